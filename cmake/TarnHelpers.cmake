@@ -1,0 +1,88 @@
+# Shared build rules: warnings, sanitizers, tests, fuzzers and benchmarks.
+
+# Warnings are errors in our own code.
+function(tarn_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
+endfunction()
+
+if(TARN_FUZZ)
+  # Coverage for libFuzzer in every library a fuzz target links.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(TARN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Every target sees the source root, so includes read "platform/registry/registry.h".
+include_directories(${PROJECT_SOURCE_DIR})
+
+# tarn_library(name SOURCES ... [LIBS ...])
+function(tarn_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  tarn_warnings(${name})
+endfunction()
+
+# tarn_add_tests(name SOURCES ... [LIBS ...] [WIDGETS])
+# A GoogleTest program whose main starts Qt on the offscreen platform with a private
+# configuration, data and runtime folder per test process (see platform/testsupport).
+function(tarn_add_tests name)
+  if(NOT TARN_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  if(A_WIDGETS)
+    target_link_libraries(${name} PRIVATE tarn_testmain_widgets)
+  else()
+    target_link_libraries(${name} PRIVATE tarn_testmain)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
+  tarn_warnings(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
+endfunction()
+
+# tarn_add_fuzzer(name SOURCES ... [LIBS ...] [CORPUS dir])
+# Built only with TARN_FUZZ (clang, libFuzzer). scripts/test.sh runs each one on its
+# seed corpus for a bounded time.
+function(tarn_add_fuzzer name)
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  tarn_warnings(${name})
+  if(NOT A_CORPUS)
+    set(A_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TARN_FUZZERS "${name}=${A_CORPUS}")
+  if(NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+  endif()
+  add_dependencies(fuzzers ${name})
+endfunction()
+
+# tarn_add_bench(name SOURCES ... [LIBS ...])
+function(tarn_add_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  tarn_warnings(${name})
+endfunction()
+
+# Adds every direct sub-folder of the current folder that has a CMakeLists.txt, so
+# shared folders such as bench/ and fuzz/ need no central list.
+function(tarn_add_child_folders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running Tarnview and
+# Duruduz need. Quick no-op when everything is already present.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build clang clang-format libclang-rt-14-dev pkg-config
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
+  # codecs, crypto, compression used by benchmarks
+  libgif-dev libjpeg62-turbo-dev libssl-dev zlib1g-dev liblz4-dev
+  # database
+  unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql libsqlite3-dev sqlite3
+  postgresql postgresql-client
+  # word-processor documents
+  libzip-dev libpugixml-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # fonts with the metrics books name, and reading printed output back
+  fonts-dejavu-core fonts-liberation2 poppler-utils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg -s "$p" >/dev/null 2>&1 || ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

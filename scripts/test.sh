@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every test, then builds the fuzz targets with clang
+# and runs each one on its seed corpus for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+build=${TARN_TEST_BUILD:-build/test}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
+  -DTARN_SANITIZE=ON -DTARN_TESTS=ON -DTARN_BENCH=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export QT_QPA_PLATFORM=offscreen
+
+# Services the tests need (a private PostgreSQL server, ...) start here and stop at exit.
+if [ -x scripts/test-services.sh ]; then
+  # shellcheck disable=SC1091
+  source scripts/test-services.sh
+fi
+
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+
+if [ "${TARN_SKIP_FUZZ:-0}" = "1" ]; then
+  exit 0
+fi
+
+# Fuzz targets: built with clang and libFuzzer, each run for a short bounded time.
+fuzz_build=${TARN_FUZZ_BUILD:-build/fuzz}
+CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
+  -DTARN_FUZZ=ON -DTARN_TESTS=OFF >/dev/null
+if ! grep -q '=' "$fuzz_build/fuzzers.txt" 2>/dev/null; then
+  echo "no fuzz targets"
+  exit 0
+fi
+cmake --build "$fuzz_build" -j "$jobs" --target fuzzers
+seconds=${TARN_FUZZ_SECONDS:-30}
+fuzz_failed=0
+while IFS='=' read -r name corpus; do
+  [ -n "$name" ] || continue
+  work=$(mktemp -d)
+  bin=$(find "$fuzz_build" -type f -name "$name" -perm -u+x | head -n 1)
+  echo "fuzzing $name for ${seconds}s on $corpus"
+  if ! ASAN_OPTIONS=detect_leaks=1 "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
+      -artifact_prefix="$work/" "$work" "$corpus" >"$work/log" 2>&1; then
+    echo "fuzz target $name failed:"; tail -n 60 "$work/log"; fuzz_failed=1
+  else
+    tail -n 1 "$work/log"
+  fi
+  rm -rf "$work"
+done <"$fuzz_build/fuzzers.txt"
+if [ "$fuzz_failed" -ne 0 ]; then
+  echo "0 passed, 1 failed"
+  exit 1
+fi
