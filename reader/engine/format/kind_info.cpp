@@ -157,12 +157,12 @@ const KindInfo& kindInfo(int kind) {
 bool isFreeSlot(int kind, const TAEHobjectRecord& record) {
     const KindInfo& info = kindInfo(kind);
     switch (info.freeMarker) {
-    case FreeSlotMarker::Subtype:
-        return record.byteAt(layout::common::Subtype) == info.freeSubtype;
-    case FreeSlotMarker::DashName:
-        return record.shortString(layout::keyword::Name, layout::keyword::NameCapacity) == "-";
-    case FreeSlotMarker::None:
-        break;
+        case FreeSlotMarker::Subtype:
+            return record.byteAt(layout::common::Subtype) == info.freeSubtype;
+        case FreeSlotMarker::DashName:
+            return record.shortString(layout::keyword::Name, layout::keyword::NameCapacity) == "-";
+        case FreeSlotMarker::None:
+            break;
     }
     return false;
 }
@@ -171,14 +171,14 @@ BlockRef contentBlock(int kind, const TAEHobjectRecord& record) {
     const KindInfo& info = kindInfo(kind);
     BlockRef block;
     switch (info.contentLengthField) {
-    case LengthField::None:
-        return block;
-    case LengthField::Int32:
-        block.length = record.int32At(info.contentLengthOffset);
-        break;
-    case LengthField::Int16:
-        block.length = record.int16At(info.contentLengthOffset);
-        break;
+        case LengthField::None:
+            return block;
+        case LengthField::Int32:
+            block.length = record.int32At(info.contentLengthOffset);
+            break;
+        case LengthField::Int16:
+            block.length = record.int16At(info.contentLengthOffset);
+            break;
     }
     if (kind == kindNumber(TOggettiHel::tabellaHtml) && record.int32At(layout::table::HasContent) == 0) {
         block.length = 0;

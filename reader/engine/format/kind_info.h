@@ -14,9 +14,9 @@ namespace engine {
 enum class LengthField : quint8 { None, Int32, Int16 };
 
 enum class FreeSlotMarker : quint8 {
-    None,     // the kind has no free slots
-    Subtype,  // the subtype byte equals freeSubtype
-    DashName, // kind 4: the name is "-"
+    None,      // the kind has no free slots
+    Subtype,   // the subtype byte equals freeSubtype
+    DashName,  // kind 4: the name is "-"
 };
 
 struct KindInfo {
@@ -28,8 +28,8 @@ struct KindInfo {
     int fieldLengthOffset = -1;
     FreeSlotMarker freeMarker = FreeSlotMarker::None;
     quint8 freeSubtype = 0;
-    int newSubtype = -1;           // -1 = none given
-    bool contentStaysInFile = false;  // kinds 2, 3, 5, 6: read on demand from the open file
+    int newSubtype = -1;                         // -1 = none given
+    bool contentStaysInFile = false;             // kinds 2, 3, 5, 6: read on demand from the open file
     int recordSize = layout::MinimalRecordSize;  // size of a record of the current layout
 };
 

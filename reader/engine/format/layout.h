@@ -25,14 +25,14 @@ inline constexpr int TextFieldCapacity = 16;
 inline constexpr int Company = 1380;
 inline constexpr int Copyright = 1460;
 inline constexpr int Author = 1540;
-inline constexpr int PersonCapacity = 79;  // company, copyright, author
-inline constexpr int KindCount = 1620;     // byte n: the kind table has n + 1 entries
-inline constexpr int FormatVersion = 1621; // int16: 1 or 2
+inline constexpr int PersonCapacity = 79;   // company, copyright, author
+inline constexpr int KindCount = 1620;      // byte n: the kind table has n + 1 entries
+inline constexpr int FormatVersion = 1621;  // int16: 1 or 2
 inline constexpr int Reserved1623 = 1623;
 inline constexpr int SummaryPage = 1624;
 inline constexpr int CoverPage = 1628;
-inline constexpr int BookVersion = 1632;   // generation number of the book
-inline constexpr int Options = 1636;       // 6 option bytes
+inline constexpr int BookVersion = 1632;  // generation number of the book
+inline constexpr int Options = 1636;      // 6 option bytes
 inline constexpr int OptionCount = 6;
 inline constexpr int DefaultFont = 1642;
 inline constexpr int DefaultFontCapacity = 39;
@@ -40,14 +40,14 @@ inline constexpr int DefaultFontAttributes = 1682;  // 16 opaque bytes
 inline constexpr int ProgramDefault = 1722;         // int16, opaque
 inline constexpr int FirstSubText = 1724;           // page index, -1 = none
 inline constexpr int SecondSubText = 1728;
-inline constexpr int CustomTreeObject = 1732;       // ObjectId, 0 = none
-inline constexpr int PageBackground = 1736;         // colour for new pages
-inline constexpr int PagePicture = 1740;            // kind-5 index for new pages, -1 = none
-inline constexpr int Language = 1744;               // int16
+inline constexpr int CustomTreeObject = 1732;  // ObjectId, 0 = none
+inline constexpr int PageBackground = 1736;    // colour for new pages
+inline constexpr int PagePicture = 1740;       // kind-5 index for new pages, -1 = none
+inline constexpr int Language = 1744;          // int16
 inline constexpr int PageTextColour = 1746;
 inline constexpr int PageLinkColour = 1750;
 inline constexpr int PageThirdColour = 1754;
-inline constexpr int SettingsObject = 1758;         // ObjectId of the kind-13 settings, 0 = none
+inline constexpr int SettingsObject = 1758;  // ObjectId of the kind-13 settings, 0 = none
 inline constexpr int Flag1762 = 1762;
 inline constexpr int Flag1784 = 1784;
 }  // namespace header
@@ -62,20 +62,20 @@ inline constexpr int Subtype = 4;
 namespace page {
 inline constexpr int Title = 5;
 inline constexpr int TitleCapacity = 71;
-inline constexpr int Group = 77;            // int16
-inline constexpr int Sequence = 79;         // int16
-inline constexpr int FrameMap = 81;         // int32 kind-9 index
-inline constexpr int Picture = 85;          // int32 kind-5 index, -1 = none
+inline constexpr int Group = 77;     // int16
+inline constexpr int Sequence = 79;  // int16
+inline constexpr int FrameMap = 81;  // int32 kind-9 index
+inline constexpr int Picture = 85;   // int32 kind-5 index, -1 = none
 inline constexpr int TextColour = 89;
 inline constexpr int LinkColour = 93;
 inline constexpr int ThirdColour = 97;
 inline constexpr int Background = 101;
-inline constexpr int Keywords = 105;        // 20 int32 kind-4 indices
+inline constexpr int Keywords = 105;  // 20 int32 kind-4 indices
 inline constexpr int KeywordCount = 20;
 inline constexpr int ContentLength = 185;
-inline constexpr int Language = 191;        // int16
-inline constexpr int Protection = 194;      // ProtectionLevel
-inline constexpr int TextFormat = 195;      // 2 = current markup
+inline constexpr int Language = 191;    // int16
+inline constexpr int Protection = 194;  // ProtectionLevel
+inline constexpr int TextFormat = 195;  // 2 = current markup
 inline constexpr int BookVersion = 196;
 inline constexpr int Flag200 = 200;
 inline constexpr int Delay = 221;           // int16 seconds before the follow-on object
@@ -119,12 +119,12 @@ namespace image {
 inline constexpr int Title = 5;
 inline constexpr int TitleCapacity = 71;
 inline constexpr int BookVersion = 77;
-inline constexpr int Width = 85;    // int16, of the decoded picture
-inline constexpr int Height = 87;   // int16
+inline constexpr int Width = 85;   // int16, of the decoded picture
+inline constexpr int Height = 87;  // int16
 inline constexpr int FileName = 94;
 inline constexpr int FileNameCapacity = 75;
 inline constexpr int ContentLength = 174;
-inline constexpr int Zones = 182;   // 30 zone records of 16 bytes
+inline constexpr int Zones = 182;     // 30 zone records of 16 bytes
 inline constexpr int OldIndex = 662;  // int32, index before the version-1 renumbering
 inline constexpr int HasZones = 666;  // byte, non-zero: the zones hold a click map
 inline constexpr int RecordSize = 667;
@@ -155,23 +155,23 @@ inline constexpr int RecordSize = 161;
 // Kind 8, a table. The content holds one int32 background per cell, row by row (a
 // colour below 0x2000000, a kind-5 picture as 0x3000000 + index, else transparent).
 namespace table {
-inline constexpr int ColumnModes = 5;       // 50 bytes: 0 percent, 1 fixed, 2 rest of the width
+inline constexpr int ColumnModes = 5;  // 50 bytes: 0 percent, 1 fixed, 2 rest of the width
 inline constexpr int MaxColumns = 50;
-inline constexpr int WidthInPercent = 55;   // byte flag
-inline constexpr int FixedWidth = 56;       // int16 pixels
+inline constexpr int WidthInPercent = 55;  // byte flag
+inline constexpr int FixedWidth = 56;      // int16 pixels
 inline constexpr int FieldPosition = 58;
 inline constexpr int FieldLength = 62;
-inline constexpr int Rows = 66;             // byte
-inline constexpr int Columns = 67;          // byte
-inline constexpr int CellMarginX = 68;      // int16 pixels
-inline constexpr int CellMarginY = 70;      // int16 pixels
-inline constexpr int HasContent = 81;       // int32; 0: the table has no content
-inline constexpr int ContentLength = 85;    // int16
-inline constexpr int Alignment = 95;        // 0, 1, anything else 2
-inline constexpr int ColumnWidths = 97;     // 50 int16: percent, pixels or last computed width
-inline constexpr int Background = 207;      // int32; a picture as 0x3000000 + kind-5 index
-inline constexpr int CellSpacing = 219;     // byte pixels
-inline constexpr int WidthPercentage = 220; // byte
+inline constexpr int Rows = 66;              // byte
+inline constexpr int Columns = 67;           // byte
+inline constexpr int CellMarginX = 68;       // int16 pixels
+inline constexpr int CellMarginY = 70;       // int16 pixels
+inline constexpr int HasContent = 81;        // int32; 0: the table has no content
+inline constexpr int ContentLength = 85;     // int16
+inline constexpr int Alignment = 95;         // 0, 1, anything else 2
+inline constexpr int ColumnWidths = 97;      // 50 int16: percent, pixels or last computed width
+inline constexpr int Background = 207;       // int32; a picture as 0x3000000 + kind-5 index
+inline constexpr int CellSpacing = 219;      // byte pixels
+inline constexpr int WidthPercentage = 220;  // byte
 inline constexpr int RecordSize = 221;
 inline constexpr int OldRecordSizeLimit = 219;
 inline constexpr int OldColumnWidthBytes = 50;  // older writers kept one byte per width
@@ -188,19 +188,19 @@ inline constexpr int RecordSize = 89;
 // Kind 10, a special link.
 namespace specialLink {
 inline constexpr int ContentLength = 5;
-inline constexpr int Target = 13;        // int32 id of the link target
-inline constexpr int TargetMode = 18;    // byte; 6: no target ("--")
-inline constexpr int WindowName = 19;    // window of subtype 2
+inline constexpr int Target = 13;              // int32 id of the link target
+inline constexpr int TargetMode = 18;          // byte; 6: no target ("--")
+inline constexpr int WindowName = 19;          // window of subtype 2
 inline constexpr int WindowNameCapacity = 19;  // ends before the field-block fields
 inline constexpr int FieldPosition = 39;
 inline constexpr int FieldLength = 43;
-inline constexpr int Next = 47;          // int32 id of the next link, -1 = none
+inline constexpr int Next = 47;  // int32 id of the next link, -1 = none
 inline constexpr int RecordSize = 51;
 }  // namespace specialLink
 
 // Kind 11, a short object.
 namespace shortObject {
-inline constexpr int Target = 5;         // int32 id or number, by subtype
+inline constexpr int Target = 5;  // int32 id or number, by subtype
 inline constexpr int ContentLength = 13;
 inline constexpr int FieldPosition = 20;
 inline constexpr int FieldLength = 24;
@@ -237,29 +237,29 @@ inline constexpr int Title = 17;
 inline constexpr int TitleCapacity = 15;
 inline constexpr int FieldPosition = 38;
 inline constexpr int FieldLength = 42;
-inline constexpr int ListFlag = 46;       // byte; 11 marks a list shown in chapter views
-inline constexpr int Links = 51;          // 4 int32 link ids: 51, 55, 59, 63
+inline constexpr int ListFlag = 46;  // byte; 11 marks a list shown in chapter views
+inline constexpr int Links = 51;     // 4 int32 link ids: 51, 55, 59, 63
 inline constexpr int LinkCount = 4;
-inline constexpr int Picture = 67;        // int32 kind-5 index, -1 = none
+inline constexpr int Picture = 67;  // int32 kind-5 index, -1 = none
 inline constexpr int RecordSize = media::RecordSize;
 }  // namespace dataObject
 
 // Kind 16, an image placement inside a text.
 namespace placement {
-inline constexpr int Picture = 0;         // int32 kind-5 index, -1 = none
-inline constexpr int SecondPicture = 5;   // int32 kind-5 index, -1 = none
-inline constexpr int LinkedPicture = 9;   // int32 kind-5 index, -1 = none
+inline constexpr int Picture = 0;        // int32 kind-5 index, -1 = none
+inline constexpr int SecondPicture = 5;  // int32 kind-5 index, -1 = none
+inline constexpr int LinkedPicture = 9;  // int32 kind-5 index, -1 = none
 inline constexpr int VerticalAlignment = 13;
-inline constexpr int Width = 14;          // int16 display size
+inline constexpr int Width = 14;  // int16 display size
 inline constexpr int Height = 16;
-inline constexpr int NaturalWidth = 18;   // int16 size of the picture
+inline constexpr int NaturalWidth = 18;  // int16 size of the picture
 inline constexpr int NaturalHeight = 20;
 inline constexpr int Colour = 24;
 inline constexpr int Title = 28;
 inline constexpr int TitleCapacity = 32;
 inline constexpr int FieldPosition = 61;
 inline constexpr int FieldLength = 65;
-inline constexpr int Zones = 73;          // 30 zone records of 16 bytes
+inline constexpr int Zones = 73;  // 30 zone records of 16 bytes
 inline constexpr int RecordSize = 553;
 }  // namespace placement
 
@@ -271,23 +271,23 @@ inline constexpr int FontName = 39;
 inline constexpr int FontNameCapacity = 20;
 inline constexpr int ValuesStart = 72;
 inline constexpr int ValuesLength = 43;
-inline constexpr int FontSize = 72;        // int16 points
-inline constexpr int TextColour = 74;      // int32
-inline constexpr int LinkColour = 78;      // int32
-inline constexpr int LinkSize = 82;        // int16 points, -1 = as the text
-inline constexpr int LeftMargin = 84;      // int16 pixels
-inline constexpr int SpaceAbove = 86;      // int16 pixels
-inline constexpr int SpaceBelow = 88;      // int16 pixels
-inline constexpr int RightMargin = 90;     // int16 pixels
-inline constexpr int LineHeight = 92;      // int16 pixels
-inline constexpr int FirstLineIndent = 94; // int16 pixels
-inline constexpr int FontStyle = 96;       // byte: 1 bold, 2 italic, 4 underline, 8 strike-out
-inline constexpr int LinkStyle = 97;       // byte style bits
-inline constexpr int Unit = 98;            // byte: 0 cm, 1 mm, 2 in, 3 pt, 4 pc, 5 px
-inline constexpr int Alignment = 99;       // byte
-inline constexpr int Numbering = 100;      // byte
-inline constexpr int ParagraphOption = 101;// byte
-inline constexpr int VerticalPosition = 102;// byte: 0 normal, 1 lowered, 2 raised
+inline constexpr int FontSize = 72;                            // int16 points
+inline constexpr int TextColour = 74;                          // int32
+inline constexpr int LinkColour = 78;                          // int32
+inline constexpr int LinkSize = 82;                            // int16 points, -1 = as the text
+inline constexpr int LeftMargin = 84;                          // int16 pixels
+inline constexpr int SpaceAbove = 86;                          // int16 pixels
+inline constexpr int SpaceBelow = 88;                          // int16 pixels
+inline constexpr int RightMargin = 90;                         // int16 pixels
+inline constexpr int LineHeight = 92;                          // int16 pixels
+inline constexpr int FirstLineIndent = 94;                     // int16 pixels
+inline constexpr int FontStyle = 96;                           // byte: 1 bold, 2 italic, 4 underline, 8 strike-out
+inline constexpr int LinkStyle = 97;                           // byte style bits
+inline constexpr int Unit = 98;                                // byte: 0 cm, 1 mm, 2 in, 3 pt, 4 pc, 5 px
+inline constexpr int Alignment = 99;                           // byte
+inline constexpr int Numbering = 100;                          // byte
+inline constexpr int ParagraphOption = 101;                    // byte
+inline constexpr int VerticalPosition = 102;                   // byte: 0 normal, 1 lowered, 2 raised
 inline constexpr int RecordSize = ValuesStart + ValuesLength;  // 115
 }  // namespace style
 
@@ -304,16 +304,16 @@ namespace input {
 inline constexpr int ContentLength = 13;
 inline constexpr int Title = 17;
 inline constexpr int TitleCapacity = 79;
-inline constexpr int Width = 97;          // int16: characters, columns or pixels by subtype
-inline constexpr int Height = 99;         // int16: rows or pixels by subtype
-inline constexpr int SizeInPercent = 101; // byte flag (independent frame)
-inline constexpr int Checked = 102;       // byte flag (radio button, check box)
-inline constexpr int HasDefaultText = 103;// byte flag
-inline constexpr int AutoJump = 104;      // byte flag (independent frame)
-inline constexpr int Page = 108;          // int32 page index (independent frame, subtype 18)
-inline constexpr int Value = 112;         // value text of a checked control
+inline constexpr int Width = 97;            // int16: characters, columns or pixels by subtype
+inline constexpr int Height = 99;           // int16: rows or pixels by subtype
+inline constexpr int SizeInPercent = 101;   // byte flag (independent frame)
+inline constexpr int Checked = 102;         // byte flag (radio button, check box)
+inline constexpr int HasDefaultText = 103;  // byte flag
+inline constexpr int AutoJump = 104;        // byte flag (independent frame)
+inline constexpr int Page = 108;            // int32 page index (independent frame, subtype 18)
+inline constexpr int Value = 112;           // value text of a checked control
 inline constexpr int ValueCapacity = 71;
-inline constexpr int StaticFieldPosition = 184;   // kind 20
+inline constexpr int StaticFieldPosition = 184;  // kind 20
 inline constexpr int StaticFieldLength = 188;
 inline constexpr int StaticRecordSize = 192;
 inline constexpr int DynamicFieldPosition = 452;  // kind 21
@@ -323,15 +323,15 @@ inline constexpr int DynamicRecordSize = 460;
 
 // Kind 22, a button.
 namespace button {
-inline constexpr int Title = 17;          // the caption
+inline constexpr int Title = 17;  // the caption
 inline constexpr int TitleCapacity = 79;
-inline constexpr int Width = 97;          // int16 display size
+inline constexpr int Width = 97;  // int16 display size
 inline constexpr int Height = 99;
 inline constexpr int NaturalWidth = 101;  // int16 size of the picture
 inline constexpr int NaturalHeight = 103;
-inline constexpr int Picture = 177;       // int32 kind-5 index, -1 = none
-inline constexpr int Link = 181;          // int32 link id, -1 = none
-inline constexpr int Reserved186 = 186;   // int16, -1 after upgrading an old record
+inline constexpr int Picture = 177;      // int32 kind-5 index, -1 = none
+inline constexpr int Link = 181;         // int32 link id, -1 = none
+inline constexpr int Reserved186 = 186;  // int16, -1 after upgrading an old record
 inline constexpr int FieldPosition = 195;
 inline constexpr int FieldLength = 199;
 inline constexpr int RecordSize = 203;

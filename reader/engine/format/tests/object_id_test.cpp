@@ -100,8 +100,8 @@ TEST(KindInfoTest, FreeSlotsFollowTheKindsMarker) {
         quint8 subtype;
         bool free;
     };
-    const Case cases[] = {{0, 3, true}, {0, 0, false}, {1, 5, true}, {3, 5, true}, {5, 3, true},
-                          {7, 1, true}, {8, 0, true},  {9, 1, true}, {17, 0, true}, {17, 1, false},
+    const Case cases[] = {{0, 3, true},  {0, 0, false}, {1, 5, true},   {3, 5, true},  {5, 3, true},
+                          {7, 1, true},  {8, 0, true},  {9, 1, true},   {17, 0, true}, {17, 1, false},
                           {2, 5, false}, {6, 3, false}, {14, 0, false}, {25, 0, false}};
     for (const Case& c : cases) {
         TAEHobjectRecord record;
