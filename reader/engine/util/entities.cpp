@@ -126,27 +126,29 @@ QByteArray DecodeEntities(const QByteArray& text) {
     return out;
 }
 
-void DecodeEntitiesInStream(QByteArray& stream) { stream = DecodeEntities(stream); }
+void DecodeEntitiesInStream(QByteArray& stream) {
+    stream = DecodeEntities(stream);
+}
 
 QByteArray EscapeHtml(const QByteArray& text) {
     QByteArray out;
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '\t':
-            out.append("        ");
-            break;
-        case '&':
-            out.append("&amp;");
-            break;
-        case '<':
-            out.append("&lt;");
-            break;
-        case '>':
-            out.append("&gt;");
-            break;
-        default:
-            out.append(c);
+            case '\t':
+                out.append("        ");
+                break;
+            case '&':
+                out.append("&amp;");
+                break;
+            case '<':
+                out.append("&lt;");
+                break;
+            case '>':
+                out.append("&gt;");
+                break;
+            default:
+                out.append(c);
         }
     }
     return out;

@@ -80,7 +80,8 @@ int SystemIconIndex(const QString& fileName) {
     if (found != cache.byExtension.constEnd()) {
         return found.value();
     }
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file") + extension, QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("file") + extension, QMimeDatabase::MatchExtension);
     QString icon = type.iconName();
     if (!type.isValid() || type.isDefault()) {
         icon = cache.iconNames.first();

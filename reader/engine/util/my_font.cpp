@@ -17,6 +17,8 @@ void TMyFont::AssignTo(QFont& font, QColor& fontColour) const {
     fontColour = ColorToQColor(colour);
 }
 
-void TMyFont::AssignTo(TMyFont& target) const { target = *this; }
+void TMyFont::AssignTo(TMyFont& target) const {
+    target = *this;
+}
 
 }  // namespace engine

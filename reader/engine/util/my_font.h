@@ -14,9 +14,9 @@ public:
     TMyFont() = default;  // size 10, no style, colour 0, vertical position 0, no name
 
     QString name;
-    quint8 style = 0;       // bits: 1 bold, 2 italic, 4 underline, 8 strike-out
-    quint32 colour = 0;     // 0x00BBGGRR
-    int size = 10;          // points
+    quint8 style = 0;         // bits: 1 bold, 2 italic, 4 underline, 8 strike-out
+    quint32 colour = 0;       // 0x00BBGGRR
+    int size = 10;            // points
     quint8 vertPosition = 0;  // 0 normal, 1 lowered, 2 raised
 
     // To a platform font: name, size, style and colour.

@@ -27,19 +27,29 @@ void writeValue(Root root, const QString& key, const QString& name, const QStrin
     }
 }
 
-QString optionsKey() { return BaseKey + QStringLiteral("options\\"); }
-QString settingKey(const QString& subKey) { return BaseKey + subKey + QLatin1Char('\\'); }
-QString extensionKey(const QString& extension) { return BaseKey + QStringLiteral("ext\\") + extension; }
+QString optionsKey() {
+    return BaseKey + QStringLiteral("options\\");
+}
+QString settingKey(const QString& subKey) {
+    return BaseKey + subKey + QLatin1Char('\\');
+}
+QString extensionKey(const QString& extension) {
+    return BaseKey + QStringLiteral("ext\\") + extension;
+}
 
 }  // namespace
 
-QString ReadOption(const QString& name) { return readValue(Root::CurrentUser, optionsKey(), name); }
+QString ReadOption(const QString& name) {
+    return readValue(Root::CurrentUser, optionsKey(), name);
+}
 
 void WriteOption(const QString& name, const QString& value) {
     writeValue(Root::CurrentUser, optionsKey(), name, value);
 }
 
-void WriteOptionInt(const QString& name, qint64 number) { WriteOption(name, QString::number(number)); }
+void WriteOptionInt(const QString& name, qint64 number) {
+    WriteOption(name, QString::number(number));
+}
 
 QString ReadSetting(const QString& subKey, const QString& name) {
     return readValue(Root::CurrentUser, settingKey(subKey), name);
@@ -99,7 +109,9 @@ void WriteWindowsSetting(const QString& subKey, const QString& name, const QStri
     writeValue(Root::LocalMachine, WindowsKey + subKey, name, value);
 }
 
-void DeleteWindowsKey(const QString& subKey) { Key::remove(Root::LocalMachine, WindowsKey + subKey); }
+void DeleteWindowsKey(const QString& subKey) {
+    Key::remove(Root::LocalMachine, WindowsKey + subKey);
+}
 
 quint8 ExtensionViewerKind(const QString& extension, quint8 defaultKind) {
     QStringList known;
@@ -130,10 +142,22 @@ QString ExtensionViewerPath(const QString& extension) {
 
 QString ShortColorName(quint32 colour) {
     static constexpr std::array<std::pair<quint32, const char*>, 16> Names = {{
-        {0x000000, "clBlack"},  {0x000080, "clMaroon"}, {0x008000, "clGreen"}, {0x008080, "clOlive"},
-        {0x800000, "clNavy"},   {0x800080, "clPurple"}, {0x808000, "clTeal"},  {0x808080, "clGray"},
-        {0xC0C0C0, "clSilver"}, {0x0000FF, "clRed"},    {0x00FF00, "clLime"},  {0x00FFFF, "clYellow"},
-        {0xFF0000, "clBlue"},   {0xFF00FF, "clFuchsia"}, {0xFFFF00, "clAqua"},  {0xFFFFFF, "clWhite"},
+        {0x000000, "clBlack"},
+        {0x000080, "clMaroon"},
+        {0x008000, "clGreen"},
+        {0x008080, "clOlive"},
+        {0x800000, "clNavy"},
+        {0x800080, "clPurple"},
+        {0x808000, "clTeal"},
+        {0x808080, "clGray"},
+        {0xC0C0C0, "clSilver"},
+        {0x0000FF, "clRed"},
+        {0x00FF00, "clLime"},
+        {0x00FFFF, "clYellow"},
+        {0xFF0000, "clBlue"},
+        {0xFF00FF, "clFuchsia"},
+        {0xFFFF00, "clAqua"},
+        {0xFFFFFF, "clWhite"},
     }};
     QString name;
     for (const auto& [value, text] : Names) {

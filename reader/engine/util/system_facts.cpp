@@ -7,20 +7,25 @@
 
 namespace engine {
 
-int QueryFreeResources(int) { return platform::sysinfo::freeSystemResources(); }
+int QueryFreeResources(int) {
+    return platform::sysinfo::freeSystemResources();
+}
 
-int FreeGdiResources() { return QueryFreeResources(1); }
+int FreeGdiResources() {
+    return QueryFreeResources(1);
+}
 
 bool DisplayIsLowColour() {
     static const bool lowColour = [] {
-        const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                                    ? QGuiApplication::primaryScreen()
-                                    : nullptr;
+        const QScreen* screen =
+            qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
         return screen != nullptr && screen->depth() < 9;
     }();
     return lowColour;
 }
 
-int ScreenPixelsPerInch() { return platform::sysinfo::screenPixelsPerInch(); }
+int ScreenPixelsPerInch() {
+    return platform::sysinfo::screenPixelsPerInch();
+}
 
 }  // namespace engine

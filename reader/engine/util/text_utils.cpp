@@ -6,11 +6,17 @@
 
 namespace engine {
 
-quint8 FontStyleBits(quint8 b) { return b & 15; }
+quint8 FontStyleBits(quint8 b) {
+    return b & 15;
+}
 
-quint8 MergeFontStyleBits(quint8 from, quint8 to) { return static_cast<quint8>((to & ~15) | (from & 15)); }
+quint8 MergeFontStyleBits(quint8 from, quint8 to) {
+    return static_cast<quint8>((to & ~15) | (from & 15));
+}
 
-quint8 FontStyleDifference(quint8 a, quint8 b) { return (a ^ b) & 15; }
+quint8 FontStyleDifference(quint8 a, quint8 b) {
+    return (a ^ b) & 15;
+}
 
 QString StyleDescription(quint8 b) {
     QString text;
@@ -115,7 +121,7 @@ QByteArray UrlEncode(const QByteArray& text) {
 }
 
 bool IsPlausibleEmail(const QString& text) {
-    const qsizetype at = text.indexOf(QLatin1Char('@')) + 1;    // 1-based, 0 = none
+    const qsizetype at = text.indexOf(QLatin1Char('@')) + 1;  // 1-based, 0 = none
     const qsizetype dot = text.indexOf(QLatin1Char('.')) + 1;
     return at >= 2 && (dot > 4 || text.count(QLatin1Char('.')) >= 2) && text.size() > 6;
 }
@@ -156,6 +162,8 @@ QByteArray SlashesToBackslashes(const QByteArray& text) {
     return out;
 }
 
-bool IsFontMissing(const QString&) { return false; }
+bool IsFontMissing(const QString&) {
+    return false;
+}
 
 }  // namespace engine

@@ -12,23 +12,17 @@ TEST(DecodeCharReferenceTest, DecodesOneReferenceAndAdvancesPastIt) {
         qsizetype consumed;
     };
     const Case cases[] = {
-        {"&eacute;x", 233, 8},
-        {"&nbsp;", 160, 6},
-        {"&yuml;", 255, 6},
-        {"&copy 2024", 169, 5},      // no ";": only the name is consumed
-        {"&quot;", '"', 6},
-        {"&GT;", '>', 4},
-        {"&notin;", 172, 4},         // the first name the text begins with wins: "not"
-        {"&foo;", ' ', 1},           // unknown name: a blank, only "&" consumed
-        {"&", ' ', 1},
-        {"&#65;", 'A', 5},
-        {"&#2335;", 233, 5},         // at most three digits: "5;" stays
-        {"&#x41;", 'A', 6},          // not a number; the ";" after it is skipped
-        {"&#;", 'A', 3},
-        {"&&x", '&', 2},             // "&&" keeps the character after it
-        {"&&;x", '&', 3},
-        {"&#338;", 0x8C, 6},         // above 255: the code page's byte for the character
-        {"&#300;", '?', 6},          // a character the code page lacks
+        {"&eacute;x", 233, 8}, {"&nbsp;", 160, 6},
+        {"&yuml;", 255, 6},    {"&copy 2024", 169, 5},  // no ";": only the name is consumed
+        {"&quot;", '"', 6},    {"&GT;", '>', 4},
+        {"&notin;", 172, 4},  // the first name the text begins with wins: "not"
+        {"&foo;", ' ', 1},    // unknown name: a blank, only "&" consumed
+        {"&", ' ', 1},         {"&#65;", 'A', 5},
+        {"&#2335;", 233, 5},                         // at most three digits: "5;" stays
+        {"&#x41;", 'A', 6},                          // not a number; the ";" after it is skipped
+        {"&#;", 'A', 3},       {"&&x", '&', 2},      // "&&" keeps the character after it
+        {"&&;x", '&', 3},      {"&#338;", 0x8C, 6},  // above 255: the code page's byte for the character
+        {"&#300;", '?', 6},                          // a character the code page lacks
     };
     for (const Case& c : cases) {
         const QByteArray text(c.text);
@@ -56,10 +50,10 @@ TEST(DecodeEntitiesTest, ReplacesEveryReference) {
         {"&gt;&lt;", "><"},
         {"&AMP;&Gt;", "&>"},
         {"&&x", "&x"},
-        {"&aacute;", "\xE1"},        // not taken for "&amp;"
+        {"&aacute;", "\xE1"},  // not taken for "&amp;"
         {"&auml;s", "\xE4s"},
         {"&Agrave;", "\xC0"},
-        {"&laquo;", "\xAB"},         // not taken for "&lt;"
+        {"&laquo;", "\xAB"},  // not taken for "&lt;"
         {"&lt", "<"},
         {"&gtx", ">x"},
         {"&#1000", "d0"},

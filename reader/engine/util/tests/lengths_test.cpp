@@ -16,9 +16,9 @@ TEST(ConvertLengthTest, ConvertsBetweenEveryFamilyOfUnits) {
         double expected;
     };
     const Case cases[] = {
-        {1, UnitIn, UnitMm, 25.4},  {12, UnitPt, UnitPc, 2},    {96, UnitPx, UnitIn, 1},   {1, UnitCm, UnitMm, 10},
-        {10, UnitMm, UnitCm, 1},    {72, UnitPt, UnitIn, 1},    {1, UnitIn, UnitPx, 96},   {2.54, UnitCm, UnitIn, 1},
-        {1, UnitPc, UnitPt, 6},     {96, UnitPx, UnitMm, 25.4}, {48, UnitPx, UnitPt, 36},  {5, UnitPx, UnitPx, 5},
+        {1, UnitIn, UnitMm, 25.4},  {12, UnitPt, UnitPc, 2},    {96, UnitPx, UnitIn, 1},    {1, UnitCm, UnitMm, 10},
+        {10, UnitMm, UnitCm, 1},    {72, UnitPt, UnitIn, 1},    {1, UnitIn, UnitPx, 96},    {2.54, UnitCm, UnitIn, 1},
+        {1, UnitPc, UnitPt, 6},     {96, UnitPx, UnitMm, 25.4}, {48, UnitPx, UnitPt, 36},   {5, UnitPx, UnitPx, 5},
         {25.4, UnitMm, UnitPx, 96}, {3, UnitPc, UnitIn, 0.25},  {36, UnitPt, UnitCm, 1.27}, {7, UnitMm, UnitMm, 7},
     };
     for (const Case& c : cases) {

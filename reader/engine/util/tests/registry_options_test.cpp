@@ -32,9 +32,11 @@ TEST(RegistryOptionsTest, OptionsAndSettingsReadBackWhatWasWritten) {
 }
 
 TEST(RegistryOptionsTest, ReadKeyStringTellsAMissingKeyFromAMissingValue) {
-    EXPECT_EQ(ReadKeyString(QStringLiteral("\\SOFTWARE\\OW\\Nowhere"), QStringLiteral("x")), QStringLiteral("notfound"));
+    EXPECT_EQ(ReadKeyString(QStringLiteral("\\SOFTWARE\\OW\\Nowhere"), QStringLiteral("x")),
+              QStringLiteral("notfound"));
     WriteKeyString(QStringLiteral("\\SOFTWARE\\OW\\VexoRD\\"), QStringLiteral("cddrive"), QStringLiteral("d:\\"));
-    EXPECT_EQ(ReadKeyString(QStringLiteral("\\SOFTWARE\\OW\\VexoRD\\"), QStringLiteral("cddrive")), QStringLiteral("d:\\"));
+    EXPECT_EQ(ReadKeyString(QStringLiteral("\\SOFTWARE\\OW\\VexoRD\\"), QStringLiteral("cddrive")),
+              QStringLiteral("d:\\"));
     EXPECT_EQ(ReadKeyString(QStringLiteral("\\SOFTWARE\\OW\\VexoRD\\"), QStringLiteral("other")), QString());
 }
 
@@ -42,15 +44,18 @@ TEST(RegistryOptionsTest, AccessRegistryPathSplitsAtTheLastBackslash) {
     testsupport::ScriptedDialogs dialogs;  // no box expected unless scripted below
     EXPECT_EQ(AccessRegistryPath(QStringLiteral("NoBackslash"), QStringLiteral("v"), false), QString());
     EXPECT_EQ(AccessRegistryPath(QStringLiteral("\\SOFTWARE\\OW\\Empty\\"), QStringLiteral("v"), false), QString());
-    EXPECT_FALSE(platform::registry::Key::exists(platform::registry::Root::CurrentUser, QStringLiteral("SOFTWARE\\OW\\Empty")));
+    EXPECT_FALSE(
+        platform::registry::Key::exists(platform::registry::Root::CurrentUser, QStringLiteral("SOFTWARE\\OW\\Empty")));
 
     AccessRegistryPath(QStringLiteral("\\SOFTWARE\\OW\\Paths\\Home"), QStringLiteral("/home/x"), false);
-    EXPECT_EQ(AccessRegistryPath(QStringLiteral("\\software\\ow\\paths\\HOME"), QString(), true), QStringLiteral("/home/x"));
+    EXPECT_EQ(AccessRegistryPath(QStringLiteral("\\software\\ow\\paths\\HOME"), QString(), true),
+              QStringLiteral("/home/x"));
 
     dialogs.expect(Kind::Information);
     EXPECT_EQ(AccessRegistryPath(QStringLiteral("\\SOFTWARE\\OW\\Missing\\Value"), QString(), true), QString());
     ASSERT_EQ(dialogs.seen().size(), 1u);
-    EXPECT_EQ(dialogs.seen()[0].text, QStringLiteral("Key not found in registry:\\SOFTWARE\\OW\\Missing, (string \"Value\")"));
+    EXPECT_EQ(dialogs.seen()[0].text,
+              QStringLiteral("Key not found in registry:\\SOFTWARE\\OW\\Missing, (string \"Value\")"));
 }
 
 TEST(RegistryOptionsTest, ExtensionViewerKindFollowsTheStoredComp) {
@@ -64,11 +69,9 @@ TEST(RegistryOptionsTest, ExtensionViewerKindFollowsTheStoredComp) {
         quint8 expected;
     };
     const Case cases[] = {
-        {".avi", 3},
-        {".AVI", 3},
-        {".mid", 0},  // empty value
-        {".wav", 2},  // not a number: its place in the sorted list (.avi, .mid, .wav)
-        {".mp3", 9},  // unknown: the default
+        {".avi", 3}, {".AVI", 3}, {".mid", 0},  // empty value
+        {".wav", 2},                            // not a number: its place in the sorted list (.avi, .mid, .wav)
+        {".mp3", 9},                            // unknown: the default
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ExtensionViewerKind(QString::fromLatin1(c.extension), 9), c.expected) << c.extension;
