@@ -1,0 +1,437 @@
+#include "reader/engine/format/aeh_book.h"
+
+#include "reader/engine/format/field_block.h"
+#include "reader/engine/format/layout.h"
+#include "reader/engine/util/hex_colour.h"
+#include "reader/engine/util/messages.h"
+#include "reader/engine/util/text_utils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QtEndian>
+
+namespace engine {
+namespace {
+
+namespace H = layout::header;
+
+constexpr int MaxNameAttempts = 1000;
+
+QString unsupportedText() {
+    return QStringLiteral("Unsupported file.\rPlease look for a newer release of the reader on the maker's web site.");
+}
+
+QString tooOldText() {
+    return QStringLiteral(
+        "Attenzione: file salvato con una versione del programma\ranteriore alla 0.98. Non più supportato. "
+        "UNSUPPORTED\r");
+}
+
+bool readExactly(QIODevice& file, qint64 position, qint64 length, QByteArray& out) {
+    if (position < 0 || length < 0 || !file.seek(position)) {
+        return false;
+    }
+    out = file.read(length);
+    return out.size() == length;
+}
+
+// The checked table: every kind with records must lie inside the record area.
+bool kindTableIsSound(const AehBook& book) {
+    for (int k = 0; k <= book.kindCount; ++k) {
+        const TAEHkindEntry& entry = book.kinds[static_cast<size_t>(k)];
+        if (entry.count < 0) {
+            return false;
+        }
+        if (entry.count == 0) {
+            continue;
+        }
+        if (entry.offset < 0 || entry.recordSize <= 0 || entry.count > MaxObjectIndex + 1) {
+            return false;
+        }
+        const qint64 end = qint64(entry.offset) + qint64(entry.count) * qint64(entry.recordSize);
+        if (end > book.recordAreaLength) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void applyVersion1Defaults(AehBook& book, const QString& path) {
+    TAEHheader& h = book.header;
+    h.setShortString(H::TextField, H::TextFieldCapacity, {});
+    h.setShortString(H::Company, H::PersonCapacity, {});
+    h.setShortString(H::Copyright, H::PersonCapacity, {});
+    h.setShortString(H::Author, H::PersonCapacity, {});
+    h.setShortString(H::ExportPrefix, H::ExportPrefixCapacity, exportPrefixFromFileName(path));
+    h.setInt32(H::FirstSubText, -1);
+    h.setInt32(H::SecondSubText, -1);
+    h.setInt32(H::PageTreeObject, 0);
+    h.setInt32(H::CustomTreeObject, 0);
+    h.setInt32(H::PageBackground, 0xC0C0C0);
+    h.setInt32(H::PageTextColour, 0);
+    h.setInt32(H::PageLinkColour, 0xFF0000);
+    h.setInt32(H::PageThirdColour, 0x0000FF);
+    h.setInt32(H::PagePicture, -1);
+    h.setInt16(H::Language, 1033);
+}
+
+// Loads a block of the content area into memory when it lies wholly inside the file.
+bool loadBlock(QIODevice& file, const AehBook& book, const BlockRef& block, QByteArray& out) {
+    if (!block.present()) {
+        return false;
+    }
+    const qint64 start = book.contentBase + block.position;
+    if (start >= book.fileSize || block.length > book.fileSize - start) {
+        return false;
+    }
+    return readExactly(file, start, block.length, out);
+}
+
+// Reads the blocks of one object; false when a loaded field block is malformed.
+bool loadBlocks(QIODevice& file, const AehBook& book, StoredObject& object) {
+    if (object.freeSlot) {
+        return true;
+    }
+    const KindInfo& info = kindInfo(object.kind);
+    const BlockRef content = contentBlock(object.kind, object.record);
+    if (info.contentStaysInFile) {
+        const qint64 start = book.contentBase + content.position;
+        if (content.present() && start < book.fileSize && content.length <= book.fileSize - start) {
+            object.hasContent = true;
+            object.filePosition = start;
+            object.fileLength = content.length;
+        }
+    } else {
+        object.hasContent = loadBlock(file, book, content, object.content);
+    }
+    object.hasFieldBlock = loadBlock(file, book, fieldBlock(object.kind, object.record), object.fieldBlock);
+    return !object.hasFieldBlock || isWellFormedFieldBlock(object.fieldBlock);
+}
+
+// First free slot of a kind's list, or its end.
+qsizetype firstFreeSlot(const QList<StoredObject>& list) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].freeSlot) {
+            return i;
+        }
+    }
+    return list.size();
+}
+
+void moveObject(AehBook& book, StoredObject moved, int toKind) {
+    QList<StoredObject>& target = book.objects[static_cast<size_t>(toKind)];
+    const ObjectId oldId = moved.id();
+    const qsizetype slot = firstFreeSlot(target);
+    moved.kind = toKind;
+    moved.index = static_cast<qint32>(slot);
+    moved.freeSlot = false;
+    if (slot < target.size()) {
+        target[slot] = moved;
+    } else {
+        target.append(moved);
+    }
+    book.renumberedFrom.append(oldId);
+    book.renumberedTo.append(moved.id());
+}
+
+void renumberVersion1(AehBook& book) {
+    const qint32 previousVersion = book.bookVersion() - 1;
+    for (StoredObject object : book.objects[kindNumber(TOggettiHel::mappaClic)]) {
+        object.record.setInt32(layout::image::OldIndex, object.index);
+        object.record.setByte(layout::image::HasZones, 0);
+        object.record.setInt32(layout::image::BookVersion, previousVersion);
+        moveObject(book, object, kindNumber(TOggettiHel::immagine));
+    }
+    for (const StoredObject& object : book.objects[kindNumber(TOggettiHel::zipLink)]) {
+        moveObject(book, object, kindNumber(TOggettiHel::genLink));
+    }
+    book.objects[kindNumber(TOggettiHel::mappaClic)].clear();
+    book.objects[kindNumber(TOggettiHel::zipLink)].clear();
+}
+
+QByteArray lowerLatin1(const QByteArray& text) {
+    return QString::fromLatin1(text).toLower().toLatin1();
+}
+
+}  // namespace
+
+NameGenerator randomNameGenerator() {
+    return [] { return QRandomGenerator::global()->generate(); };
+}
+
+qint32 AehBook::bookVersion() const {
+    return header.int32At(H::BookVersion);
+}
+
+const StoredObject* AehBook::object(int kind, qint64 index) const {
+    if (index < 0 || index > MaxObjectIndex) {
+        return nullptr;
+    }
+    if (kind == kindNumber(TOggettiHel::zipLink) || kind == kindNumber(TOggettiHel::mappaClic)) {
+        const qsizetype at = renumberedFrom.indexOf(makeObjectId(kind, static_cast<qint32>(index)));
+        if (at >= 0) {
+            kind = idKindByte(renumberedTo[at]);
+            index = idIndex(renumberedTo[at]);
+        }
+    }
+    if (kind < 0 || kind >= FirstUnreachableKind) {
+        return nullptr;
+    }
+    const QList<StoredObject>& list = objects[static_cast<size_t>(kind)];
+    return index < list.size() ? &list[index] : nullptr;
+}
+
+TAEHobjectRecord recordFromBytes(const QByteArray& bytes) {
+    TAEHobjectRecord record;
+    record.assign(bytes.constData(), bytes.size());
+    return record;
+}
+
+QByteArray fileNamePart(const QByteArray& path) {
+    const qsizetype cut = qMax(path.lastIndexOf('\\'), path.lastIndexOf('/'));
+    return path.mid(cut + 1);
+}
+
+QByteArray exportPrefixFromFileName(const QString& path) {
+    const QByteArray name = fileNamePart(QFile::encodeName(path));
+    QByteArray prefix = lowerLatin1(UnderscoreUnsafeChars(name).left(8));
+    const qsizetype dot = prefix.indexOf('.');
+    if (dot >= 0) {
+        prefix.truncate(dot);
+    }
+    return prefix.left(layout::header::ExportPrefixCapacity);
+}
+
+bool UniqueFileNames::taken(const QByteArray& name) const {
+    struct Source {
+        TOggettiHel kind;
+        int offset;
+        int capacity;
+    };
+    static constexpr Source Sources[] = {
+        {TOggettiHel::genLink, layout::file::Title, layout::file::TitleCapacity},
+        {TOggettiHel::zipLink, layout::file::Title, layout::file::TitleCapacity},
+        {TOggettiHel::immagine, layout::image::FileName, layout::image::FileNameCapacity},
+        {TOggettiHel::mappaClic, layout::image::FileName, layout::image::FileNameCapacity},
+    };
+    for (const Source& source : Sources) {
+        for (const StoredObject& object : book_.objects[static_cast<size_t>(kindNumber(source.kind))]) {
+            if (object.record.shortString(source.offset, source.capacity).compare(name, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QByteArray UniqueFileNames::make(const QByteArray& storedName) const {
+    QByteArray name = fileNamePart(storedName);
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray extension = dot >= 0 ? name.mid(dot) : QByteArray();
+    for (int attempt = 0; attempt < MaxNameAttempts && taken(name); ++attempt) {
+        name = "ed" + HexDigits(names_(), 6) + extension;
+    }
+    return name;
+}
+
+void upgradeRecord(int kind, TAEHobjectRecord& record, qint32 storedSize, qint32 bookVersion,
+                   const UniqueFileNames& names) {
+    const qint32 previousVersion = bookVersion - 1;
+    auto uniqueName = [&](int offset, int capacity) {
+        record.setShortString(offset, capacity, names.make(record.shortString(offset, capacity)));
+    };
+    switch (static_cast<TOggettiHel>(kind)) {
+        case TOggettiHel::testoHtml:
+            if (storedSize <= layout::page::OldRecordSizeLimit) {
+                record.setInt16(layout::page::Language, 1033);
+                record.setByte(layout::page::TextFormat, 1);
+                record.setByte(layout::page::Protection, 0);
+                record.setInt32(layout::page::BookVersion, previousVersion);
+                record.setByte(layout::page::Flag200, 0);
+                record.setInt16(layout::page::Delay, 5);
+                record.setInt32(layout::page::FollowOnObject, -1);
+                record.setInt32(layout::page::NextSlide, -1);
+                record.setInt32(layout::page::FirstSubText, -1);
+                record.setInt32(layout::page::SecondSubText, -1);
+            }
+            break;
+        case TOggettiHel::internetLink: {
+            const quint8 subtype = record.byteAt(layout::common::Subtype);
+            if (subtype < 5 || subtype > 8) {
+                const QByteArray target =
+                    record.shortString(layout::linkTarget::Title, layout::linkTarget::TitleCapacity);
+                if (target.startsWith("vexo:")) {
+                    record.setByte(layout::common::Subtype, 6);
+                } else if (target.startsWith("http:")) {
+                    record.setByte(layout::common::Subtype, 7);
+                } else if (target.startsWith("mailto:")) {
+                    record.setByte(layout::common::Subtype, 8);
+                }
+            }
+            break;
+        }
+        case TOggettiHel::zipLink:
+        case TOggettiHel::genLink:
+            if (storedSize <= layout::file::OldRecordSizeLimit) {
+                record.setInt32(layout::file::BookVersion, previousVersion);
+                uniqueName(layout::file::Title, layout::file::TitleCapacity);
+            }
+            break;
+        case TOggettiHel::immagine:
+            if (storedSize <= layout::image::OldRecordSizeLimit) {
+                uniqueName(layout::image::FileName, layout::image::FileNameCapacity);
+                record.setInt32(layout::image::OldIndex, -1);
+                record.setByte(layout::image::HasZones, 0);
+                record.setInt32(layout::image::BookVersion, previousVersion);
+            }
+            break;
+        case TOggettiHel::mappaClic:
+            uniqueName(layout::image::FileName, layout::image::FileNameCapacity);
+            break;
+        case TOggettiHel::tabellaHtml:
+            if (storedSize <= layout::table::OldRecordSizeLimit) {
+                record.setByte(layout::table::CellSpacing, 1);
+                record.setInt16(layout::table::FixedWidth, 300);
+                record.fillRange(layout::table::ColumnModes, layout::table::MaxColumns, 0);
+                quint8 widths[layout::table::OldColumnWidthBytes];
+                for (int i = 0; i < layout::table::OldColumnWidthBytes; ++i) {
+                    widths[i] = record.byteAt(layout::table::ColumnWidths + i);
+                }
+                for (int i = 0; i < layout::table::OldColumnWidthBytes; ++i) {
+                    record.setInt16(layout::table::ColumnWidths + 2 * i, widths[i]);
+                }
+                record.setByte(layout::table::WidthInPercent, 1);
+            }
+            break;
+        case TOggettiHel::bottoneCGI:
+            if (storedSize < layout::button::OldRecordSizeLimit) {
+                record.setInt16(layout::button::Reserved186, -1);
+            }
+            break;
+        case TOggettiHel::multiMedia: {
+            const quint8 subtype = record.byteAt(layout::common::Subtype);
+            const qint32 file = record.int32At(layout::multimedia::File);
+            if (subtype != 5 && subtype != 6 && file != -1) {
+                record.setInt32(layout::multimedia::File, file | 0x03000000);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+ReadStatus readHeader(QIODevice& file, const QString& path, AehBook& book) {
+    book = AehBook{};
+    book.fileSize = file.size();
+    if (book.fileSize == 0) {
+        return ReadStatus::EmptyFile;
+    }
+    QByteArray bytes;
+    if (book.fileSize < layout::HeaderSize || !readExactly(file, 0, layout::HeaderSize, bytes)) {
+        return ReadStatus::Failed;
+    }
+    book.header.assign(bytes.constData(), bytes.size());
+    if (bytes.left(4).toUpper() != "ORVO") {
+        ShowInformation(QStringLiteral("Unrecognized format."));
+        return ReadStatus::Failed;
+    }
+    book.kindCount = book.header.byteAt(H::KindCount);
+    const qint16 version = book.header.int16At(H::FormatVersion);
+    if (version == 1) {
+        if (book.kindCount < 8) {
+            ShowInformation(tooOldText());
+            return ReadStatus::Failed;
+        }
+        book.formatVersion = 1;
+    } else if (version > 2) {
+        ShowError(unsupportedText());
+        return ReadStatus::Failed;
+    }
+    if (book.kindCount > layout::MaxKindCount) {
+        ShowInformation(unsupportedText());
+        return ReadStatus::Failed;
+    }
+
+    const int entries = book.kindCount + 1;
+    if (!readExactly(file, layout::HeaderSize, qint64(entries) * KindEntrySize + 4, bytes)) {
+        return ReadStatus::Failed;
+    }
+    for (int k = 0; k < entries; ++k) {
+        const char* entry = bytes.constData() + k * KindEntrySize;
+        book.kinds[static_cast<size_t>(k)] = {qFromLittleEndian<qint32>(entry), qFromLittleEndian<qint32>(entry + 4),
+                                              qFromLittleEndian<qint32>(entry + 8)};
+    }
+    book.recordAreaLength = qFromLittleEndian<qint32>(bytes.constData() + entries * KindEntrySize);
+    book.recordBase = layout::HeaderSize + qint64(entries) * KindEntrySize + 4;
+    book.contentBase = book.recordBase + book.recordAreaLength;
+    if (book.recordAreaLength < 0 || book.contentBase > book.fileSize || !kindTableIsSound(book)) {
+        return ReadStatus::Failed;
+    }
+    if (book.formatVersion == 1) {
+        applyVersion1Defaults(book, path);
+    }
+    return ReadStatus::Ok;
+}
+
+ReadStatus readEbook(QIODevice& file, const QString& path, AehBook& book, const NameGenerator& names) {
+    const ReadStatus header = readHeader(file, path, book);
+    if (header != ReadStatus::Ok) {
+        return header;
+    }
+    const UniqueFileNames uniqueNames(book, names);
+    const qint32 bookVersion = book.bookVersion();
+    for (int k = 0; k <= book.kindCount; ++k) {
+        const TAEHkindEntry& entry = book.kinds[static_cast<size_t>(k)];
+        QList<StoredObject>& list = book.objects[static_cast<size_t>(k)];
+        list.reserve(entry.count);
+        const qint64 readSize = qMin<qint64>(entry.recordSize, TAEHobjectRecord::Size);
+        for (qint32 i = 0; i < entry.count; ++i) {
+            QByteArray bytes;
+            const qint64 position = book.recordBase + entry.offset + qint64(i) * entry.recordSize;
+            if (!readExactly(file, position, readSize, bytes)) {
+                return ReadStatus::Failed;
+            }
+            StoredObject object;
+            object.kind = k;
+            object.index = i;
+            object.storedSize = entry.recordSize;
+            object.record = recordFromBytes(bytes);
+            upgradeRecord(k, object.record, entry.recordSize, bookVersion, uniqueNames);
+            object.freeSlot = isFreeSlot(k, object.record);
+            if (!loadBlocks(file, book, object)) {
+                return ReadStatus::Failed;
+            }
+            list.append(std::move(object));
+        }
+    }
+    if (book.formatVersion == 1) {
+        renumberVersion1(book);
+    }
+    return ReadStatus::Ok;
+}
+
+ReadStatus loadEbookFile(const QString& path, AehBook& book, const NameGenerator& names) {
+    QFile file(path);
+    ReadStatus status = ReadStatus::Failed;
+    if (file.open(QIODevice::ReadOnly)) {
+        status = readEbook(file, path, book, names);
+    }
+    if (status == ReadStatus::Failed) {
+        book = AehBook{};
+        ShowInformation(QStringLiteral("Error reading file: ") + path);
+    }
+    return status;
+}
+
+QByteArray readFileContent(QIODevice& file, const StoredObject& object) {
+    QByteArray bytes;
+    if (!object.hasContent || object.filePosition < 0 || object.fileLength > file.size() - object.filePosition ||
+        !readExactly(file, object.filePosition, object.fileLength, bytes)) {
+        return {};
+    }
+    return bytes;
+}
+
+}  // namespace engine

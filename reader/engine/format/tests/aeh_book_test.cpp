@@ -1,0 +1,460 @@
+#include "platform/testsupport/test_env.h"
+#include "reader/engine/format/aeh_book.h"
+#include "reader/engine/format/field_block.h"
+#include "reader/engine/format/layout.h"
+#include "tools/aehbuild/aehbuild.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+namespace L = layout;
+using aehbuild::BookSpec;
+using aehbuild::ObjectSpec;
+using aehbuild::Patch;
+using platform::dialogs::Kind;
+
+ObjectSpec object(int kind, std::optional<QByteArray> title = std::nullopt) {
+    ObjectSpec spec;
+    spec.kind = kind;
+    spec.title = std::move(title);
+    return spec;
+}
+
+ReadStatus readBytes(const QByteArray& bytes, AehBook& book, const NameGenerator& names = randomNameGenerator()) {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return readEbook(buffer, QStringLiteral("c:\\books\\My Book.aeh"), book, names);
+}
+
+QString writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = testsupport::scratchDir() + QLatin1Char('/') + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+void putInt32(QByteArray& bytes, qint64 at, qint32 value) {
+    qToLittleEndian(value, bytes.data() + at);
+}
+void putInt16(QByteArray& bytes, qint64 at, qint16 value) {
+    qToLittleEndian(value, bytes.data() + at);
+}
+
+// A book with one object of every kind that holds objects, each with what its kind keeps.
+BookSpec everyKind() {
+    BookSpec spec;
+    spec.title = "Every kind";
+    spec.summaryPage = 0;
+    spec.coverPage = 0;
+    for (int kind = 0; kind < FirstUnreachableKind; ++kind) {
+        ObjectSpec o = object(kind);
+        const KindInfo& info = kindInfo(kind);
+        if (info.titleOffset >= 0) {
+            o.title = QByteArray("T") + QByteArray::number(kind);
+        }
+        if (info.contentLengthField != LengthField::None) {
+            o.content = QByteArray("content of ") + kindName(kind);
+        }
+        if (info.fieldPositionOffset >= 0) {
+            o.fields = {{"name", QByteArray("f") + QByteArray::number(kind)}};
+            o.fieldLead = "lead";
+        }
+        spec.objects.append(o);
+    }
+    return spec;
+}
+
+TEST(AehBookTest, ABuiltBookReadsBackWithEveryKind) {
+    const aehbuild::Built built = aehbuild::build(everyKind());
+    AehBook book;
+    ASSERT_EQ(readBytes(built.bytes, book), ReadStatus::Ok);
+    EXPECT_EQ(book.header.shortString(L::header::Title, L::header::TitleCapacity), "Every kind");
+    EXPECT_EQ(book.kindCount, 26);
+    EXPECT_EQ(book.formatVersion, 2);
+    EXPECT_EQ(book.recordBase, 1994 + 12 * 26);
+
+    QByteArray file = built.bytes;
+    QBuffer device(&file);
+    device.open(QIODevice::ReadOnly);
+    for (int kind = 0; kind < FirstUnreachableKind; ++kind) {
+        SCOPED_TRACE(kindName(kind));
+        ASSERT_EQ(book.objects[static_cast<size_t>(kind)].size(), 1);
+        const StoredObject* stored = book.objectById(makeObjectId(kind, 0));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->kind, kind);
+        const KindInfo& info = kindInfo(kind);
+        if (info.titleOffset >= 0 && kind != 4) {
+            EXPECT_EQ(storedTitle(kind, stored->record), QByteArray("T") + QByteArray::number(kind));
+        }
+        if (info.contentLengthField != LengthField::None) {
+            ASSERT_TRUE(stored->hasContent);
+            const QByteArray content = info.contentStaysInFile ? readFileContent(device, *stored) : stored->content;
+            EXPECT_EQ(content, QByteArray("content of ") + kindName(kind));
+            EXPECT_EQ(stored->content.isEmpty(), info.contentStaysInFile) << "contents of 2, 3, 5, 6 stay in the file";
+        }
+        if (info.fieldPositionOffset >= 0) {
+            ASSERT_TRUE(stored->hasFieldBlock);
+            EXPECT_EQ(getField(stored->fieldBlock, "NAME"), QByteArray("f") + QByteArray::number(kind));
+        }
+    }
+    EXPECT_EQ(book.object(25, 0), nullptr);
+    EXPECT_EQ(book.object(0, 1), nullptr);
+    EXPECT_EQ(book.object(0, -1), nullptr);
+}
+
+TEST(AehBookTest, HeaderChecksAndTheirMessages) {
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> change;
+        ReadStatus expected;
+        std::optional<Kind> box;
+        const char* text;
+    };
+    const auto header16 = [](int at, qint16 v) { return [=](QByteArray& b) { putInt16(b, at, v); }; };
+    const Case cases[] = {
+        {"empty file", [](QByteArray& b) { b.clear(); }, ReadStatus::EmptyFile, {}, ""},
+        {"1977 bytes", [](QByteArray& b) { b.truncate(1977); }, ReadStatus::Failed, {}, ""},
+        {"1 byte", [](QByteArray& b) { b.truncate(1); }, ReadStatus::Failed, {}, ""},
+        {"lower-case magic", [](QByteArray& b) { b.replace(0, 4, "orvo"); }, ReadStatus::Ok, {}, ""},
+        {"bad magic", [](QByteArray& b) { b.replace(0, 4, "OVRO"); }, ReadStatus::Failed, Kind::Information,
+         "Unrecognized format."},
+        {"version 0", header16(L::header::FormatVersion, 0), ReadStatus::Ok, {}, ""},
+        {"version -3", header16(L::header::FormatVersion, -3), ReadStatus::Ok, {}, ""},
+        {"version 3", header16(L::header::FormatVersion, 3), ReadStatus::Failed, Kind::Error, "Unsupported file."},
+        {"kind count 27", [](QByteArray& b) { b[L::header::KindCount] = 27; }, ReadStatus::Failed, Kind::Information,
+         "Unsupported file."},
+    };
+    const QByteArray sound = aehbuild::build(everyKind()).bytes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = sound;
+        c.change(bytes);
+        testsupport::ScriptedDialogs dialogs;
+        if (c.box) {
+            dialogs.expect(*c.box);
+        }
+        AehBook book;
+        EXPECT_EQ(readBytes(bytes, book), c.expected);
+        if (c.box) {
+            ASSERT_EQ(dialogs.seen().size(), 1u);
+            EXPECT_TRUE(dialogs.seen()[0].text.startsWith(QLatin1String(c.text)))
+                << dialogs.seen()[0].text.toStdString();
+        }
+    }
+}
+
+TEST(AehBookTest, KindCountTwentySixLoadsTwentySevenKinds) {
+    BookSpec spec = everyKind();
+    spec.objects.append(object(26));
+    AehBook book;
+    ASSERT_EQ(readBytes(aehbuild::build(spec).bytes, book), ReadStatus::Ok);
+    EXPECT_EQ(book.objects[26].size(), 1);
+    EXPECT_EQ(book.object(26, 0), nullptr) << "kind 26 is never reached by an id";
+
+    BookSpec small;
+    small.kindCount = 17;
+    small.objects = {object(0, "p"), object(17, "s")};
+    ASSERT_EQ(readBytes(aehbuild::build(small).bytes, book), ReadStatus::Ok);
+    EXPECT_EQ(book.kindCount, 17);
+    EXPECT_EQ(book.objects[17].size(), 1);
+    EXPECT_TRUE(book.objects[18].isEmpty());
+}
+
+// Damaged books: each fails with the invalid-book message, reads nothing out of bounds
+// and allocates nothing the file does not hold.
+TEST(AehBookTest, DamagedBooksGiveTheInvalidBookMessage) {
+    BookSpec spec;
+    spec.kindCount = 17;
+    ObjectSpec page = object(0, "Page");
+    page.content = "<Z S0 >text";
+    page.fields = {{"a", "1"}};
+    page.fieldLead = "xy";
+    spec.objects = {page, object(0, "Second"), object(17, "[no style]"), object(17, "[no style intab]")};
+    const aehbuild::Built built = aehbuild::build(spec);
+    const qint64 table = built.kindTable;
+    const qint64 pageEntry = table;             // kind 0
+    const qint64 styleEntry = table + 17 * 12;  // kind 17
+    const qint64 firstField = built.recordAt(0, 0) + L::page::FieldPosition;
+
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> change;
+    };
+    const Case cases[] = {
+        {"bad magic", [](QByteArray& b) { b.replace(0, 4, "RIFF"); }},
+        {"kind table cut short", [&](QByteArray& b) { b.truncate(table + 30); }},
+        {"kind offset past the record area", [&](QByteArray& b) { putInt32(b, styleEntry, 1 << 30); }},
+        {"negative kind offset", [&](QByteArray& b) { putInt32(b, styleEntry, -8); }},
+        {"huge record count", [&](QByteArray& b) { putInt32(b, pageEntry + 8, 0x7FFFFFFF); }},
+        {"count above the index range", [&](QByteArray& b) { putInt32(b, pageEntry + 8, 0x1000001); }},
+        {"negative record count", [&](QByteArray& b) { putInt32(b, pageEntry + 8, -1); }},
+        {"record size 0", [&](QByteArray& b) { putInt32(b, pageEntry + 4, 0); }},
+        {"huge record size", [&](QByteArray& b) { putInt32(b, styleEntry + 4, 0x7FFFFFFF); }},
+        {"record area past the end", [&](QByteArray& b) { putInt32(b, built.recordAreaLengthAt, 1 << 28); }},
+        {"negative record area", [&](QByteArray& b) { putInt32(b, built.recordAreaLengthAt, -4); }},
+        {"field sub-block longer than its block",
+         [&](QByteArray& b) {
+             const qint64 at = built.contentBase + qFromLittleEndian<qint32>(b.constData() + firstField);
+             putInt32(b, at, 1000);
+         }},
+        {"negative field sub-block",
+         [&](QByteArray& b) {
+             const qint64 at = built.contentBase + qFromLittleEndian<qint32>(b.constData() + firstField);
+             putInt32(b, at, -5);
+         }},
+        {"field block of 3 bytes", [&](QByteArray& b) { putInt32(b, firstField + 4, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = built.bytes;
+        c.change(bytes);
+        const QString path = writeFile(QStringLiteral("damaged.aeh"), bytes);
+        testsupport::ScriptedDialogs dialogs;
+        if (QByteArray(c.what) == "bad magic") {
+            dialogs.expect(Kind::Information);
+        }
+        dialogs.expect(Kind::Information);
+        AehBook book;
+        EXPECT_EQ(loadEbookFile(path, book), ReadStatus::Failed);
+        ASSERT_FALSE(dialogs.seen().empty());
+        EXPECT_EQ(dialogs.seen().back().text, QStringLiteral("Error reading file: ") + path);
+        EXPECT_TRUE(book.objects[0].isEmpty()) << "a failed read leaves no objects";
+    }
+}
+
+TEST(AehBookTest, BlocksOutsideTheFileAreSkippedNotFatal) {
+    BookSpec spec;
+    spec.kindCount = 5;
+    ObjectSpec page = object(0, "Page");
+    page.content = "<Z S0 >text";
+    page.fields = {{"a", "1"}};
+    ObjectSpec image = object(5, "Picture");
+    image.content = "GIF89a";
+    spec.objects = {page, image};
+    const aehbuild::Built built = aehbuild::build(spec);
+    struct Case {
+        const char* what;
+        qint64 at;
+        qint32 value;
+    };
+    const Case cases[] = {
+        {"content at the end of the file", built.recordAt(0, 0) + L::common::ContentPosition,
+         static_cast<qint32>(built.bytes.size() - built.contentBase)},
+        {"content running past the end", built.recordAt(0, 0) + L::page::ContentLength, 1 << 30},
+        {"field block past the end", built.recordAt(0, 0) + L::page::FieldPosition, 1 << 30},
+        {"image running past the end", built.recordAt(5, 0) + L::image::ContentLength, 1 << 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = built.bytes;
+        putInt32(bytes, c.at, c.value);
+        AehBook book;
+        ASSERT_EQ(readBytes(bytes, book), ReadStatus::Ok);
+        const StoredObject& p = book.objects[0][0];
+        const StoredObject& i = book.objects[5][0];
+        const int skipped = (p.hasContent ? 0 : 1) + (p.hasFieldBlock ? 0 : 1) + (i.hasContent ? 0 : 1);
+        EXPECT_EQ(skipped, 1) << "only the block outside the file is skipped";
+    }
+}
+
+TEST(AehBookTest, RecordsLongerThanTheBufferReadOnly668BytesAndStayInPlace) {
+    BookSpec spec;
+    spec.kindCount = 0;
+    spec.recordSizes[0] = 700;
+    spec.objects = {object(0, "First"), object(0, "Second")};
+    const aehbuild::Built built = aehbuild::build(spec);
+    QByteArray bytes = built.bytes;
+    bytes[built.recordAt(0, 0) + 668] = 'X';  // beyond the buffer: never read
+    AehBook book;
+    ASSERT_EQ(readBytes(bytes, book), ReadStatus::Ok);
+    ASSERT_EQ(book.objects[0].size(), 2);
+    EXPECT_EQ(storedTitle(0, book.objects[0][1].record), "Second");
+}
+
+TEST(AehBookTest, ShortRecordsOfOlderWritersAreUpgraded) {
+    BookSpec spec;
+    spec.kindCount = 24;
+    spec.bookVersion = 7;
+    spec.recordSizes[0] = 242;
+    spec.recordSizes[8] = 219;
+    spec.recordSizes[22] = 190;
+    ObjectSpec page = object(0, "Old page");
+    ObjectSpec link1 = object(1, "vexo:other.aeh|3");
+    link1.subtype = 0;
+    ObjectSpec link2 = object(1, "mailto:a@b.c");
+    link2.subtype = 4;
+    ObjectSpec link3 = object(1, "ftp:x");
+    link3.subtype = 2;
+    ObjectSpec table = object(8);
+    table.patches = {Patch::raw(L::table::ColumnWidths, QByteArray("\x10\x20\xF0", 3)),
+                     Patch::raw(L::table::ColumnModes, QByteArray(50, '\x07'))};
+    ObjectSpec button = object(22, "OK");
+    ObjectSpec media1 = object(24);
+    media1.patches = {Patch::int32(L::multimedia::File, 4)};
+    ObjectSpec media2 = object(24);
+    media2.subtype = 5;
+    media2.patches = {Patch::int32(L::multimedia::File, 4)};
+    ObjectSpec media3 = object(24);
+    media3.patches = {Patch::int32(L::multimedia::File, -1)};
+    spec.objects = {page, link1, link2, link3, table, button, media1, media2, media3};
+
+    AehBook book;
+    ASSERT_EQ(readBytes(aehbuild::build(spec).bytes, book), ReadStatus::Ok);
+    const TAEHobjectRecord& p = book.objects[0][0].record;
+    EXPECT_EQ(p.int16At(L::page::Language), 1033);
+    EXPECT_EQ(p.byteAt(L::page::TextFormat), 1);
+    EXPECT_EQ(p.byteAt(L::page::Protection), 0);
+    EXPECT_EQ(p.int32At(L::page::BookVersion), 6);
+    EXPECT_EQ(p.byteAt(L::page::Flag200), 0);
+    EXPECT_EQ(p.int16At(L::page::Delay), 5);
+    for (int at : {L::page::FollowOnObject, L::page::NextSlide, L::page::FirstSubText, L::page::SecondSubText}) {
+        EXPECT_EQ(p.int32At(at), -1) << at;
+    }
+    EXPECT_EQ(p.int32At(L::page::FieldPosition), -1) << "beyond the short record: 0xFF";
+
+    EXPECT_EQ(book.objects[1][0].record.byteAt(L::common::Subtype), 6);
+    EXPECT_EQ(book.objects[1][1].record.byteAt(L::common::Subtype), 8);
+    EXPECT_EQ(book.objects[1][2].record.byteAt(L::common::Subtype), 2) << "no known prefix: unchanged";
+
+    const TAEHobjectRecord& t = book.objects[8][0].record;
+    EXPECT_EQ(t.byteAt(L::table::CellSpacing), 1);
+    EXPECT_EQ(t.int16At(L::table::FixedWidth), 300);
+    EXPECT_EQ(t.byteAt(L::table::WidthInPercent), 1);
+    EXPECT_EQ(t.byteAt(L::table::ColumnModes), 0);
+    EXPECT_EQ(t.byteAt(L::table::ColumnModes + 49), 0);
+    EXPECT_EQ(t.int16At(L::table::ColumnWidths), 0x10);
+    EXPECT_EQ(t.int16At(L::table::ColumnWidths + 2), 0x20);
+    EXPECT_EQ(t.int16At(L::table::ColumnWidths + 4), 0xF0) << "widened as unsigned bytes";
+
+    EXPECT_EQ(book.objects[22][0].record.int16At(L::button::Reserved186), -1);
+    EXPECT_EQ(book.objects[24][0].record.int32At(L::multimedia::File), 0x03000004);
+    EXPECT_EQ(book.objects[24][1].record.int32At(L::multimedia::File), 4);
+    EXPECT_EQ(book.objects[24][2].record.int32At(L::multimedia::File), -1);
+}
+
+TEST(AehBookTest, OldFileNamesAreMadeUniqueWithTheGivenGenerator) {
+    BookSpec spec;
+    spec.kindCount = 6;
+    spec.recordSizes[3] = 92;
+    spec.recordSizes[5] = 600;
+    ObjectSpec file1 = object(3, "c:\\files\\Report.TXT");
+    ObjectSpec file2 = object(3, "report.txt");
+    ObjectSpec image1 = object(5, "Pic");
+    image1.fileName = "d:\\pics\\REPORT.txt";
+    ObjectSpec image2 = object(5, "Pic2");
+    image2.fileName = "photo.jpg";
+    spec.objects = {file1, file2, image1, image2};
+
+    QList<quint32> answers = {0xABC123, 0xABC123, 0x00000F};  // the second name of image1 collides again
+    int calls = 0;
+    const NameGenerator names = [&] { return answers[calls++ % answers.size()]; };
+    AehBook book;
+    ASSERT_EQ(readBytes(aehbuild::build(spec).bytes, book, names), ReadStatus::Ok);
+    EXPECT_EQ(storedTitle(3, book.objects[3][0].record), "Report.TXT");
+    EXPECT_EQ(storedTitle(3, book.objects[3][1].record), "edabc123.txt");
+    const auto imageName = [&](int i) {
+        return book.objects[5][i].record.shortString(L::image::FileName, L::image::FileNameCapacity);
+    };
+    EXPECT_EQ(imageName(0), "ed00000f.txt");
+    EXPECT_EQ(imageName(1), "photo.jpg");
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(book.objects[5][0].record.int32At(L::image::OldIndex), -1);
+    EXPECT_EQ(book.objects[5][0].record.byteAt(L::image::HasZones), 0);
+    EXPECT_EQ(book.objects[5][0].record.int32At(L::image::BookVersion), 1);
+}
+
+TEST(AehBookTest, VersionOneBooksAreRefusedBelowEightKindsAndRenumberedFromEight) {
+    BookSpec tooOld;
+    tooOld.formatVersion = 1;
+    tooOld.kindCount = 7;
+    {
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expect(Kind::Information);
+        AehBook book;
+        EXPECT_EQ(readBytes(aehbuild::build(tooOld).bytes, book), ReadStatus::Failed);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_TRUE(dialogs.seen()[0].text.contains(QLatin1String("UNSUPPORTED")));
+    }
+
+    BookSpec spec;
+    spec.formatVersion = 1;
+    spec.kindCount = 8;
+    spec.bookVersion = 4;
+    spec.headerPatches = {Patch::shortString(L::header::Company, "Old Co", 79),
+                          Patch::int32(L::header::PageBackground, 5)};
+    ObjectSpec packed = object(2, "a.zip");
+    packed.content = "PK";
+    ObjectSpec freeFile = object(3, "gone");
+    freeFile.subtype = 5;
+    ObjectSpec liveFile = object(3, "kept.doc");
+    ObjectSpec clickMap = object(6);
+    clickMap.fileName = "map.gif";
+    spec.objects = {packed, object(2, "b.zip"), freeFile, liveFile, clickMap};
+
+    AehBook book;
+    ASSERT_EQ(readBytes(aehbuild::build(spec).bytes, book), ReadStatus::Ok);
+    EXPECT_EQ(book.formatVersion, 1);
+    EXPECT_EQ(book.header.shortString(L::header::Company, 79), "");
+    EXPECT_EQ(book.header.int32At(L::header::PageBackground), 0xC0C0C0);
+    EXPECT_EQ(book.header.shortString(L::header::ExportPrefix, 16), "my_book");
+    EXPECT_TRUE(book.objects[2].isEmpty());
+    EXPECT_TRUE(book.objects[6].isEmpty());
+    // a.zip takes the free kind-3 slot 0, b.zip is appended; the click map becomes image 0.
+    ASSERT_EQ(book.objects[3].size(), 3);
+    const StoredObject* first = book.object(2, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->id(), makeObjectId(3, 0));
+    EXPECT_EQ(storedTitle(3, first->record), "a.zip");
+    EXPECT_EQ(book.object(2, 1)->id(), makeObjectId(3, 2));
+    EXPECT_EQ(storedTitle(3, book.object(3, 1)->record), "kept.doc");
+    const StoredObject* image = book.object(6, 0);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->id(), makeObjectId(5, 0));
+    EXPECT_EQ(image->record.int32At(L::image::OldIndex), 0);
+    EXPECT_EQ(image->record.int32At(L::image::BookVersion), 3);
+    EXPECT_EQ(book.renumberedFrom, (QList<ObjectId>{makeObjectId(6, 0), makeObjectId(2, 0), makeObjectId(2, 1)}));
+    EXPECT_EQ(book.renumberedTo, (QList<ObjectId>{makeObjectId(5, 0), makeObjectId(3, 0), makeObjectId(3, 2)}));
+}
+
+TEST(AehBookTest, ExportPrefixFromTheFileName) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"c:\\books\\My Book.aeh", "my_book"},
+        {"/home/x/Manual.aeh", "manual"},
+        {"ABCDEFGHIJ.aeh", "abcdefgh"},
+        {"a.b.c", "a"},
+        {"x<y>=z?.aeh", "x_y__z_"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exportPrefixFromFileName(QString::fromLatin1(c.path)), QByteArray(c.expected)) << c.path;
+    }
+}
+
+TEST(AehBookTest, FreeSlotsLoadNoBlocks) {
+    BookSpec spec;
+    spec.kindCount = 4;
+    ObjectSpec freePage = object(0, "Free");
+    freePage.subtype = 3;
+    freePage.content = "<Z S0 >x";
+    spec.objects = {freePage, object(4, "-"), object(4, "word")};
+    AehBook book;
+    ASSERT_EQ(readBytes(aehbuild::build(spec).bytes, book), ReadStatus::Ok);
+    EXPECT_TRUE(book.objects[0][0].freeSlot);
+    EXPECT_FALSE(book.objects[0][0].hasContent);
+    EXPECT_TRUE(book.objects[4][0].freeSlot);
+    EXPECT_FALSE(book.objects[4][1].freeSlot);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,399 @@
+#include "tools/aehbuild/aehbuild.h"
+
+#include "platform/text/cp1252.h"
+#include "reader/engine/format/kind_info.h"
+#include "reader/engine/format/layout.h"
+#include "reader/engine/format/record.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QSet>
+#include <QtEndian>
+
+#include <stdexcept>
+
+namespace aehbuild {
+namespace {
+
+namespace L = engine::layout;
+using engine::KindCount;
+using engine::TOggettiHel;
+
+template <typename Record>
+void apply(Record& record, const Patch& patch) {
+    switch (patch.type) {
+        case Patch::Type::Byte:
+            record.setByte(patch.at, static_cast<quint8>(patch.number));
+            break;
+        case Patch::Type::Int16:
+            record.setInt16(patch.at, static_cast<qint16>(patch.number));
+            break;
+        case Patch::Type::Int32:
+            record.setInt32(patch.at, static_cast<qint32>(patch.number));
+            break;
+        case Patch::Type::ShortString:
+            record.setShortString(patch.at, patch.capacity, patch.bytes);
+            break;
+        case Patch::Type::Bytes:
+            for (int i = 0; i < patch.bytes.size(); ++i) {
+                record.setByte(patch.at + i, static_cast<quint8>(patch.bytes[i]));
+            }
+            break;
+    }
+}
+
+engine::TAEHheader makeHeader(const BookSpec& spec) {
+    namespace H = L::header;
+    engine::TAEHheader h;
+    for (int i = 0; i < 4 && i < spec.magic.size(); ++i) {
+        h.setByte(i, static_cast<quint8>(spec.magic[i]));
+    }
+    h.setShortString(H::Title, H::TitleCapacity, spec.title);
+    h.setByte(H::KindCount, static_cast<quint8>(spec.kindCount));
+    h.setInt16(H::FormatVersion, static_cast<qint16>(spec.formatVersion));
+    h.setInt32(H::SummaryPage, spec.summaryPage);
+    h.setInt32(H::CoverPage, spec.coverPage);
+    h.setInt32(H::BookVersion, spec.bookVersion);
+    const quint8 options[H::OptionCount] = {0, 0, 0, 1, 0, 1};
+    for (int i = 0; i < H::OptionCount; ++i) {
+        h.setByte(H::Options + i, options[i]);
+    }
+    h.setShortString(H::DefaultFont, H::DefaultFontCapacity, "Courier New");
+    h.setInt32(H::FirstSubText, -1);
+    h.setInt32(H::SecondSubText, -1);
+    h.setInt32(H::PageBackground, 0xC0C0C0);
+    h.setInt32(H::PagePicture, -1);
+    h.setInt16(H::Language, 1033);
+    h.setInt32(H::PageTextColour, 0);
+    h.setInt32(H::PageLinkColour, 0xFF0000);
+    h.setInt32(H::PageThirdColour, 0x0000FF);
+    h.setByte(H::Flag1762, 1);
+    h.setByte(H::Flag1784, 1);
+    for (const Patch& patch : spec.headerPatches) {
+        apply(h, patch);
+    }
+    return h;
+}
+
+QByteArray makeFieldBlock(const ObjectSpec& object) {
+    if (object.rawFieldBlock) {
+        return *object.rawFieldBlock;
+    }
+    if (object.fields.isEmpty() && object.fieldLead.isEmpty()) {
+        return {};
+    }
+    QByteArray block(4, '\0');
+    qToLittleEndian(static_cast<qint32>(object.fieldLead.size()), block.data());
+    block += object.fieldLead;
+    QList<QByteArray> lines;
+    for (const auto& [name, value] : object.fields) {
+        QByteArray stored = value;
+        stored.replace('\r', '\x02');
+        stored.replace('\n', '\x03');
+        lines.append(name + "=\"" + stored + '"');
+    }
+    return block + lines.join("\r\n");
+}
+
+// The record of a new object of its kind, with the description's fields.
+engine::TAEHobjectRecord makeRecord(const ObjectSpec& object, const BookSpec& book) {
+    const engine::KindInfo& info = engine::kindInfo(object.kind);
+    engine::TAEHobjectRecord record;
+    if (object.kind == engine::kindNumber(TOggettiHel::stileParagrafo)) {
+        record.fill(0);
+    }
+    const int subtype = object.subtype.value_or(info.newSubtype);
+    if (subtype >= 0 && object.kind != engine::kindNumber(TOggettiHel::keyword)) {
+        record.setByte(L::common::Subtype, static_cast<quint8>(subtype));
+    }
+    if (object.kind == engine::kindNumber(TOggettiHel::testoHtml)) {
+        record.setInt16(L::page::Language, 1033);
+        record.setByte(L::page::Protection, 0);
+        record.setByte(L::page::TextFormat, 2);
+        record.setInt32(L::page::BookVersion, book.bookVersion);
+        record.setInt32(L::page::TextColour, 0);
+        record.setInt32(L::page::LinkColour, 0xFF0000);
+        record.setInt32(L::page::ThirdColour, 0x0000FF);
+        record.setInt32(L::page::Background, 0xC0C0C0);
+        record.setInt16(L::page::Group, 0);
+        record.setInt16(L::page::Sequence, 0);
+    }
+    if (object.title) {
+        if (info.titleOffset < 0) {
+            throw std::invalid_argument("this kind keeps no title");
+        }
+        record.setShortString(info.titleOffset, info.titleCapacity, *object.title);
+    }
+    if (object.fileName) {
+        if (object.kind == engine::kindNumber(TOggettiHel::immagine) ||
+            object.kind == engine::kindNumber(TOggettiHel::mappaClic)) {
+            record.setShortString(L::image::FileName, L::image::FileNameCapacity, *object.fileName);
+        } else if (object.kind == engine::kindNumber(TOggettiHel::programma)) {
+            record.setShortString(L::program::FileName, L::program::FileNameCapacity, *object.fileName);
+        } else {
+            throw std::invalid_argument("this kind keeps no file name");
+        }
+    }
+    return record;
+}
+
+void setLength(engine::TAEHobjectRecord& record, const engine::KindInfo& info, int kind, qint64 length) {
+    if (info.contentLengthField == engine::LengthField::Int16) {
+        record.setInt16(info.contentLengthOffset, static_cast<qint16>(length));
+    } else {
+        record.setInt32(info.contentLengthOffset, static_cast<qint32>(length));
+    }
+    if (kind == engine::kindNumber(TOggettiHel::tabellaHtml)) {
+        record.setInt32(L::table::HasContent, length > 0 ? 1 : 0);
+    }
+}
+
+void appendInt32(QByteArray& out, qint32 value) {
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+}  // namespace
+
+Built build(const BookSpec& spec) {
+    if (spec.kindCount < 0 || spec.kindCount > 255) {
+        throw std::invalid_argument("kind count outside 0..255");
+    }
+    const int entries = qMin(spec.kindCount, KindCount - 1) + 1;
+    Built built;
+    std::array<QList<engine::TAEHobjectRecord>, KindCount> records;
+    QByteArray contentArea;
+
+    for (const ObjectSpec& object : spec.objects) {
+        if (object.kind < 0 || object.kind >= entries) {
+            throw std::invalid_argument("object kind outside the book's kinds");
+        }
+        const engine::KindInfo& info = engine::kindInfo(object.kind);
+        engine::TAEHobjectRecord record = makeRecord(object, spec);
+        if (object.content) {
+            if (info.contentLengthField == engine::LengthField::None) {
+                throw std::invalid_argument("this kind keeps no content");
+            }
+            record.setInt32(L::common::ContentPosition, static_cast<qint32>(contentArea.size()));
+            setLength(record, info, object.kind, object.content->size());
+            contentArea += *object.content;
+        } else if (info.contentLengthField != engine::LengthField::None) {
+            setLength(record, info, object.kind, 0);
+        }
+        const QByteArray fields = makeFieldBlock(object);
+        if (info.fieldPositionOffset >= 0) {
+            record.setInt32(info.fieldPositionOffset, fields.isEmpty() ? -1 : static_cast<qint32>(contentArea.size()));
+            record.setInt32(info.fieldLengthOffset, fields.isEmpty() ? -1 : static_cast<qint32>(fields.size()));
+            contentArea += fields;
+        } else if (!fields.isEmpty()) {
+            throw std::invalid_argument("this kind keeps no field block");
+        }
+        for (const Patch& patch : object.patches) {
+            apply(record, patch);
+        }
+        records[static_cast<size_t>(object.kind)].append(record);
+    }
+
+    QByteArray recordArea;
+    for (int k = 0; k < entries; ++k) {
+        const int size = spec.recordSizes[static_cast<size_t>(k)] >= 0 ? spec.recordSizes[static_cast<size_t>(k)]
+                                                                       : engine::kindInfo(k).recordSize;
+        built.kindOffsets[static_cast<size_t>(k)] = static_cast<qint32>(recordArea.size());
+        built.recordSizes[static_cast<size_t>(k)] = size;
+        for (const engine::TAEHobjectRecord& record : records[static_cast<size_t>(k)]) {
+            QByteArray bytes = record.toByteArray().left(size);
+            bytes.append(QByteArray(size - bytes.size(), '\0'));
+            recordArea += bytes;
+        }
+    }
+
+    built.bytes = makeHeader(spec).toByteArray();
+    built.kindTable = built.bytes.size();
+    for (int k = 0; k < entries; ++k) {
+        appendInt32(built.bytes, built.kindOffsets[static_cast<size_t>(k)]);
+        appendInt32(built.bytes, built.recordSizes[static_cast<size_t>(k)]);
+        appendInt32(built.bytes, static_cast<qint32>(records[static_cast<size_t>(k)].size()));
+    }
+    built.recordAreaLengthAt = built.bytes.size();
+    appendInt32(built.bytes, static_cast<qint32>(recordArea.size()));
+    built.recordBase = built.bytes.size();
+    built.bytes += recordArea;
+    built.contentBase = built.bytes.size();
+    built.bytes += contentArea;
+    return built;
+}
+
+// --- JSON ---------------------------------------------------------------------------
+
+namespace {
+
+struct JsonError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QByteArray text(const QJsonValue& value, const char* what) {
+    if (!value.isString()) {
+        throw JsonError(std::string(what) + " must be a string");
+    }
+    return platform::text::encodeCp1252(value.toString());
+}
+
+qint64 number(const QJsonValue& value, const char* what) {
+    if (!value.isDouble()) {
+        throw JsonError(std::string(what) + " must be a number");
+    }
+    return static_cast<qint64>(value.toDouble());
+}
+
+void onlyKeys(const QJsonObject& object, const QSet<QString>& allowed, const char* where) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!allowed.contains(it.key())) {
+            throw JsonError(std::string("unknown key \"") + it.key().toStdString() + "\" in " + where);
+        }
+    }
+}
+
+QList<Patch> patches(const QJsonValue& value) {
+    QList<Patch> out;
+    for (const QJsonValue& entry : value.toArray()) {
+        const QJsonObject p = entry.toObject();
+        onlyKeys(p, {"at", "byte", "int16", "int32", "string", "capacity", "hex"}, "a patch");
+        const int at = static_cast<int>(number(p.value("at"), "\"at\""));
+        if (p.contains("byte")) {
+            out.append(Patch::byte(at, static_cast<int>(number(p.value("byte"), "\"byte\""))));
+        } else if (p.contains("int16")) {
+            out.append(Patch::int16(at, static_cast<int>(number(p.value("int16"), "\"int16\""))));
+        } else if (p.contains("int32")) {
+            out.append(Patch::int32(at, number(p.value("int32"), "\"int32\"")));
+        } else if (p.contains("string")) {
+            const int capacity =
+                p.contains("capacity") ? static_cast<int>(number(p.value("capacity"), "capacity")) : 255;
+            out.append(Patch::shortString(at, text(p.value("string"), "\"string\""), capacity));
+        } else if (p.contains("hex")) {
+            out.append(Patch::raw(at, QByteArray::fromHex(text(p.value("hex"), "\"hex\""))));
+        } else {
+            throw JsonError("a patch needs byte, int16, int32, string or hex");
+        }
+    }
+    return out;
+}
+
+int kindOf(const QJsonValue& value) {
+    if (value.isString()) {
+        for (int k = 0; k < KindCount; ++k) {
+            if (value.toString() == QLatin1String(engine::kindName(k))) {
+                return k;
+            }
+        }
+        throw JsonError("unknown kind name " + value.toString().toStdString());
+    }
+    return static_cast<int>(number(value, "\"kind\""));
+}
+
+ObjectSpec objectFrom(const QJsonObject& o, const QString& baseDir) {
+    onlyKeys(o,
+             {"kind", "subtype", "title", "fileName", "content", "contentBase64", "contentFile", "fields",
+              "fieldLeadBase64", "fieldBlockBase64", "set"},
+             "an object");
+    ObjectSpec spec;
+    spec.kind = kindOf(o.value("kind"));
+    if (o.contains("subtype")) {
+        spec.subtype = static_cast<int>(number(o.value("subtype"), "\"subtype\""));
+    }
+    if (o.contains("title")) {
+        spec.title = text(o.value("title"), "\"title\"");
+    }
+    if (o.contains("fileName")) {
+        spec.fileName = text(o.value("fileName"), "\"fileName\"");
+    }
+    if (o.contains("content")) {
+        spec.content = text(o.value("content"), "\"content\"");
+    } else if (o.contains("contentBase64")) {
+        spec.content = QByteArray::fromBase64(text(o.value("contentBase64"), "\"contentBase64\""));
+    } else if (o.contains("contentFile")) {
+        QFile file(QDir(baseDir).filePath(o.value("contentFile").toString()));
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw JsonError("cannot read " + file.fileName().toStdString());
+        }
+        spec.content = file.readAll();
+    }
+    const QJsonValue fields = o.value("fields");
+    if (fields.isObject()) {
+        const QJsonObject map = fields.toObject();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            spec.fields.append({platform::text::encodeCp1252(it.key()), text(it.value(), "a field value")});
+        }
+    } else if (fields.isArray()) {
+        for (const QJsonValue& pair : fields.toArray()) {
+            const QJsonArray p = pair.toArray();
+            if (p.size() != 2) {
+                throw JsonError("a field is a [name, value] pair");
+            }
+            spec.fields.append({text(p[0], "a field name"), text(p[1], "a field value")});
+        }
+    }
+    if (o.contains("fieldLeadBase64")) {
+        spec.fieldLead = QByteArray::fromBase64(text(o.value("fieldLeadBase64"), "\"fieldLeadBase64\""));
+    }
+    if (o.contains("fieldBlockBase64")) {
+        spec.rawFieldBlock = QByteArray::fromBase64(text(o.value("fieldBlockBase64"), "\"fieldBlockBase64\""));
+    }
+    spec.patches = patches(o.value("set"));
+    return spec;
+}
+
+}  // namespace
+
+std::optional<BookSpec> fromJson(const QJsonObject& json, const QString& baseDir, QString* error) {
+    try {
+        onlyKeys(json, {"header", "recordSizes", "objects"}, "the book");
+        BookSpec spec;
+        const QJsonObject header = json.value("header").toObject();
+        onlyKeys(header, {"magic", "title", "version", "kindCount", "bookVersion", "summaryPage", "coverPage", "set"},
+                 "the header");
+        if (header.contains("magic")) {
+            spec.magic = text(header.value("magic"), "\"magic\"");
+        }
+        if (header.contains("title")) {
+            spec.title = text(header.value("title"), "\"title\"");
+        }
+        if (header.contains("version")) {
+            spec.formatVersion = static_cast<int>(number(header.value("version"), "\"version\""));
+        }
+        if (header.contains("kindCount")) {
+            spec.kindCount = static_cast<int>(number(header.value("kindCount"), "\"kindCount\""));
+        }
+        if (header.contains("bookVersion")) {
+            spec.bookVersion = static_cast<qint32>(number(header.value("bookVersion"), "\"bookVersion\""));
+        }
+        if (header.contains("summaryPage")) {
+            spec.summaryPage = static_cast<qint32>(number(header.value("summaryPage"), "\"summaryPage\""));
+        }
+        if (header.contains("coverPage")) {
+            spec.coverPage = static_cast<qint32>(number(header.value("coverPage"), "\"coverPage\""));
+        }
+        spec.headerPatches = patches(header.value("set"));
+        const QJsonObject sizes = json.value("recordSizes").toObject();
+        for (auto it = sizes.begin(); it != sizes.end(); ++it) {
+            bool ok = false;
+            const int kind = it.key().toInt(&ok);
+            if (!ok || kind < 0 || kind >= KindCount) {
+                throw JsonError("recordSizes keys are kinds 0..26");
+            }
+            spec.recordSizes[static_cast<size_t>(kind)] = static_cast<int>(number(it.value(), "a record size"));
+        }
+        for (const QJsonValue& object : json.value("objects").toArray()) {
+            spec.objects.append(objectFrom(object.toObject(), baseDir));
+        }
+        return spec;
+    } catch (const std::exception& e) {
+        if (error) {
+            *error = QString::fromStdString(e.what());
+        }
+        return std::nullopt;
+    }
+}
+
+}  // namespace aehbuild

@@ -1,0 +1,91 @@
+#pragma once
+// Writes ".aeh" books for tests, fuzz seeds and samples, from a description in code or
+// in JSON. Records start as a new object of their kind would (0xFF, or zero for styles),
+// get their subtype, title, content and field-block fields, and then any raw patches,
+// so a test can describe a sound book or break exactly one thing in it.
+
+#include "reader/engine/format/object_id.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace aehbuild {
+
+// One raw change of a record or of the header.
+struct Patch {
+    enum class Type { Byte, Int16, Int32, ShortString, Bytes };
+    int at = 0;
+    Type type = Type::Int32;
+    qint64 number = 0;
+    QByteArray bytes;  // ShortString and Bytes
+    int capacity = 255;
+
+    static Patch byte(int at, int value) { return {at, Type::Byte, value, {}, 0}; }
+    static Patch int16(int at, int value) { return {at, Type::Int16, value, {}, 0}; }
+    static Patch int32(int at, qint64 value) { return {at, Type::Int32, value, {}, 0}; }
+    static Patch shortString(int at, const QByteArray& text, int capacity = 255) {
+        return {at, Type::ShortString, 0, text, capacity};
+    }
+    static Patch raw(int at, const QByteArray& bytes) { return {at, Type::Bytes, 0, bytes, 0}; }
+};
+
+struct ObjectSpec {
+    int kind = 0;
+    std::optional<int> subtype;                   // default: the kind's subtype of a new object
+    std::optional<QByteArray> title;              // at the kind's title place (kind 4: the name)
+    std::optional<QByteArray> fileName;           // kinds 5 and 6 at 94, kind 7 at 81
+    std::optional<QByteArray> content;            // placed in the content area
+    QList<QPair<QByteArray, QByteArray>> fields;  // written as name="value" lines
+    QByteArray fieldLead;                         // the leading sub-block of the field block
+    std::optional<QByteArray> rawFieldBlock;      // the whole field block, as given
+    QList<Patch> patches;                         // applied last
+};
+
+struct BookSpec {
+    QByteArray magic = "ORVO";
+    QByteArray title = "Untitled";
+    int formatVersion = 2;
+    int kindCount = 26;  // n: kinds 0..n get a table entry
+    qint32 bookVersion = 2;
+    qint32 summaryPage = 0;
+    qint32 coverPage = 0;
+    std::array<int, engine::KindCount> recordSizes = filled(-1);  // -1: the current layout's size
+    QList<Patch> headerPatches;
+    QList<ObjectSpec> objects;  // an object's index is its place among the objects of its kind
+
+    static std::array<int, engine::KindCount> filled(int value) {
+        std::array<int, engine::KindCount> sizes{};
+        sizes.fill(value);
+        return sizes;
+    }
+};
+
+// Where the parts of a built book lie.
+struct Built {
+    QByteArray bytes;
+    qint64 kindTable = 0;  // first kind-table entry
+    qint64 recordAreaLengthAt = 0;
+    qint64 recordBase = 0;
+    qint64 contentBase = 0;
+    std::array<qint32, engine::KindCount> kindOffsets{};
+    std::array<qint32, engine::KindCount> recordSizes{};
+    // The absolute position of record `index` of `kind`.
+    qint64 recordAt(int kind, int index) const {
+        return recordBase + kindOffsets[static_cast<size_t>(kind)] +
+               qint64(index) * recordSizes[static_cast<size_t>(kind)];
+    }
+};
+
+Built build(const BookSpec& spec);
+
+// A description in JSON (see docs/aeh-format.md); relative "contentFile" paths are taken
+// from baseDir. Answers nothing and sets `error` when the description is not understood.
+std::optional<BookSpec> fromJson(const QJsonObject& json, const QString& baseDir, QString* error);
+
+}  // namespace aehbuild
