@@ -1,0 +1,219 @@
+#include "platform/registry/registry.h"
+#include "platform/registry/registry_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform::registry;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(Registry, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
+    struct Case {
+        const char* writeKey;
+        const char* writeName;
+        const char* readKey;
+        const char* readName;
+    };
+    const Case cases[] = {
+        {"Software\\Carrow\\Duruduz", "Personal_safety_On", "software\\CARROW\\duruduz", "Personal_Safety_On"},
+        {"\\Software\\Carrow\\Duruduz\\active\\", "Window", "Software\\Carrow\\Duruduz\\Active", "WINDOW"},
+        {"Software\\Carrow\\Tarnview\\", "LastBook", "\\\\SOFTWARE\\carrow\\tarnview", "lastbook"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readKey);
+        auto written = Key::open(Root::CurrentUser, c.writeKey, true);
+        ASSERT_TRUE(written);
+        ASSERT_TRUE(written->writeString(c.writeName, QString(c.writeKey) + c.writeName));
+        auto read = Key::open(Root::CurrentUser, c.readKey);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->readString(c.readName), QString(c.writeKey) + c.writeName);
+        EXPECT_TRUE(read->hasValue(c.readName));
+        EXPECT_EQ(read->valueNames(), QStringList{c.writeName});
+    }
+    // One key "Duruduz" with one sub-key, under the spellings first written.
+    EXPECT_EQ(Key::open(Root::CurrentUser, "SOFTWARE")->subKeyNames(), QStringList{"Carrow"});
+    EXPECT_EQ(Key::open(Root::CurrentUser, "software\\carrow")->subKeyNames(), (QStringList{"Duruduz", "Tarnview"}));
+    EXPECT_EQ(Key::open(Root::CurrentUser, "software\\carrow\\duruduz")->subKeyNames(), QStringList{"active"});
+    EXPECT_EQ(Key::open(Root::CurrentUser, "\\software\\carrow\\duruduz\\")->path(), "Software\\Carrow\\Duruduz");
+
+    // A later write under another spelling replaces the value and keeps the first name.
+    auto key = Key::open(Root::CurrentUser, "Software\\Carrow\\Duruduz");
+    ASSERT_TRUE(key->writeInteger("PERSONAL_SAFETY_ON", 1));
+    EXPECT_EQ(key->readInteger("personal_safety_on"), 1);
+    EXPECT_EQ(key->valueNames(), QStringList{"Personal_safety_On"});
+    // The roots are separate stores.
+    EXPECT_FALSE(Key::exists(Root::LocalMachine, "Software\\Carrow"));
+}
+
+TEST(Registry, ValuesOfBothKindsSurviveAReloadFromDisk) {
+    auto key = Key::open(Root::LocalMachine, "Software\\Carrow\\Values", true);
+    ASSERT_TRUE(key);
+    const QString awkward = "C:\\Books\\\"Quoted\" = [x]\nsecond line\ttab ; not a comment";
+    ASSERT_TRUE(key->writeString("Path", awkward));
+    ASSERT_TRUE(key->writeInteger("Big", -9000000000LL));
+    ASSERT_TRUE(key->writeString("Number", " 42 "));
+    ASSERT_TRUE(key->writeString("", "default value"));
+    ASSERT_TRUE(Key::open(Root::LocalMachine, "Software\\Carrow\\Values\\Empty", true));
+
+    // Put a copy of the file back after removing everything: what is read again must
+    // come from the file, not from memory.
+    const QString file = detail::storeFilePath(Root::LocalMachine);
+    const QByteArray saved = readFile(file);
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_TRUE(saved.contains("[Software\\Carrow\\Values]"));
+    ASSERT_TRUE(Key::remove(Root::LocalMachine, "Software"));
+    EXPECT_FALSE(Key::exists(Root::LocalMachine, "Software\\Carrow\\Values"));
+    writeFile(file + ".new", saved);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(file + ".new", file));
+
+    auto again = Key::open(Root::LocalMachine, "software\\carrow\\values");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->readString("path"), awkward);
+    EXPECT_EQ(again->readInteger("big"), -9000000000LL);
+    EXPECT_EQ(again->readString("BIG"), "-9000000000");
+    EXPECT_EQ(again->readInteger("Number"), 42);
+    EXPECT_EQ(again->readInteger("Path"), std::nullopt);
+    EXPECT_EQ(again->readString(""), "default value");
+    EXPECT_EQ(again->valueNames(), (QStringList{"Path", "Big", "Number", ""}));
+    EXPECT_EQ(again->subKeyNames(), QStringList{"Empty"});
+    EXPECT_EQ(again->readString("missing"), std::nullopt);
+}
+
+TEST(Registry, RemovingAKeyTakesItsSubKeysAndValues) {
+    for (const char* path : {"Software\\A\\B\\C", "Software\\A\\B2", "Software\\Sibling"}) {
+        auto key = Key::open(Root::CurrentUser, path, true);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(key->writeString("v", path));
+    }
+    EXPECT_TRUE(Key::remove(Root::CurrentUser, "software\\a\\"));
+    EXPECT_FALSE(Key::exists(Root::CurrentUser, "Software\\A\\B\\C"));
+    EXPECT_FALSE(Key::exists(Root::CurrentUser, "Software\\A"));
+    EXPECT_FALSE(Key::open(Root::CurrentUser, "Software\\A\\B2"));
+    EXPECT_FALSE(Key::remove(Root::CurrentUser, "Software\\A"));
+    EXPECT_FALSE(Key::remove(Root::CurrentUser, "\\"));
+    EXPECT_EQ(Key::open(Root::CurrentUser, "Software")->subKeyNames(), QStringList{"Sibling"});
+    EXPECT_EQ(Key::open(Root::CurrentUser, "Software\\Sibling")->readString("V"), "Software\\Sibling");
+
+    // A key removed behind an open handle takes no more values.
+    auto sibling = Key::open(Root::CurrentUser, "Software\\Sibling");
+    ASSERT_TRUE(Key::remove(Root::CurrentUser, "Software\\Sibling"));
+    EXPECT_FALSE(sibling->writeString("v", "x"));
+    EXPECT_FALSE(Key::exists(Root::CurrentUser, "Software\\Sibling"));
+}
+
+TEST(Registry, IniKeySectionsAreSubKeys) {
+    IniKey ini(Root::CurrentUser, "\\Software\\Carrow\\Duruduz.ini\\");
+    ini.writeString("Settings", "Language", "NL");
+    ini.writeInteger("settings", "Height", 480);
+    ini.writeBool("SETTINGS", "Personal_safety_On", true);
+    ini.writeString("Recent", "File1", "C:\\a.aeh");
+    ini.writeString("", "Lost", "x");  // no section: nothing is written
+
+    EXPECT_EQ(ini.sections(), (QStringList{"Settings", "Recent"}));
+    EXPECT_EQ(ini.sectionValueNames("settings"), (QStringList{"Language", "Height", "Personal_safety_On"}));
+    EXPECT_EQ(ini.readString("Settings", "language", "EN"), "NL");
+    EXPECT_EQ(ini.readInteger("SETTINGS", "height", 0), 480);
+    EXPECT_TRUE(ini.readBool("settings", "Personal_Safety_On", false));
+    EXPECT_EQ(ini.readString("Settings", "Missing", "fallback"), "fallback");
+    EXPECT_EQ(ini.readInteger("Settings", "Language", -1), -1);  // not a number
+    EXPECT_TRUE(ini.readBool("Nowhere", "x", true));
+    EXPECT_FALSE(ini.valueExists("", "Lost"));
+    EXPECT_FALSE(Key::open(Root::CurrentUser, "Software\\Carrow\\Duruduz.ini")->hasValue("Lost"));
+    // An INI key is an ordinary key underneath.
+    EXPECT_EQ(Key::open(Root::CurrentUser, "software\\carrow\\duruduz.ini\\recent")->readString("file1"), "C:\\a.aeh");
+
+    ini.removeValue("Settings", "HEIGHT");
+    EXPECT_FALSE(ini.valueExists("Settings", "Height"));
+    ini.eraseSection("SETTINGS");
+    EXPECT_FALSE(ini.sectionExists("Settings"));
+    EXPECT_FALSE(ini.valueExists("Settings", "Language"));
+    EXPECT_EQ(ini.readString("Settings", "Language", "EN"), "EN");
+    EXPECT_EQ(ini.sections(), QStringList{"Recent"});
+    ini.eraseSection("");  // never the INI key itself
+    EXPECT_TRUE(ini.sectionExists("recent"));
+}
+
+TEST(Registry, ADamagedStoreIsKeptAsideAndItsReadablePartUsed) {
+    const QString file = detail::storeFilePath(Root::ClassesRoot);
+    QByteArray damaged =
+        "[.aeh]\n"
+        "\"\"=\"Tarnview.Book\"\n"
+        "\"Broken\"=\"no closing quote\n"
+        "garbage line\n";
+    damaged += QByteArray("\x00\xff\xfe\x01", 4);
+    damaged += "\n[Tarnview.Book\\shell\\open]\n\"Command\"=\"tarnview %1\"\n\"Count\"=int:12x\n";
+    writeFile(file, damaged);
+
+    testing::internal::CaptureStderr();
+    auto book = Key::open(Root::ClassesRoot, ".AEH");
+    const std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->readString(""), "Tarnview.Book");
+    EXPECT_FALSE(book->hasValue("Broken"));
+    EXPECT_EQ(Key::open(Root::ClassesRoot, "tarnview.book\\SHELL\\open")->readString("command"), "tarnview %1");
+    EXPECT_NE(messages.find("damaged"), std::string::npos) << messages;
+
+    // The damaged file is kept as it was, beside a clean store.
+    const QFileInfoList aside =
+        QFileInfo(file).dir().entryInfoList({QFileInfo(file).fileName() + ".damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(aside.first().filePath()), damaged);
+
+    ASSERT_TRUE(book->writeString("Content Type", "application/x-aeh"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Key::open(Root::ClassesRoot, ".aeh")->readString("content type"), "application/x-aeh");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(QFileInfo(file).dir().entryList({"*.damaged-*"}, QDir::Files).size(), 1);
+}
+
+TEST(Registry, ConcurrentProcessesLoseNoUpdate) {
+    ASSERT_TRUE(Key::open(Root::CurrentUser, "Software\\Shared", true));
+    constexpr int kProcesses = 3;
+    constexpr int kValues = 40;
+    pid_t children[kProcesses];
+    for (int p = 0; p < kProcesses; ++p) {
+        children[p] = fork();
+        ASSERT_GE(children[p], 0);
+        if (children[p] == 0) {
+            // Every write saves the whole store: a writer that saved its stale copy would
+            // drop the values the other processes wrote in between.
+            auto key = Key::open(Root::CurrentUser, "software\\shared");
+            for (int i = 0; i < kValues; ++i) {
+                if (!key || !key->writeInteger(QString("p%1_%2").arg(p).arg(i), i)) {
+                    _exit(1);
+                }
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    auto key = Key::open(Root::CurrentUser, "Software\\Shared");
+    EXPECT_EQ(key->valueNames().size(), kProcesses * kValues);
+    EXPECT_EQ(key->readInteger("P2_39"), 39);
+}
