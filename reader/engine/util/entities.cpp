@@ -1,0 +1,157 @@
+#include "reader/engine/util/entities.h"
+
+#include "platform/text/cp1252.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace engine {
+namespace {
+
+// The entity table: the first eight names give '"', '&', '<', '>' (twice, in two letter
+// cases); the other 96 give the codes 160 to 255 in order.
+constexpr std::array<std::string_view, 104> EntityNames = {
+    "quot",   "amp",    "lt",     "gt",     "QUOT",   "AMP",    "LT",     "GT",     "nbsp",   "iexcl",  "cent",
+    "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",   "ordf",   "laquo",  "not",    "shy",
+    "reg",    "hibar",  "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",
+    "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",
+    "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave",
+    "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",
+    "aring",  "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
+    "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave", "uacute",
+    "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+constexpr std::array<char, 8> FirstEightCharacters = {'"', '&', '<', '>', '"', '&', '<', '>'};
+
+bool startsWith(const QByteArray& text, qsizetype pos, std::string_view name, bool anyCase) {
+    if (pos + static_cast<qsizetype>(name.size()) > text.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = text[pos + static_cast<qsizetype>(i)];
+        if (anyCase && c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c != name[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void skipSemicolon(const QByteArray& text, qsizetype& pos) {
+    if (pos < text.size() && text[pos] == ';') {
+        ++pos;
+    }
+}
+
+char byteForCode(int code) {
+    if (code <= 255) {
+        return static_cast<char>(code);
+    }
+    const std::optional<unsigned char> byte = platform::text::unicodeToCp1252(QChar(static_cast<char16_t>(code)));
+    return byte ? static_cast<char>(*byte) : '?';
+}
+
+char decodeNumeric(const QByteArray& text, qsizetype& pos) {
+    // pos is at the "#".
+    ++pos;
+    qsizetype end = pos;
+    while (end < text.size() && end - pos < 3 && text[end] != ';') {
+        ++end;
+    }
+    bool isNumber = end > pos;
+    int code = 0;
+    for (qsizetype i = pos; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            isNumber = false;
+            break;
+        }
+        code = code * 10 + (text[i] - '0');
+    }
+    pos = end;
+    skipSemicolon(text, pos);
+    return isNumber ? byteForCode(code) : 'A';
+}
+
+}  // namespace
+
+char DecodeCharReference(const QByteArray& text, qsizetype& pos) {
+    qsizetype next = pos + 1;  // past "&"
+    if (next < text.size() && text[next] == '#') {
+        pos = next;
+        return decodeNumeric(text, pos);
+    }
+    if (next < text.size() && text[next] == '&') {
+        pos = next + 1;
+        skipSemicolon(text, pos);
+        return '&';
+    }
+    for (size_t i = 0; i < EntityNames.size(); ++i) {
+        if (startsWith(text, next, EntityNames[i], false)) {
+            pos = next + static_cast<qsizetype>(EntityNames[i].size());
+            skipSemicolon(text, pos);
+            return i < FirstEightCharacters.size() ? FirstEightCharacters[i] : static_cast<char>(160 + (i - 8));
+        }
+    }
+    pos = next;
+    return ' ';
+}
+
+QByteArray DecodeEntities(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (c != '&') {
+            out.append(c);
+            ++pos;
+            continue;
+        }
+        if (startsWith(text, pos + 1, "amp;", true)) {
+            out.append('&');
+            pos += 5;
+        } else if (startsWith(text, pos + 1, "gt;", true)) {
+            out.append('>');
+            pos += 4;
+        } else if (startsWith(text, pos + 1, "lt;", true)) {
+            out.append('<');
+            pos += 4;
+        } else {
+            out.append(DecodeCharReference(text, pos));
+        }
+    }
+    return out;
+}
+
+void DecodeEntitiesInStream(QByteArray& stream) {
+    stream = DecodeEntities(stream);
+}
+
+QByteArray EscapeHtml(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\t':
+                out.append("        ");
+                break;
+            case '&':
+                out.append("&amp;");
+                break;
+            case '<':
+                out.append("&lt;");
+                break;
+            case '>':
+                out.append("&gt;");
+                break;
+            default:
+                out.append(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace engine
