@@ -35,7 +35,7 @@ const QObject* ownerOf(const QObject* component) {
 }
 
 QString classNameWithoutT(const QObject* object) {
-    QString name = QString::fromLatin1(object->metaObject()->className());
+    QString name = ClassName(object);
     if (name.startsWith(u'T')) name.remove(0, 1);
     return name;
 }
@@ -153,6 +153,11 @@ std::optional<PropKind> TPropInfoList::KindOf(const QMetaProperty& property) {
 }
 
 // --- stored-property lists ---
+
+QString ClassName(const QObject* object) {
+    const QString name = QString::fromLatin1(object->metaObject()->className());
+    return name.mid(name.lastIndexOf(u':') + 1);
+}
 
 QObject* FindComponent(const QObject* owner, const QString& name) {
     if (!owner || name.isEmpty()) return nullptr;

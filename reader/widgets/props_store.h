@@ -60,6 +60,9 @@ using TStoredProps = QList<TStoredProp>;
 // the owner's components; lines that name none are dropped.
 TStoredProps ResolveStoredProps(QObject* owner, const QStringList& lines);
 
+// The class name of an object without its namespace ("TMainForm").
+QString ClassName(const QObject* object);
+
 // The component called name (without regard to case) among those of owner.
 QObject* FindComponent(const QObject* owner, const QString& name);
 

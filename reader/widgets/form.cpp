@@ -1,0 +1,96 @@
+#include "reader/widgets/form.h"
+
+#include "platform/dialogs/dialogs.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <stdexcept>
+
+namespace widgets {
+
+namespace {
+
+std::function<void(std::exception_ptr)>& exceptionHandler() {
+    static std::function<void(std::exception_ptr)> handler;
+    return handler;
+}
+
+// Runs a step of event handling; whatever it throws goes to the application's handler.
+// Answers whether the step ran through.
+template <typename Step>
+bool guarded(Step step) {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        HandleComponentException(std::current_exception());
+        return false;
+    }
+}
+
+}  // namespace
+
+void SetComponentExceptionHandler(std::function<void(std::exception_ptr)> handler) {
+    exceptionHandler() = std::move(handler);
+}
+
+void HandleComponentException(std::exception_ptr error) {
+    try {
+        if (exceptionHandler()) {
+            exceptionHandler()(error);
+            return;
+        }
+        QString text = QStringLiteral("Unknown error");
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            text = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+        }
+        platform::dialogs::error(QCoreApplication::applicationName(), text);
+    } catch (...) {
+        // Reporting must never throw out of an event handler.
+    }
+}
+
+TForm::TForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+
+TForm::~TForm() {
+    const QList<TFormHookClient*> clients = clients_;
+    for (TFormHookClient* client : clients) guarded([&] { client->formDestroying(); });
+    if (OnDestroy) guarded(OnDestroy);
+    for (TFormHookClient* client : clients_) client->formGone();
+    clients_.clear();
+}
+
+void TForm::addHookClient(TFormHookClient* client) {
+    if (!clients_.contains(client)) clients_.append(client);
+}
+
+void TForm::removeHookClient(TFormHookClient* client) {
+    clients_.removeAll(client);
+}
+
+void TForm::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        const QList<TFormHookClient*> clients = clients_;
+        for (TFormHookClient* client : clients) guarded([&] { client->formShowing(); });
+        if (OnShow) guarded(OnShow);
+    }
+    QWidget::setVisible(visible);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    // A handler that fails keeps the form open.
+    if (OnCloseQuery && !guarded([&] { OnCloseQuery(canClose); })) canClose = false;
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    const QList<TFormHookClient*> clients = clients_;
+    for (TFormHookClient* client : clients) guarded([&] { client->formCloseAccepted(); });
+    event->accept();
+}
+
+}  // namespace widgets
