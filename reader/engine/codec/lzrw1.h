@@ -3,7 +3,7 @@
 // fast format (LZRW1-KH blocks of 32768 bytes) or the good format (one LZH bit stream).
 // Tlzrw1Core frames the data and drives the codecs; it links no widget code, so the
 // document engine, the fuzzers and the benchmarks use it alone. The panel Tlzrw1
-// (reader/engine/codec_panel) shows its progress texts as its caption.
+// (reader/engine/views) shows its progress texts as its caption.
 
 #include "reader/engine/codec/lzh.h"
 #include "reader/engine/codec/lzrw1kh.h"
