@@ -135,8 +135,13 @@ void moveObject(AehBook& book, StoredObject moved, int toKind) {
     book.renumberedTo.append(moved.id());
 }
 
+// The generation before `version`, as the 32-bit field wraps: any stored value is valid.
+qint32 versionBefore(qint32 version) {
+    return static_cast<qint32>(static_cast<quint32>(version) - 1u);
+}
+
 void renumberVersion1(AehBook& book) {
-    const qint32 previousVersion = book.bookVersion() - 1;
+    const qint32 previousVersion = versionBefore(book.bookVersion());
     for (StoredObject object : book.objects[kindNumber(TOggettiHel::mappaClic)]) {
         object.record.setInt32(layout::image::OldIndex, object.index);
         object.record.setByte(layout::image::HasZones, 0);
@@ -237,7 +242,7 @@ QByteArray UniqueFileNames::make(const QByteArray& storedName) const {
 
 void upgradeRecord(int kind, TAEHobjectRecord& record, qint32 storedSize, qint32 bookVersion,
                    const UniqueFileNames& names) {
-    const qint32 previousVersion = bookVersion - 1;
+    const qint32 previousVersion = versionBefore(bookVersion);
     auto uniqueName = [&](int offset, int capacity) {
         record.setShortString(offset, capacity, names.make(record.shortString(offset, capacity)));
     };

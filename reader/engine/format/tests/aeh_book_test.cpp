@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace engine {
@@ -338,6 +340,18 @@ TEST(AehBookTest, ShortRecordsOfOlderWritersAreUpgraded) {
     EXPECT_EQ(book.objects[24][0].record.int32At(L::multimedia::File), 0x03000004);
     EXPECT_EQ(book.objects[24][1].record.int32At(L::multimedia::File), 4);
     EXPECT_EQ(book.objects[24][2].record.int32At(L::multimedia::File), -1);
+}
+
+TEST(AehBookTest, UpgradeOfTheLowestBookVersionWrapsToTheHighest) {
+    // The generation before the lowest int32 used to overflow while a short page was upgraded.
+    BookSpec spec;
+    spec.kindCount = 6;
+    spec.bookVersion = std::numeric_limits<qint32>::min();
+    spec.recordSizes[0] = 242;
+    spec.objects = {object(0, "Old page")};
+    AehBook book;
+    ASSERT_EQ(readBytes(aehbuild::build(spec).bytes, book), ReadStatus::Ok);
+    EXPECT_EQ(book.objects[0][0].record.int32At(L::page::BookVersion), std::numeric_limits<qint32>::max());
 }
 
 TEST(AehBookTest, OldFileNamesAreMadeUniqueWithTheGivenGenerator) {

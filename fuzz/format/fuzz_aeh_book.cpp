@@ -1,0 +1,36 @@
+// Opens arbitrary bytes as an ".aeh" book: header, kind table, records with their
+// upgrades, contents and field blocks.
+#include "fuzz/format/fuzz_quiet.h"
+#include "reader/engine/format/aeh_book.h"
+#include "reader/engine/format/field_block.h"
+
+#include <QBuffer>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzQuietDialogs();
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    engine::AehBook book;
+    quint32 counter = 0;
+    const engine::ReadStatus status =
+        engine::readEbook(file, QStringLiteral("fuzz.aeh"), book, [&] { return ++counter; });
+    if (status != engine::ReadStatus::Ok) return 0;
+    for (const auto& kind : book.objects) {
+        for (const engine::StoredObject& object : kind) {
+            if (object.filePosition >= 0) {
+                const QByteArray content = engine::readFileContent(file, object);
+                // A content left in the file lies inside it.
+                if (object.filePosition + content.size() > bytes.size()) std::abort();
+            }
+            if (object.hasFieldBlock) {
+                engine::parseFields(engine::fieldText(object.fieldBlock));
+                engine::getField(object.fieldBlock, "allfields");
+            }
+            if (book.objectById(object.id()) == nullptr && object.kind != 2 && object.kind != 6) std::abort();
+        }
+    }
+    return 0;
+}
