@@ -31,7 +31,8 @@ void TBlowFish::SetupKey() {
         BF_set_key(&schedule_->key, static_cast<int>(text.size()),
                    reinterpret_cast<const unsigned char*>(text.constData()));
     } else {
-        // An empty key leaves the initial subkeys unmixed: one zero byte does exactly that.
+        // An empty key XORs nothing into the initial subkeys, and neither does a single zero
+        // byte; the schedule is then built from them as for any key.
         static const unsigned char zero = 0;
         BF_set_key(&schedule_->key, 1, &zero);
     }

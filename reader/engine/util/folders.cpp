@@ -100,4 +100,28 @@ QString SystemIconName(int index) {
     return index >= 0 && index < names.size() ? names[index] : QString();
 }
 
+QIcon SystemIcon(int index) {
+    const QString name = SystemIconName(index);
+    if (name.isEmpty()) return {};
+    return QIcon::fromTheme(name, QIcon::fromTheme(iconCache().iconNames.first()));
+}
+
+void AttachSystemImageLists(QList<QPixmap>& large, QList<QPixmap>& small) {
+    large.clear();
+    small.clear();
+    const qsizetype count = iconCache().iconNames.size();
+    for (int index = 0; index < count; ++index) {
+        const QIcon icon = SystemIcon(index);
+        for (auto [list, size] : {std::pair{&large, 32}, std::pair{&small, 16}}) {
+            QPixmap picture = icon.pixmap(size, size);
+            if (picture.isNull()) {
+                // No icon theme: a transparent picture keeps the list positions.
+                picture = QPixmap(size, size);
+                picture.fill(Qt::transparent);
+            }
+            list->append(picture);
+        }
+    }
+}
+
 }  // namespace engine

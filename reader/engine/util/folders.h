@@ -1,6 +1,9 @@
 #pragma once
 // Folder cleaning, the temporary folder and the cache of file-type icons.
 
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
 #include <QString>
 
 namespace engine {
@@ -17,5 +20,11 @@ QString GetTempFolder();
 int SystemIconIndex(const QString& fileName);
 // The freedesktop icon name behind an index of SystemIconIndex ("" when unknown).
 QString SystemIconName(int index);
+// The icon behind an index of SystemIconIndex, from the icon theme (the generic file icon
+// when the theme lacks it, an empty icon when there is no theme).
+QIcon SystemIcon(int index);
+// Fills the two lists with the large (32 px) and small (16 px) pictures of every icon
+// index known so far, in index order, so that a list position is a SystemIconIndex.
+void AttachSystemImageLists(QList<QPixmap>& large, QList<QPixmap>& small);
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -55,6 +57,19 @@ TEST(FoldersTest, IconIndicesAreCachedPerExtensionWithoutRegardToCase) {
     EXPECT_EQ(SystemIconIndex(QStringLiteral(".gif")), gif);
     EXPECT_FALSE(SystemIconName(gif).isEmpty());
     EXPECT_EQ(SystemIconName(-1), QString());
+}
+
+TEST(FoldersTest, ImageListsHoldOnePicturePerIconIndex) {
+    const int text = SystemIconIndex(QStringLiteral("notes.txt"));
+    const int picture = SystemIconIndex(QStringLiteral("photo.png"));
+    QList<QPixmap> large;
+    QList<QPixmap> small;
+    AttachSystemImageLists(large, small);
+    ASSERT_EQ(large.size(), small.size());
+    ASSERT_GT(large.size(), std::max(text, picture));
+    EXPECT_EQ(large[picture].size(), QSize(32, 32));
+    EXPECT_EQ(small[text].size(), QSize(16, 16));
+    EXPECT_TRUE(SystemIcon(-1).isNull());
 }
 
 }  // namespace
