@@ -36,8 +36,15 @@ bool readExactly(QIODevice& file, qint64 position, qint64 length, QByteArray& ou
     return out.size() == length;
 }
 
+// Every record is held in a buffer of the full record size. Records that are on average
+// far smaller than any writer stores them would make the reader allocate many times the
+// file's size, so such a table counts as damaged.
+constexpr qint64 MaxRecordGrowth = 16;
+constexpr qint64 MinRecordAreaAllowance = 64 * 1024;
+
 // The checked table: every kind with records must lie inside the record area.
 bool kindTableIsSound(const AehBook& book) {
+    qint64 records = 0;
     for (int k = 0; k <= book.kindCount; ++k) {
         const TAEHkindEntry& entry = book.kinds[static_cast<size_t>(k)];
         if (entry.count < 0) {
@@ -53,8 +60,9 @@ bool kindTableIsSound(const AehBook& book) {
         if (end > book.recordAreaLength) {
             return false;
         }
+        records += entry.count;
     }
-    return true;
+    return records * TAEHobjectRecord::Size <= MaxRecordGrowth * qMax(book.recordAreaLength, MinRecordAreaAllowance);
 }
 
 void applyVersion1Defaults(AehBook& book, const QString& path) {

@@ -213,6 +213,17 @@ TEST(AehBookTest, DamagedBooksGiveTheInvalidBookMessage) {
              putInt32(b, at, -5);
          }},
         {"field block of 3 bytes", [&](QByteArray& b) { putInt32(b, firstField + 4, 3); }},
+        {"a million one-byte records",
+         [&](QByteArray& b) {
+             // Each would be held in a full record buffer: hundreds of times the file.
+             constexpr qint32 count = 1 << 20;
+             const qint32 area = qFromLittleEndian<qint32>(b.constData() + built.recordAreaLengthAt);
+             putInt32(b, styleEntry, area);
+             putInt32(b, styleEntry + 4, 1);
+             putInt32(b, styleEntry + 8, count);
+             putInt32(b, built.recordAreaLengthAt, area + count);
+             b.insert(built.contentBase, QByteArray(count, '\0'));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
