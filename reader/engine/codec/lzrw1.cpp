@@ -353,21 +353,41 @@ struct Tlzrw1Core::Run {
     }
 };
 
+// Marks the component busy for one run: the codecs' tables and the buffers belong to that
+// run, so a second one started from inside it would pull them away underneath it.
+class Tlzrw1Core::Busy {
+public:
+    explicit Busy(Tlzrw1Core& core) : core_(core) {
+        if (core_.running_)
+            throw ELzrw1Exception(QStringLiteral("Lzrw1 (de)compression : a run is already in progress !"));
+        core_.running_ = true;
+    }
+    ~Busy() { core_.running_ = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    Tlzrw1Core& core_;
+};
+
 Tlzrw1Core::Tlzrw1Core() = default;
 Tlzrw1Core::~Tlzrw1Core() = default;
 
 int32_t Tlzrw1Core::Compress() {
     const TCompressMode mode = CompressMode == TCompressMode::Auto ? Advise() : CompressMode;
+    const Busy busy(*this);
     Run run(*this);
     return run.compress(mode);
 }
 
 int32_t Tlzrw1Core::Decompress() {
+    const Busy busy(*this);
     Run run(*this);
     return run.decompress();
 }
 
 TCompressMode Tlzrw1Core::Advise() {
+    const Busy busy(*this);
     Run run(*this);
     return run.advise();
 }

@@ -57,6 +57,8 @@ public:
     std::function<void()> ProcessMessages;
 
     // Answer the bytes written (the header included, for Compress) or throw ELzrw1Exception.
+    // A run started while another one is in progress on the same component (from an event
+    // handled inside ProcessMessages) is refused with ELzrw1Exception; the first goes on.
     int32_t Compress();
     int32_t Decompress();
     // Samples the input and chooses between Fast and Good.
@@ -65,6 +67,8 @@ public:
 private:
     struct Run;
     friend struct Run;
+    class Busy;
+    bool running_ = false;
     TLZH lzh_;
     TLZR lzr_;
 };

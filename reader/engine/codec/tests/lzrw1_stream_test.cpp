@@ -161,6 +161,36 @@ TEST(Lzrw1Stream, ReadsFromTheCurrentPositions) {
     EXPECT_EQ(decompress(run.outputData.mid(4)), data);
 }
 
+TEST(Lzrw1Stream, RunStartedInsideARunIsRefusedAndTheFirstGoesOn) {
+    // A window handling its events during a run may be asked for another one; the codec
+    // tables belong to the first run, so the second is refused instead of freeing them.
+    const QByteArray data = codec_samples::make(codec_samples::Kind::Text, 70000);
+    StreamRun run(data);
+    run.core.CompressMode = TCompressMode::Good;
+    QStringList refused;
+    run.core.ProcessMessages = [&] {
+        for (auto nested : {&Tlzrw1Core::Compress, &Tlzrw1Core::Decompress}) {
+            try {
+                (run.core.*nested)();
+            } catch (const ELzrw1Exception& e) {
+                refused << e.message();
+            }
+        }
+        try {
+            run.core.Advise();
+        } catch (const ELzrw1Exception& e) {
+            refused << e.message();
+        }
+    };
+    run.core.Compress();
+    ASSERT_FALSE(refused.isEmpty());
+    EXPECT_EQ(refused.front(), "Lzrw1 (de)compression : a run is already in progress !");
+    EXPECT_EQ(refused.count(refused.front()), refused.size());
+    EXPECT_EQ(decompress(run.outputData), data);
+    run.core.ProcessMessages = nullptr;
+    EXPECT_EQ(run.core.Advise(), TCompressMode::Good) << "the component is free again";
+}
+
 TEST(Lzrw1Stream, ShowsProgressAndResultTexts) {
     StreamRun run(codec_samples::make(codec_samples::Kind::Runs, 40000));
     run.core.CompressMode = TCompressMode::Fast;
