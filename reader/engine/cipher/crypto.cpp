@@ -83,7 +83,8 @@ void TCrypto::DecipherBuffer() {
 
 // Passes InputLength bytes through the work buffer in pieces of kChunk bytes (a multiple
 // of every block size) with the register carried over; only the last piece is padded,
-// and the padding is added in the work buffer, never in the caller's input.
+// and the padding is added in the work buffer (ECB: in the output area), never beyond
+// the padded length and never in a separate input.
 void TCrypto::processBuffer(bool encipher) {
     const int total = std::max(InputLength, 0);
     if (total == 0) {
@@ -94,6 +95,20 @@ void TCrypto::processBuffer(bool encipher) {
     int produced = 0;
     for (int offset = 0; offset < total; offset += kChunk) {
         int length = std::min(kChunk, total - offset);
+        if (CipherMode == TCipherMode::ECBMode) {
+            // Blocks are independent: each is worked on in place at its own place in the
+            // output, which holds the padded length.
+            uint8_t* const out = OutputBuffer + offset;
+            if (InputBuffer + offset != out) std::memmove(out, InputBuffer + offset, static_cast<size_t>(length));
+            while (length % blockSize_ != 0) out[length++] = 0;
+            for (int k = 0; k < length; k += blockSize_) {
+                blockAt_ = out + k;
+                encipher ? EncipherBlock() : DecipherBlock();
+            }
+            blockAt_ = block_;
+            produced = offset + length;
+            continue;
+        }
         if (InputBuffer + offset != work_) std::memmove(work_, InputBuffer + offset, static_cast<size_t>(length));
         if (CipherMode != TCipherMode::CFBMode) {
             while (length % blockSize_ != 0) work_[length++] = 0;
@@ -108,12 +123,7 @@ void TCrypto::processPiece(bool encipher, int length, uint8_t* out) {
     const int bs = blockSize_;
     uint8_t* const reg = register_.get();
     switch (CipherMode) {
-        case TCipherMode::ECBMode:
-            for (int k = 0; k < length; k += bs) {
-                std::memcpy(block_, work_ + k, static_cast<size_t>(bs));
-                encipher ? EncipherBlock() : DecipherBlock();
-                std::memcpy(out + k, block_, static_cast<size_t>(bs));
-            }
+        case TCipherMode::ECBMode:  // worked on in place by processBuffer
             break;
         case TCipherMode::CBCMode:
             for (int k = 0; k < length; k += bs) {

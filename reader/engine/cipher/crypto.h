@@ -67,7 +67,9 @@ protected:
     virtual void SetupKey() = 0;  // from key()
 
     const QByteArray& key() const { return key_; }
-    uint8_t* blockBuffer() { return block_; }
+    // The block to encipher or decipher in place: the block buffer, or (in ECB runs) the
+    // block's own place in the output.
+    uint8_t* blockBuffer() { return blockAt_; }
     int blockSize() const { return blockSize_; }
 
 private:
@@ -82,6 +84,7 @@ private:
     bool keyReady_ = false;
     uint8_t work_[kChunk + 1] = {};
     uint8_t block_[kMaxBlockSize + 1] = {};
+    uint8_t* blockAt_ = block_;
     uint8_t blockSize_;
 };
 

@@ -1,6 +1,7 @@
 #include "reader/engine/codec/lzrw1kh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -21,6 +22,47 @@ inline void putControl(uint8_t* target, int at, uint32_t control) {
     target[at + 1] = static_cast<uint8_t>(control);
 }
 
+// Length of the common prefix of a and b, at most limit: eight bytes at a time while
+// eight more fit under the limit, then byte by byte, so nothing past the limit is read.
+inline int commonLength(const uint8_t* a, const uint8_t* b, int limit) {
+    int length = 0;
+    while (length + 8 <= limit) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, a + length, 8);
+        std::memcpy(&y, b + length, 8);
+        const uint64_t diff = x ^ y;
+        if (diff != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return length + (std::countr_zero(diff) >> 3);
+            } else {
+                return length + (std::countl_zero(diff) >> 3);
+            }
+        }
+        length += 8;
+    }
+    while (length < limit && a[length] == b[length]) ++length;
+    return length;
+}
+
+// The match test of CompressBlock; see FindMatch.
+inline bool findMatch(int16_t* hash, const uint8_t* source, int position, int count, int& matchPosition,
+                      int& matchLength) {
+    // Near the block end no match of three bytes fits; the slot would never be read again.
+    if (position + kMinMatch > count) return false;
+    const uint8_t* key = source + position;
+    uint32_t h = ((((uint32_t{key[0]} << 4) ^ key[1]) << 4) ^ key[2]) * 40543u;
+    h = (h >> 4) & 0xFFF;
+    const int candidate = hash[h];
+    hash[h] = static_cast<int16_t>(position);
+    if (candidate < 0 || position - candidate > kMaxDistance) return false;
+    const int length = commonLength(source + candidate, key, std::min(kMaxMatch, count - position));
+    if (length < kMinMatch) return false;
+    matchPosition = candidate;
+    matchLength = length;
+    return true;
+}
+
 }  // namespace
 
 TLZR::TLZR() {
@@ -29,22 +71,7 @@ TLZR::TLZR() {
 }
 
 bool TLZR::FindMatch(const uint8_t* source, int position, int count, int& matchPosition, int& matchLength) {
-    // Near the block end no match of three bytes fits; the slot would never be read again.
-    if (position + kMinMatch > count) return false;
-    const uint8_t* key = source + position;
-    uint32_t h = ((((uint32_t{key[0]} << 4) ^ key[1]) << 4) ^ key[2]) * 40543u;
-    h = (h >> 4) & 0xFFF;
-    const int candidate = hash_[h];
-    hash_[h] = static_cast<int16_t>(position);
-    if (candidate < 0 || position - candidate > kMaxDistance) return false;
-    const uint8_t* earlier = source + candidate;
-    const int limit = std::min(kMaxMatch, count - position);
-    int length = 0;
-    while (length < limit && earlier[length] == key[length]) ++length;
-    if (length < kMinMatch) return false;
-    matchPosition = candidate;
-    matchLength = length;
-    return true;
+    return findMatch(hash_.get(), source, position, count, matchPosition, matchLength);
 }
 
 int TLZR::CompressBlock(const uint8_t* source, int count, uint8_t* target) {
@@ -80,7 +107,7 @@ int TLZR::CompressBlock(const uint8_t* source, int count, uint8_t* target) {
             out += 4;
             p += run;
             control |= 1;
-        } else if (FindMatch(source, p, count, matchPosition, matchLength)) {
+        } else if (findMatch(hash_.get(), source, p, count, matchPosition, matchLength)) {
             const uint32_t v = (static_cast<uint32_t>(p - matchPosition) << 4) | static_cast<uint32_t>(matchLength - 3);
             target[out] = static_cast<uint8_t>(v >> 8);
             target[out + 1] = static_cast<uint8_t>(v);
