@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Long outputs (runs expand 1000-fold) are checked by their decoding alone: coding
     // them again would slow the search without reaching other paths.
-    if (plain.size() > 4 * engine::TLZR::kBlockSize) return 0;
+    if (plain.size() > 8192) return 0;
     for (const auto mode : {engine::TCompressMode::Fast, engine::TCompressMode::Good}) {
         if (run(run(plain, true, mode), false, mode) != plain) std::abort();
     }
