@@ -156,6 +156,15 @@ void TDragCustomControl::resizeEvent(QResizeEvent* event) {
     }
 }
 
+void TDragCustomControl::changeEvent(QEvent* event) {
+    TZdTransCustomControl::changeEvent(event);
+    // Handles are siblings: a control placed on another parent takes them along.
+    if (event->type() == QEvent::ParentChange && handles_->Selected()) {
+        handles_->SetSelected(false);
+        showHandles();
+    }
+}
+
 void TDragCustomControl::focusInEvent(QFocusEvent* event) {
     TZdTransCustomControl::focusInEvent(event);
     if (focusDriven_) {

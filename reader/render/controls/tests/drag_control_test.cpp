@@ -128,5 +128,18 @@ TEST_F(DragControlTest, HandlesFollowTheControl) {
     EXPECT_EQ(control->HandleGroup().Handle(HandlePosition::BottomRight)->geometry().center(), QPoint(159, 119));
 }
 
+TEST_F(DragControlTest, HandlesMoveToANewParent) {
+    QWidget otherPage;
+    otherPage.resize(200, 200);
+    otherPage.show();
+    control->SetSelected(true);
+    control->setParent(&otherPage);
+    control->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.findChildren<TDragBorder*>().isEmpty());
+    EXPECT_EQ(otherPage.findChildren<TDragBorder*>().size(), 8);
+    EXPECT_EQ(control->HandleGroup().Handle(HandlePosition::Top)->parentWidget(), &otherPage);
+}
+
 }  // namespace
 }  // namespace render
