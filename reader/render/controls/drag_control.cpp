@@ -20,6 +20,8 @@ FrameSetLink* TDragCustomControl::GetFrameSet() {
     if (!frameSet_) {
         if (auto* parent = qobject_cast<TDragCustomControl*>(parentWidget())) {
             frameSet_ = parent->GetFrameSet();
+        } else if (auto* holder = dynamic_cast<FrameSetHolder*>(parentWidget())) {
+            frameSet_ = holder->HeldFrameSet();
         }
     }
     return frameSet_;

@@ -22,6 +22,14 @@ public:
     virtual void EditStopped(TDragCustomControl* control) = 0;
 };
 
+// A widget that is not a page control but knows the frame set of the controls on it (the
+// page window).
+class FrameSetHolder {
+public:
+    virtual ~FrameSetHolder() = default;
+    virtual FrameSetLink* HeldFrameSet() = 0;
+};
+
 class TDragCustomControl : public TZdTransCustomControl {
     Q_OBJECT
 public:
@@ -31,7 +39,7 @@ public:
     TDragBorderGroup& HandleGroup() { return *handles_; }
 
     // The frame set that shows the control: the one set on it, else its parent page
-    // control's; kept once found.
+    // control's or the one its parent holds; kept once found.
     virtual FrameSetLink* GetFrameSet();
     void SetFrameSet(FrameSetLink* frameSet) { frameSet_ = frameSet; }
 

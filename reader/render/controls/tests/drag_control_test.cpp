@@ -88,6 +88,20 @@ TEST_F(DragControlTest, ControlsThatDoNotReportStillShowHandles) {
     EXPECT_TRUE(frameSet.heard.isEmpty());
 }
 
+TEST(DragControl, FrameSetComesFromAHoldingPage) {
+    class PageWindow : public QWidget, public FrameSetHolder {
+    public:
+        RecordingFrameSet frameSet;
+        FrameSetLink* HeldFrameSet() override { return &frameSet; }
+    } pageWindow;
+    auto* box = new TDragCustomControl(&pageWindow);
+    auto* picture = new TDragCustomControl(box);
+    EXPECT_EQ(picture->GetFrameSet(), &pageWindow.frameSet);
+    EXPECT_EQ(box->GetFrameSet(), &pageWindow.frameSet);
+    TDragCustomControl alone;
+    EXPECT_EQ(alone.GetFrameSet(), nullptr);
+}
+
 TEST_F(DragControlTest, FocusBeginsAndEndsEditing) {
     control->setFocusPolicy(Qt::StrongFocus);
     control->setFocus();
