@@ -6,9 +6,11 @@
 #include "reader/widgets/props_store.h"
 #include "reader/widgets/string_tokens.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <stdexcept>
 
 namespace widgets {
 
@@ -41,6 +43,13 @@ public:
         file_.WriteString(section, name, quoted ? u'"' + value + u'"' : value);
     }
     void EraseSection(const QString& section) override { file_.EraseSection(section); }
+    void Close() override {
+        if (!file_.Flush()) {
+            throw std::runtime_error(QStringLiteral("Cannot write the file %1.")
+                                         .arg(QDir::toNativeSeparators(file_.FileName()))
+                                         .toStdString());
+        }
+    }
 
 private:
     TIniFile file_;

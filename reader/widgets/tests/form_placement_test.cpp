@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QMap>
 #include <memory>
 
@@ -346,6 +349,106 @@ TEST_F(FormPlacer, IniFileQuotesValuesThatWouldLoseTheirQuotes) {
     placer.WriteInteger("D", 17);
     EXPECT_EQ(placer.ReadInteger("d", 0), 17);  // names compare without case
     EXPECT_EQ(placer.ReadInteger("Missing", -3), -3);
+}
+
+TEST_F(FormPlacer, ActiveControlComesBackWithItsOption) {
+    const auto make = [](TFormPlacer::PlacementOptions options) {
+        auto form = makeForm();
+        form->findChild<TFormPlacer*>()->setOptions(options);
+        for (const char* name : {"First", "Second", "Disabled"}) {
+            auto* edit = new QLineEdit(form.get());
+            edit->setObjectName(name);
+            edit->move(0, 30 * form->children().size());
+        }
+        return form;
+    };
+    const struct {
+        TFormPlacer::PlacementOptions options;
+        const char* focusedAtClose;
+        const char* stored;
+        const char* focusedAfterShow;
+    } cases[] = {
+        {TFormPlacer::fpPosition | TFormPlacer::fpActiveControl, "Second", "Second", "Second"},
+        {TFormPlacer::fpPosition, "Second", "<none>", "First"},
+        {TFormPlacer::fpPosition | TFormPlacer::fpActiveControl, "Disabled", "Disabled", "First"},
+    };
+    for (const auto& c : cases) {
+        Key::remove(Root::CurrentUser, kSectionKey);
+        {
+            auto form = make(c.options);
+            form->show();
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            form->findChild<QWidget*>(c.focusedAtClose)->setFocus();
+            form->close();
+        }
+        EXPECT_EQ(stored("ActiveControl"), c.stored) << c.focusedAtClose;
+        auto form = make(c.options);
+        form->findChild<QWidget*>("Disabled")->setEnabled(false);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focusedAfterShow) << c.focusedAtClose;
+    }
+}
+
+// Keeps one value of its own beside the placement.
+class CounterLink : public TPlacementLink {
+public:
+    int value = 0;
+    void SaveToPlacement(TFormPlacer& placer) override { placer.WriteInteger("Counter", value); }
+    void LoadFromPlacement(TFormPlacer& placer) override { value = placer.ReadInteger("Counter", -1); }
+};
+
+TEST_F(FormPlacer, LinkedObjectsSaveAndLoadWithThePlacement) {
+    CounterLink link;
+    {
+        TFormPlacer* placer = nullptr;
+        auto form = makeForm(&placer);
+        placer->AddLink(&link);
+        form->show();
+        EXPECT_EQ(link.value, -1);  // nothing stored yet
+        link.value = 12;
+        form->close();
+        placer->RemoveLink(&link);
+    }
+    EXPECT_EQ(stored("Counter"), "12");
+    link.value = 0;
+    TFormPlacer* placer = nullptr;
+    auto form = makeForm(&placer);
+    placer->AddLink(&link);
+    form->show();
+    EXPECT_EQ(link.value, 12);
+    placer->RemoveLink(&link);
+}
+
+TEST_F(FormPlacer, AnIniFileThatCannotBeWrittenIsReported) {
+    const QString blocker = QDir(testsupport::scratchDir()).filePath("not-a-folder");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList reported;
+    SetComponentExceptionHandler([&reported](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            reported << e.what();
+        }
+    });
+    {
+        auto form = std::make_unique<TSampleForm>();
+        auto* placer = new TFormPlacer(form.get());
+        placer->setIniFileName(blocker + "/placement.ini");
+        EXPECT_THROW(placer->WriteString("Name", "value"), std::runtime_error);
+        form->show();
+        form->close();
+    }
+    SetComponentExceptionHandler(nullptr);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].startsWith("Cannot write the file ")) << reported[0].toStdString();
+    EXPECT_TRUE(reported[0].contains("not-a-folder/placement.ini")) << reported[0].toStdString();
 }
 
 TEST(WindowHook, NewestHookSeesEventsFirstAndHandledStopsThem) {

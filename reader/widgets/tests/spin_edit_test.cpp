@@ -197,8 +197,9 @@ TEST(SpinEdit, BackspaceAndPasteNeedTheEditor) {
 TEST(SpinEdit, ArrowsAndButtonsStepByIncrementWithinTheRange) {
     BeepCounter beeps;
     Window w(20, 20000);
-    int clicks = 0;
+    int clicks = 0, changes = 0;
     w.edit->OnBtnClick = [&clicks] { ++clicks; };
+    w.edit->OnChange = [&changes] { ++changes; };
     w.edit->setIncrement(100);
     QTest::keyClick(w.edit, Qt::Key_Up);
     EXPECT_EQ(w.edit->Value(), 2600);
@@ -210,6 +211,7 @@ TEST(SpinEdit, ArrowsAndButtonsStepByIncrementWithinTheRange) {
     QTest::mouseClick(w.edit->Button()->DownButton(), Qt::LeftButton);
     EXPECT_EQ(w.edit->Value(), 2400);
     EXPECT_EQ(clicks, 5);
+    EXPECT_EQ(changes, 5);
 
     w.edit->setValue(19950);
     QTest::keyClick(w.edit, Qt::Key_Up);
@@ -320,22 +322,34 @@ TEST(SpinEdit, ExceptionsOfHandlersStayInTheEvent) {
     EXPECT_EQ(w.edit->Value(), 2501);
 }
 
-TEST(SpinEdit, SizesAndButtonPlacement) {
+TEST(SpinEdit, HeightFollowsTheFontAndNeverGoesBelowIt) {
+    TZdSpinEdit edit;
+    edit.setAutoSize(false);
+    edit.resize(57, 10);  // smaller than the font allows
+    EXPECT_EQ(edit.height(), edit.MinHeight());
+    EXPECT_GE(edit.MinHeight(), 4 + edit.fontMetrics().height());
+    edit.resize(57, 100);
+    QFont large = edit.font();
+    large.setPixelSize(40);
+    edit.setFont(large);
+    EXPECT_EQ(edit.height(), 100);  // without AutoSize a larger height stays
+    EXPECT_GT(edit.MinHeight(), 44);
+    edit.setAutoSize(true);
+    EXPECT_EQ(edit.height(), edit.MinHeight());
+    large.setPixelSize(12);
+    edit.setFont(large);
+    EXPECT_EQ(edit.height(), edit.MinHeight());
+    EXPECT_LT(edit.height(), 30);
+}
+
+TEST(SpinEdit, ButtonPairSitsAtTheRightEdgeBesideTheText) {
     Window w;
     w.edit->setMinimumWidth(0);
-    w.edit->setFixedSize(57, 21);  // the print window's size; raised to the smallest height
-    const int minHeight = w.edit->MinHeight();
-    EXPECT_GE(minHeight, 4 + w.edit->fontMetrics().height());
-    w.edit->setMaximumHeight(QWIDGETSIZE_MAX);
-    w.edit->setMinimumHeight(minHeight);
-    w.edit->resize(57, 10);
-    EXPECT_EQ(w.edit->height(), minHeight);
-
     w.edit->resize(80, 30);
     const QRect pair = w.edit->Button()->geometry();
     EXPECT_EQ(pair.width(), 15);
     EXPECT_EQ(pair.right(), w.edit->width() - 1 - pair.top());  // same frame at the right and the top
-    EXPECT_EQ(pair.height(), 30 - 2 * pair.top());
+    EXPECT_EQ(pair.height(), w.edit->height() - 2 * pair.top());
     EXPECT_EQ(w.edit->textMargins().right(), 15 + 2);
 }
 
