@@ -351,6 +351,36 @@ TEST_F(FormPlacer, IniFileQuotesValuesThatWouldLoseTheirQuotes) {
     EXPECT_EQ(placer.ReadInteger("Missing", -3), -3);
 }
 
+TEST_F(FormPlacer, IniFileKeepsLinesItDoesNotChange) {
+    const struct {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"single-byte code page", "; kept\r\n[Other]\r\nName=caf\xE9 \"x\"\r\n\r\n[TSampleForm]\r\nA=1\r\n",
+         "; kept\n[Other]\nName=caf\xE9 \"x\"\n\n[TSampleForm]\nA=2\nB=\xE9t\xE9\n"},
+        {"UTF-8", "[Other]\nName=caf\xC3\xA9\n[TSampleForm]\nA=1\n",
+         "[Other]\nName=caf\xC3\xA9\n[TSampleForm]\nA=2\nB=\xC3\xA9t\xC3\xA9\n"},
+    };
+    for (const auto& c : cases) {
+        const QString path = QDir(testsupport::scratchDir()).filePath("kept.ini");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.before);
+        }
+        TSampleForm form;
+        TFormPlacer placer(&form);
+        placer.setIniFileName(path);
+        placer.WriteString("A", "2");
+        placer.WriteString("B", QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+        EXPECT_EQ(placer.ReadString("B"), QString::fromUtf8("\xC3\xA9t\xC3\xA9")) << c.name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.after) << c.name;
+    }
+}
+
 TEST_F(FormPlacer, ActiveControlComesBackWithItsOption) {
     const auto make = [](TFormPlacer::PlacementOptions options) {
         auto form = makeForm();
