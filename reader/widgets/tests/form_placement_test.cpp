@@ -95,6 +95,9 @@ TEST(Placement, RestoresFromTheScreenSizeNameThenThePlainName) {
         {"beyond the right and bottom", {{"F|NormPos", "900,700,1100,800"}}, QRect(824, 668, 200, 100)},
         {"left of the screen", {{"F|NormPos", "-500,-40,-300,60"}}, QRect(0, 0, 200, 100)},
         {"larger than the work area", {{"F|NormPos", "0,0,3000,2000"}}, QRect(0, 0, 1024, 768)},
+        {"numbers beyond any screen are bad words",
+         {{"F|NormPos", "-2147483648,0,2147483647,100"}},
+         QRect(5, 0, 100, 100)},
     };
     for (const auto& c : cases) {
         TSampleForm form;

@@ -402,6 +402,28 @@ TEST(SpinButton, KeysAndPressesClickAndMoveTheFocus) {
     EXPECT_EQ(clicks.size(), 6);
 }
 
+TEST(SpinButton, EnterGoesToTheFormsDefaultButton) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* pair = new TZdSpinButton(&dialog);
+    pair->setTabStop(true);
+    auto* ok = new QPushButton("OK", &dialog);
+    ok->setDefault(true);
+    layout->addWidget(pair);
+    layout->addWidget(ok);
+    int accepted = 0, steps = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&accepted] { ++accepted; });
+    pair->OnUpClick = [&steps] { ++steps; };
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    pair->setFocus();
+    QTest::keyClick(pair, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(steps, 0);
+}
+
 TEST(SpinButton, NoGlyphBringsBackTheDefaultArrow) {
     TZdSpinButton pair;
     QPixmap strip(30, 8);
