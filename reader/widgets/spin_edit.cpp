@@ -28,7 +28,7 @@ constexpr int kMinPairWidth = 15;
 constexpr int kSystemBorderHeight = 1;
 
 // A small solid triangle, apex up or down, on a transparent bitmap.
-QPixmap arrowGlyph(bool up) {
+QImage arrowGlyph(bool up) {
     constexpr int rows = 4;
     QImage image(2 * rows + 1, rows + 1, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -36,7 +36,7 @@ QPixmap arrowGlyph(bool up) {
         const int half = up ? r : rows - 1 - r;
         for (int x = rows - half; x <= rows + half; ++x) image.setPixel(x, r, qRgb(0, 0, 0));
     }
-    return QPixmap::fromImage(image);
+    return image;
 }
 
 bool hasTabStop(const QWidget* widget) {
@@ -106,14 +106,15 @@ void TZdSpinGlyphButton::paintEvent(QPaintEvent*) {
 
 // --- TZdSpinButton ---
 
+// The drawings are kept as images: a pixmap must not outlive the application object.
 QPixmap TZdSpinButton::DefaultUpGlyph() {
-    static const QPixmap glyph = arrowGlyph(true);
-    return glyph;
+    static const QImage glyph = arrowGlyph(true);
+    return QPixmap::fromImage(glyph);
 }
 
 QPixmap TZdSpinButton::DefaultDownGlyph() {
-    static const QPixmap glyph = arrowGlyph(false);
-    return glyph;
+    static const QImage glyph = arrowGlyph(false);
+    return QPixmap::fromImage(glyph);
 }
 
 TZdSpinButton::TZdSpinButton(QWidget* parent)
