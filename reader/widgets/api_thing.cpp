@@ -161,9 +161,15 @@ qint64 TtvAPIThing::memoryFigure(int index) {
 
 namespace {
 
+// Seeks only within the file: offsets come from the file and may be anything.
+bool seekInside(QFile& file, quint64 offset, quint64 length) {
+    const quint64 size = quint64(file.size());
+    return offset <= size && length <= size - offset && file.seek(qint64(offset));
+}
+
 template <typename T>
 bool readAt(QFile& file, qint64 offset, T& value) {
-    if (offset < 0 || !file.seek(offset)) return false;
+    if (offset < 0 || !seekInside(file, quint64(offset), sizeof(T))) return false;
     char bytes[sizeof(T)];
     if (file.read(bytes, sizeof(T)) != qint64(sizeof(T))) return false;
     std::memcpy(&value, bytes, sizeof(T));
@@ -196,7 +202,8 @@ bool findSection(QFile& file, const char* wanted, quint64& offset, quint64& size
         quint32 nameOffset = 0;
         if (!readAt(file, header(i), nameOffset)) return false;
         if (quint64(nameOffset) + wantedLength > namesSize) continue;
-        if (!file.seek(qint64(namesOffset + nameOffset))) continue;
+        if (namesOffset > ~quint64(0) - nameOffset || !seekInside(file, namesOffset + nameOffset, wantedLength))
+            continue;
         if (file.read(qint64(wantedLength)) != QByteArray(wanted, qsizetype(wantedLength))) continue;
         return readAt(file, header(i) + 24, offset) && readAt(file, header(i) + 32, size);
     }
@@ -211,7 +218,7 @@ void TtvAPIThing::ReadVersionInfo(const QString& fileName, TVSFixedFileInfo& rec
     quint64 offset = 0, size = 0;
     if (!findSection(file, kVersionSection, offset, size)) return;
     std::uint32_t words[kVersionWords];
-    if (size < sizeof(words) || offset > quint64(file.size()) || !file.seek(qint64(offset))) return;
+    if (size < sizeof(words) || !seekInside(file, offset, sizeof(words))) return;
     if (file.read(reinterpret_cast<char*>(words), sizeof(words)) != qint64(sizeof(words))) return;
     if (words[0] != kVersionSignature) return;
     static_assert(sizeof(TVSFixedFileInfo) == sizeof(words));

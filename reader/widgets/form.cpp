@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/dialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <stdexcept>
@@ -15,17 +16,9 @@ std::function<void(std::exception_ptr)>& exceptionHandler() {
     return handler;
 }
 
-// Runs a step of event handling; whatever it throws goes to the application's handler.
-// Answers whether the step ran through.
-template <typename Step>
-bool guarded(Step step) {
-    try {
-        step();
-        return true;
-    } catch (...) {
-        HandleComponentException(std::current_exception());
-        return false;
-    }
+std::function<void()>& beepHandler() {
+    static std::function<void()> handler;
+    return handler;
 }
 
 }  // namespace
@@ -53,12 +46,24 @@ void HandleComponentException(std::exception_ptr error) {
     }
 }
 
+void SetBeepHandler(std::function<void()> handler) {
+    beepHandler() = std::move(handler);
+}
+
+void MessageBeep() {
+    if (beepHandler()) {
+        RunGuarded(beepHandler());
+    } else {
+        QApplication::beep();
+    }
+}
+
 TForm::TForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 
 TForm::~TForm() {
     const QList<TFormHookClient*> clients = clients_;
-    for (TFormHookClient* client : clients) guarded([&] { client->formDestroying(); });
-    if (OnDestroy) guarded(OnDestroy);
+    for (TFormHookClient* client : clients) RunGuarded([&] { client->formDestroying(); });
+    if (OnDestroy) RunGuarded(OnDestroy);
     for (TFormHookClient* client : clients_) client->formGone();
     clients_.clear();
 }
@@ -74,8 +79,8 @@ void TForm::removeHookClient(TFormHookClient* client) {
 void TForm::setVisible(bool visible) {
     if (visible && !isVisible()) {
         const QList<TFormHookClient*> clients = clients_;
-        for (TFormHookClient* client : clients) guarded([&] { client->formShowing(); });
-        if (OnShow) guarded(OnShow);
+        for (TFormHookClient* client : clients) RunGuarded([&] { client->formShowing(); });
+        if (OnShow) RunGuarded(OnShow);
     }
     QWidget::setVisible(visible);
 }
@@ -83,13 +88,13 @@ void TForm::setVisible(bool visible) {
 void TForm::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     // A handler that fails keeps the form open.
-    if (OnCloseQuery && !guarded([&] { OnCloseQuery(canClose); })) canClose = false;
+    if (OnCloseQuery && !RunGuarded([&] { OnCloseQuery(canClose); })) canClose = false;
     if (!canClose) {
         event->ignore();
         return;
     }
     const QList<TFormHookClient*> clients = clients_;
-    for (TFormHookClient* client : clients) guarded([&] { client->formCloseAccepted(); });
+    for (TFormHookClient* client : clients) RunGuarded([&] { client->formCloseAccepted(); });
     event->accept();
 }
 

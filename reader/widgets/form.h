@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
 namespace widgets {
@@ -50,5 +51,23 @@ private:
 // (by default a message box with its text), so that it never leaves the event.
 void HandleComponentException(std::exception_ptr error);
 void SetComponentExceptionHandler(std::function<void(std::exception_ptr)> handler);
+
+// Runs one step of a component's event handling; whatever it throws goes to the
+// application's handler. Answers whether the step ran through.
+template <typename Step>
+bool RunGuarded(Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        HandleComponentException(std::current_exception());
+        return false;
+    }
+}
+
+// A short warning sound (a refused key, a change to a read-only value). Tests and
+// programs without sound replace what it does.
+void MessageBeep();
+void SetBeepHandler(std::function<void()> handler);
 
 }  // namespace widgets

@@ -56,6 +56,10 @@ public:
     ~OpenStorage() {
         if (opened_) placer_.storage_.reset();
     }
+    // Writes what was changed when this access opened the storage; throws when it cannot.
+    void close() {
+        if (opened_) placer_.storage_->Close();
+    }
     PlacementStorage& storage() const { return *placer_.storage_; }
 
 private:
@@ -139,10 +143,11 @@ void TFormPlacer::UpdatePlacement() {
 
 void TFormPlacer::SavePlacement() {
     if (!restored_ && active_) return;
-    const OpenStorage open(*this);
+    OpenStorage open(*this);
     Save();
     if (OnSavePlacement) OnSavePlacement();
     saved_ = true;
+    open.close();
 }
 
 void TFormPlacer::RestorePlacement() {
@@ -162,21 +167,36 @@ void TFormPlacer::RestorePlacement() {
 }
 
 void TFormPlacer::Save() {
-    if (!form_) return;
-    const QString section = IniSection();
-    WritePlacement(form_, *storage_, section, CurrentScreenFacts(form_));
-    if (options_.testFlag(fpActiveControl)) {
-        const QWidget* focus = form_->focusWidget();
-        if (focus && focus != form_)
-            storage_->WriteString(section, QStringLiteral("ActiveControl"), focus->objectName());
+    if (form_) {
+        const QString section = IniSection();
+        WritePlacement(form_, *storage_, section, CurrentScreenFacts(form_));
+        if (options_.testFlag(fpActiveControl)) {
+            const QWidget* focus = form_->focusWidget();
+            if (focus && focus != form_)
+                storage_->WriteString(section, QStringLiteral("ActiveControl"), focus->objectName());
+        }
+        storage_->WriteString(section, QStringLiteral("Visible"),
+                              destroying_ ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    storage_->WriteString(section, QStringLiteral("Visible"), destroying_ ? QStringLiteral("1") : QStringLiteral("0"));
+    const QList<TPlacementLink*> links = links_;
+    for (TPlacementLink* link : links) link->SaveToPlacement(*this);
 }
 
 void TFormPlacer::Restore() {
-    if (!form_) return;
-    ReadPlacement(form_, *storage_, IniSection(), options_.testFlag(fpPosition), options_.testFlag(fpState),
-                  CurrentScreenFacts(form_));
+    if (form_) {
+        ReadPlacement(form_, *storage_, IniSection(), options_.testFlag(fpPosition), options_.testFlag(fpState),
+                      CurrentScreenFacts(form_));
+    }
+    const QList<TPlacementLink*> links = links_;
+    for (TPlacementLink* link : links) link->LoadFromPlacement(*this);
+}
+
+void TFormPlacer::AddLink(TPlacementLink* link) {
+    if (link && !links_.contains(link)) links_.append(link);
+}
+
+void TFormPlacer::RemoveLink(TPlacementLink* link) {
+    links_.removeAll(link);
 }
 
 QString TFormPlacer::ReadString(const QString& ident, const QString& def) {
@@ -185,8 +205,9 @@ QString TFormPlacer::ReadString(const QString& ident, const QString& def) {
 }
 
 void TFormPlacer::WriteString(const QString& ident, const QString& value) {
-    const OpenStorage open(*this);
+    OpenStorage open(*this);
     open.storage().WriteString(IniSection(), ident, value);
+    open.close();
 }
 
 int TFormPlacer::ReadInteger(const QString& ident, int def) {

@@ -17,6 +17,16 @@ namespace widgets {
 class PlacementStorage;
 class TFormPlacer;
 
+// An object that keeps values of its own in a form's placement storage: it is told to
+// save after the placement is saved and to load after it is restored, while the storage
+// is open (it reads and writes through the placer's ReadString and WriteString).
+class TPlacementLink {
+public:
+    virtual ~TPlacementLink() = default;
+    virtual void SaveToPlacement(TFormPlacer& placer) = 0;
+    virtual void LoadFromPlacement(TFormPlacer& placer) = 0;
+};
+
 // Tracking limits of a form; 0 means not set. The maximised size and position are kept
 // for stored form descriptions but have no effect here.
 class TMinMaxSizes : public TPersistent {
@@ -120,6 +130,10 @@ public:
     // Applies the tracking limits or the fixed size to the form.
     void UpdatePlacement();
 
+    // Links stay until removed; a link must be removed before it is destroyed.
+    void AddLink(TPlacementLink* link);
+    void RemoveLink(TPlacementLink* link);
+
 protected:
     virtual void Save();
     virtual void Restore();
@@ -152,6 +166,7 @@ private:
     QSize designMinimum_;
     QSize designMaximum_;
     std::unique_ptr<PlacementStorage> storage_;
+    QList<TPlacementLink*> links_;
 };
 
 class TFormStore : public TFormPlacer {

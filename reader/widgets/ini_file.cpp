@@ -30,7 +30,11 @@ TIniFile::TIniFile(const QString& fileName) {
                 : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(name);
     QFile file(path_);
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        lines_ = QString::fromUtf8(file.readAll()).split(u'\n');
+        const QByteArray bytes = file.readAll();
+        // A file in a single-byte code page is kept in it, so that lines this file does
+        // not change are written back byte for byte.
+        utf8_ = QUtf8StringView(bytes).isValidUtf8();
+        lines_ = (utf8_ ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes)).split(u'\n');
         if (!lines_.isEmpty() && lines_.last().isEmpty()) lines_.removeLast();
         for (QString& line : lines_) {
             if (line.endsWith(u'\r')) line.chop(1);
@@ -111,7 +115,7 @@ bool TIniFile::Flush() {
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
     for (const QString& line : lines_) {
-        file.write(line.toUtf8());
+        file.write(utf8_ ? line.toUtf8() : line.toLatin1());
         file.write("\n");
     }
     if (!file.commit()) return false;

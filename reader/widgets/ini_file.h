@@ -2,7 +2,8 @@
 // A plain INI file: "[Section]" lines and "Name=Value" lines, section and value names
 // compared without regard to case, other lines kept as they are. Reading a value strips
 // one pair of matching quotes around it, as the platform's profile routines do. Changes
-// are written back atomically by Flush (and on destruction).
+// are written back atomically by Flush (and on destruction). A file that is not UTF-8
+// is kept in its single-byte code page.
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,7 @@ private:
     QString path_;
     QStringList lines_;
     bool dirty_ = false;
+    bool utf8_ = true;
 };
 
 }  // namespace widgets

@@ -6,9 +6,11 @@
 #include "reader/widgets/props_store.h"
 #include "reader/widgets/string_tokens.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <stdexcept>
 
 namespace widgets {
 
@@ -41,6 +43,13 @@ public:
         file_.WriteString(section, name, quoted ? u'"' + value + u'"' : value);
     }
     void EraseSection(const QString& section) override { file_.EraseSection(section); }
+    void Close() override {
+        if (!file_.Flush()) {
+            throw std::runtime_error(QStringLiteral("Cannot write the file %1.")
+                                         .arg(QDir::toNativeSeparators(file_.FileName()))
+                                         .toStdString());
+        }
+    }
 
 private:
     TIniFile file_;
@@ -56,11 +65,15 @@ QString fourNumbers(int a, int b, int c, int d) {
     return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d);
 }
 
+// No screen reaches this far; a coordinate beyond it is as bad as a word that is no
+// number (and keeps the rectangle arithmetic far from overflowing).
+constexpr int kMaxCoordinate = 1 << 20;
+
 // The n-th number of a "%d,%d,%d,%d" value; fallback when missing or bad.
 int numberAt(const QString& text, int n, int fallback) {
     bool ok = false;
     const int value = PickToken(n, text, kSeparators).toInt(&ok);
-    return ok ? value : fallback;
+    return ok && value >= -kMaxCoordinate && value <= kMaxCoordinate ? value : fallback;
 }
 
 QString readScreenValue(PlacementStorage& storage, const QString& section, const QString& name,

@@ -21,6 +21,9 @@ public:
     virtual QString ReadString(const QString& section, const QString& name, const QString& def) = 0;
     virtual void WriteString(const QString& section, const QString& name, const QString& value) = 0;
     virtual void EraseSection(const QString& section) = 0;
+    // Ends the access: what was changed is kept. Throws std::runtime_error with a message
+    // for the user when it cannot be written.
+    virtual void Close() {}
 };
 
 // A current-user registry key opened as an INI-style file: sections are sub-keys.

@@ -8,6 +8,7 @@
 #include <QMetaEnum>
 #include <QVariant>
 #include <QWidget>
+#include <limits>
 
 namespace widgets {
 
@@ -91,6 +92,47 @@ int setValue(const QMetaEnum& meta, const QString& text) {
     return int(result);
 }
 
+// The number a text names for an integer property of the given type; 0 when the text
+// is not a number or lies beyond what the type holds (it must not wrap around).
+QVariant integerValue(const QMetaType& type, const QString& text) {
+    bool ok = false;
+    QVariant number;
+    if (type.id() == QMetaType::ULongLong || type.id() == QMetaType::ULong) {
+        number = text.toULongLong(&ok);
+    } else {
+        const qlonglong value = text.toLongLong(&ok);
+        qlonglong low = std::numeric_limits<qlonglong>::min();
+        qlonglong high = std::numeric_limits<qlonglong>::max();
+        switch (type.id()) {
+            case QMetaType::SChar:
+                low = std::numeric_limits<signed char>::min(), high = std::numeric_limits<signed char>::max();
+                break;
+            case QMetaType::UChar:
+                low = 0, high = std::numeric_limits<unsigned char>::max();
+                break;
+            case QMetaType::Short:
+                low = std::numeric_limits<short>::min(), high = std::numeric_limits<short>::max();
+                break;
+            case QMetaType::UShort:
+                low = 0, high = std::numeric_limits<unsigned short>::max();
+                break;
+            case QMetaType::Int:
+                low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+                break;
+            case QMetaType::UInt:
+                low = 0, high = std::numeric_limits<unsigned>::max();
+                break;
+            default:
+                break;
+        }
+        ok = ok && value >= low && value <= high;
+        number = value;
+    }
+    if (!ok) number = 0;
+    number.convert(type);
+    return number;
+}
+
 int floatDigits(const QMetaType& type) {
     return type.id() == QMetaType::Float ? 7 : 15;
 }
@@ -102,9 +144,19 @@ int floatDigits(const QMetaType& type) {
 TPropInfoList::TPropInfoList(const QObject* object) {
     if (!object) return;
     const QMetaObject* meta = object->metaObject();
-    for (int i = ownPropertyOffset(meta); i < meta->propertyCount(); ++i) {
+    const int first = ownPropertyOffset(meta);
+    for (int i = first; i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
-        if (property.isReadable() && KindOf(property)) items_.push_back(property);
+        if (!property.isReadable() || !KindOf(property)) continue;
+        // A class that publishes a property under a name its base already uses (in any
+        // letter case) replaces the base's one, so that a name finds one property.
+        bool replaced = false;
+        for (int j = i + 1; j < meta->propertyCount() && !replaced; ++j) {
+            replaced =
+                QLatin1String(meta->property(j).name()).compare(QLatin1String(property.name()), Qt::CaseInsensitive) ==
+                0;
+        }
+        if (!replaced) items_.push_back(property);
     }
 }
 
@@ -287,12 +339,9 @@ QString TPropsStore::propertyText(const QMetaProperty& property, PropKind kind) 
 
 void TPropsStore::setPropertyText(const QMetaProperty& property, PropKind kind, const QString& text) {
     switch (kind) {
-        case PropKind::Integer: {
-            bool ok = false;
-            const qlonglong number = text.toLongLong(&ok);
-            property.write(object_, QVariant(ok ? number : 0));
+        case PropKind::Integer:
+            property.write(object_, integerValue(property.metaType(), text));
             return;
-        }
         case PropKind::Char:
             if (text.isEmpty()) return;
             if (property.metaType().id() == QMetaType::Char) {

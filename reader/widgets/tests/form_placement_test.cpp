@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QMap>
 #include <memory>
 
@@ -92,6 +95,9 @@ TEST(Placement, RestoresFromTheScreenSizeNameThenThePlainName) {
         {"beyond the right and bottom", {{"F|NormPos", "900,700,1100,800"}}, QRect(824, 668, 200, 100)},
         {"left of the screen", {{"F|NormPos", "-500,-40,-300,60"}}, QRect(0, 0, 200, 100)},
         {"larger than the work area", {{"F|NormPos", "0,0,3000,2000"}}, QRect(0, 0, 1024, 768)},
+        {"numbers beyond any screen are bad words",
+         {{"F|NormPos", "-2147483648,0,2147483647,100"}},
+         QRect(5, 0, 100, 100)},
     };
     for (const auto& c : cases) {
         TSampleForm form;
@@ -346,6 +352,136 @@ TEST_F(FormPlacer, IniFileQuotesValuesThatWouldLoseTheirQuotes) {
     placer.WriteInteger("D", 17);
     EXPECT_EQ(placer.ReadInteger("d", 0), 17);  // names compare without case
     EXPECT_EQ(placer.ReadInteger("Missing", -3), -3);
+}
+
+TEST_F(FormPlacer, IniFileKeepsLinesItDoesNotChange) {
+    const struct {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"single-byte code page", "; kept\r\n[Other]\r\nName=caf\xE9 \"x\"\r\n\r\n[TSampleForm]\r\nA=1\r\n",
+         "; kept\n[Other]\nName=caf\xE9 \"x\"\n\n[TSampleForm]\nA=2\nB=\xE9t\xE9\n"},
+        {"UTF-8", "[Other]\nName=caf\xC3\xA9\n[TSampleForm]\nA=1\n",
+         "[Other]\nName=caf\xC3\xA9\n[TSampleForm]\nA=2\nB=\xC3\xA9t\xC3\xA9\n"},
+    };
+    for (const auto& c : cases) {
+        const QString path = QDir(testsupport::scratchDir()).filePath("kept.ini");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.before);
+        }
+        TSampleForm form;
+        TFormPlacer placer(&form);
+        placer.setIniFileName(path);
+        placer.WriteString("A", "2");
+        placer.WriteString("B", QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+        EXPECT_EQ(placer.ReadString("B"), QString::fromUtf8("\xC3\xA9t\xC3\xA9")) << c.name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.after) << c.name;
+    }
+}
+
+TEST_F(FormPlacer, ActiveControlComesBackWithItsOption) {
+    const auto make = [](TFormPlacer::PlacementOptions options) {
+        auto form = makeForm();
+        form->findChild<TFormPlacer*>()->setOptions(options);
+        for (const char* name : {"First", "Second", "Disabled"}) {
+            auto* edit = new QLineEdit(form.get());
+            edit->setObjectName(name);
+            edit->move(0, 30 * form->children().size());
+        }
+        return form;
+    };
+    const struct {
+        TFormPlacer::PlacementOptions options;
+        const char* focusedAtClose;
+        const char* stored;
+        const char* focusedAfterShow;
+    } cases[] = {
+        {TFormPlacer::fpPosition | TFormPlacer::fpActiveControl, "Second", "Second", "Second"},
+        {TFormPlacer::fpPosition, "Second", "<none>", "First"},
+        {TFormPlacer::fpPosition | TFormPlacer::fpActiveControl, "Disabled", "Disabled", "First"},
+    };
+    for (const auto& c : cases) {
+        Key::remove(Root::CurrentUser, kSectionKey);
+        {
+            auto form = make(c.options);
+            form->show();
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            form->findChild<QWidget*>(c.focusedAtClose)->setFocus();
+            form->close();
+        }
+        EXPECT_EQ(stored("ActiveControl"), c.stored) << c.focusedAtClose;
+        auto form = make(c.options);
+        form->findChild<QWidget*>("Disabled")->setEnabled(false);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focusedAfterShow) << c.focusedAtClose;
+    }
+}
+
+// Keeps one value of its own beside the placement.
+class CounterLink : public TPlacementLink {
+public:
+    int value = 0;
+    void SaveToPlacement(TFormPlacer& placer) override { placer.WriteInteger("Counter", value); }
+    void LoadFromPlacement(TFormPlacer& placer) override { value = placer.ReadInteger("Counter", -1); }
+};
+
+TEST_F(FormPlacer, LinkedObjectsSaveAndLoadWithThePlacement) {
+    CounterLink link;
+    {
+        TFormPlacer* placer = nullptr;
+        auto form = makeForm(&placer);
+        placer->AddLink(&link);
+        form->show();
+        EXPECT_EQ(link.value, -1);  // nothing stored yet
+        link.value = 12;
+        form->close();
+        placer->RemoveLink(&link);
+    }
+    EXPECT_EQ(stored("Counter"), "12");
+    link.value = 0;
+    TFormPlacer* placer = nullptr;
+    auto form = makeForm(&placer);
+    placer->AddLink(&link);
+    form->show();
+    EXPECT_EQ(link.value, 12);
+    placer->RemoveLink(&link);
+}
+
+TEST_F(FormPlacer, AnIniFileThatCannotBeWrittenIsReported) {
+    const QString blocker = QDir(testsupport::scratchDir()).filePath("not-a-folder");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList reported;
+    SetComponentExceptionHandler([&reported](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            reported << e.what();
+        }
+    });
+    {
+        auto form = std::make_unique<TSampleForm>();
+        auto* placer = new TFormPlacer(form.get());
+        placer->setIniFileName(blocker + "/placement.ini");
+        EXPECT_THROW(placer->WriteString("Name", "value"), std::runtime_error);
+        form->show();
+        form->close();
+    }
+    SetComponentExceptionHandler(nullptr);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].startsWith("Cannot write the file ")) << reported[0].toStdString();
+    EXPECT_TRUE(reported[0].contains("not-a-folder/placement.ini")) << reported[0].toStdString();
 }
 
 TEST(WindowHook, NewestHookSeesEventsFirstAndHandledStopsThem) {

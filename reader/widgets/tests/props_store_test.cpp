@@ -297,6 +297,29 @@ TEST(PropsStore, BadValuesAndFailingReadsLeaveTheirPropertyAlone) {
     EXPECT_EQ(s.Count, 0);  // an integer that is not a number reads as 0
 }
 
+TEST(PropsStore, IntegersBeyondTheirTypeReadAsZero) {
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", 0},  // one past the top must not wrap to the bottom
+        {"4294967301", 0},
+        {"+12", 12},
+        {"0x10", 0},
+    };
+    for (const auto& c : cases) {
+        Forms forms;
+        forms.sample->Count = 99;
+        TPropsStore store;
+        store.OnReadString = [&c](const QString&, const QString&, const QString&) { return QString(c.text); };
+        TStoredProps lines = forms.list({"Count"});
+        store.ReadComponentProps(forms.form.get(), lines);
+        EXPECT_EQ(forms.sample->Count, c.expected) << c.text;
+    }
+}
+
 TEST(PropsStore, ListsAreTidiedBeforeUse) {
     Forms forms;
     QStringList keys;
