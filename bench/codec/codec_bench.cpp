@@ -1,7 +1,9 @@
 // Compresses and decompresses one generated corpus (book-like text with markup, binary
 // records, runs) with the fast and the good format, zlib level 1 and LZ4, and enciphers
 // 1 MiB with the Blowfish ECB framing and with a bare BF_ecb_encrypt loop. After the runs
-// it prints each figure as a ratio to its reference (zlib, or the bare loop).
+// it prints each figure as a ratio to its reference (zlib, or the bare loop). On a busy
+// machine run it with --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true:
+// the summary then relates the medians.
 
 #include "reader/engine/cipher/blowfish.h"
 #include "reader/engine/codec/lzrw1.h"
@@ -252,8 +254,10 @@ public:
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& run : reports) {
             const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates[run.benchmark_name()] = it->second.value;
+            if (it == run.counters.end()) continue;
+            // With repetitions the median (reported after the single runs) stands.
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                rates[run.run_name.str()] = it->second.value;
         }
         ConsoleReporter::ReportRuns(reports);
     }
