@@ -50,9 +50,9 @@ public:
     // A registered object leaves its old kind's list first (its slot becomes empty);
     // kind-26 objects are never taken out.
     void SetKind(int kind);
-    // Registers the object in its set when it is not yet (-1: first free slot); answers
-    // the index used, -1 when nothing was placed.
-    qint32 Register(qint32 index = -1);
+    // Registers the object in its set (-1: first free slot); the set takes it over.
+    // Answers the index used, -1 when nothing was placed.
+    static qint32 Register(std::unique_ptr<TAEHoggetto> object, qint32 index = -1);
     // True for a free slot of the object's kind.
     bool IsDeleted() const;
     // The subtype and default content of a new object, and the set's book version.
@@ -155,9 +155,10 @@ public:
 protected:
     enum class ContentSource { None, Memory, File };
 
-    // The object resets every object it refers to (links, zone links) before its reset.
     void ResetReferencedLinks();
     void SetEmptyValues();
+    QByteArray TitleAt(int depth) const;
+    QByteArray DescriptionAt(TAEHtesto* container, int depth) const;
 
     int kind_ = 26;
     qint32 index_ = 0;
@@ -178,6 +179,7 @@ protected:
     std::unique_ptr<PrintObject> printObject_;
 
     friend class TAEHset;
+    friend class TAEHtesto;
 };
 
 class TAEHtesto : public TAEHoggetto {
@@ -195,8 +197,10 @@ public:
 
     // The text's own link objects; entry i has the LocalObjectId 0x6F000000 + i.
     const std::vector<TAEHoggetto*>& LocalObjects() const { return local_; }
-    // Appends a link object (owned unless registered) and answers its position.
-    int AddLocalObject(TAEHoggetto* object, bool owned);
+    // Appends a link object and answers its position; the text owns what it is given
+    // as a unique_ptr. Both set the object's LocalObjectId.
+    int AddLocalObject(TAEHoggetto* object);
+    int AddLocalObject(std::unique_ptr<TAEHoggetto> object);
     // The embedded objects of a working copy (its control index list) and, in parallel,
     // the positions of their marks in the content.
     const std::vector<std::unique_ptr<TAEHoggetto>>& EmbeddedObjects() const { return embedded_; }

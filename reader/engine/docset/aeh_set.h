@@ -86,6 +86,9 @@ public:
     TAEHoggetto* GetCustomTreeObject();
     TAEHoggetto* GetSettingsObject();
 
+    // A new object of the kind linked to this set: reset, with the defaults of a new
+    // object, not registered.
+    std::unique_ptr<TAEHoggetto> NewObject(int kind);
     // Places an object in its kind's list (see the .cpp); answers the index used, -1 when
     // nothing was placed. The set takes ownership of a placed object.
     qint32 RegisterObject(std::unique_ptr<TAEHoggetto> object, int kind, qint32 index);
@@ -113,8 +116,8 @@ public:
     int CachedPictureCount() const { return static_cast<int>(cache_.size()); }
 
     // --- registries
+    // The views (frame sets) that show this set; they register themselves.
     TAEHundoIndiciList& Views() { return views_; }
-    TAEHundoIndiciList& Forms() { return forms_; }
     TAEHundoList& UndoList() { return *undo_; }
 
     QFontMetrics GetFontMetrics(const QString& fontName) const;
@@ -125,6 +128,7 @@ public:
     int NextUntitledNumber() { return ++untitled_; }
 
 private:
+    static QByteArray storedFileName(int kind, const TAEHobjectRecord& record);
     void MakeDefaultStyles();
     TAEHoggetto* HeaderObject(int headerOffset, int kind);
     void RemoveWorkFolder();
@@ -145,7 +149,6 @@ private:
     };
     std::vector<CacheEntry> cache_;
     TAEHundoIndiciList views_;
-    TAEHundoIndiciList forms_;
     std::unique_ptr<TAEHundoList> undo_;
     QString sideFile_;
     QString workFolder_;

@@ -88,7 +88,8 @@ public:
 
 protected:
     TAEHbackup(const UndoPath& path, UndoTarget target, const QString& caption);
-    // Adds the record to the set's undo or redo list (after the subclass filled it).
+    // Adds the record to the set's undo or redo list (after the subclass filled it) and
+    // answers it; without a set or a list to keep it, the record is dropped (none).
     static TAEHbackup* Store(std::unique_ptr<TAEHbackup> record);
 };
 
