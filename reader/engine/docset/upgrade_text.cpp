@@ -181,12 +181,13 @@ private:
             case 8:
                 if (TAEHoggetto* table = set_->GetObject(8, index)) {
                     const quint8 align = table->Record().byteAt(L::table::Alignment);
+                    // The table stands in a paragraph of its own alignment; the paragraphs
+                    // after it are cell texts.
                     tableAlignment_ = alignment_;
-                    inTable_ = true;
-                    const int saved = alignment_;
                     alignment_ = align <= 1 ? align : 2;
                     NewParagraph();
-                    alignment_ = saved;
+                    alignment_ = tableAlignment_;
+                    inTable_ = true;
                 }
                 break;
             default:
