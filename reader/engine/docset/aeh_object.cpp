@@ -367,8 +367,9 @@ bool TAEHoggetto::WriteContent(QIODevice& stream, bool withLength) const {
         const bool mayNameFile = kind_ == kindNumber(TOggettiHel::genLink) ||
                                  kind_ == kindNumber(TOggettiHel::immagine) ||
                                  kind_ == kindNumber(TOggettiHel::immagineNew);
-        const QString path = !extractedPath_.isEmpty() ? extractedPath_
-                                                       : platform::text::toLocalSeparators(QString::fromLatin1(fileName_));
+        const QString path = !extractedPath_.isEmpty()
+                                 ? extractedPath_
+                                 : platform::text::toLocalSeparators(QString::fromLatin1(fileName_));
         if (!mayNameFile || path.isEmpty()) {
             return true;
         }
@@ -407,8 +408,8 @@ bool TAEHoggetto::LoadFromStream(QIODevice& stream) {
     }
     if (registered_) {
         if (object.kind != kind_) {
-            ShowError(QStringLiteral(
-                "In un TAEHoggetto registrato si può caricare solo un TAEHoggetto dello stesso tipo!"));
+            ShowError(
+                QStringLiteral("In un TAEHoggetto registrato si può caricare solo un TAEHoggetto dello stesso tipo!"));
             SetKind(object.kind);
         }
     } else {
@@ -569,8 +570,8 @@ std::shared_ptr<TAEHpicture> TAEHoggetto::GetPicture() {
         if (HasContent() || !extractedPath_.isEmpty()) {
             picture->LoadFromData(ContentBytes(), QString::fromLatin1(fileName_));
         } else if (!fileName_.isEmpty()) {
-            const QString local = platform::text::findCaseInsensitive(
-                platform::text::toLocalSeparators(QString::fromLatin1(fileName_)));
+            const QString local =
+                platform::text::findCaseInsensitive(platform::text::toLocalSeparators(QString::fromLatin1(fileName_)));
             picture->SetImageNameL(local);
         }
         record_.setInt16(L::image::Width, static_cast<qint16>(qMin(picture->Width(), 32767)));
@@ -586,9 +587,8 @@ std::shared_ptr<TAEHpicture> TAEHoggetto::GetPicture() {
         if (picture_) {
             return picture_;
         }
-        TAEHoggetto* image = set_ ? set_->GetObject(kindNumber(TOggettiHel::immagine),
-                                                    record_.int32At(L::placement::Picture))
-                                  : nullptr;
+        TAEHoggetto* image =
+            set_ ? set_->GetObject(kindNumber(TOggettiHel::immagine), record_.int32At(L::placement::Picture)) : nullptr;
         return image ? image->GetPicture() : nullptr;
     }
     return nullptr;
@@ -654,9 +654,8 @@ bool TAEHoggetto::IsEqualTo(const TAEHoggetto& other) const {
             return record_.int32At(L::image::ContentLength) == other.record_.int32At(L::image::ContentLength) &&
                    ContentBytes() == other.ContentBytes();
         case TOggettiHel::stileParagrafo: {
-            const bool defaultStyle =
-                set_ && (this == set_->DefaultStyle(0) || this == set_->DefaultStyle(1) ||
-                         &other == set_->DefaultStyle(0) || &other == set_->DefaultStyle(1));
+            const bool defaultStyle = set_ && (this == set_->DefaultStyle(0) || this == set_->DefaultStyle(1) ||
+                                               &other == set_->DefaultStyle(0) || &other == set_->DefaultStyle(1));
             if (!defaultStyle && record_.shortString(L::style::FontName, L::style::FontNameCapacity) !=
                                      other.record_.shortString(L::style::FontName, L::style::FontNameCapacity)) {
                 return false;
@@ -710,8 +709,8 @@ void TAEHtesto::Unlink() {
         for (qsizetype at = text.indexOf("<$"); at >= 0 && at + 10 <= text.size(); at = text.indexOf("<$", at + 2)) {
             const TaggedValue mark = ParseHexColor(text.mid(at + 2, 8));
             const int kind = mark.tag;
-            const bool resettable = kind == 8 || kind == 10 || kind == 11 || kind == 13 || kind == 16 ||
-                                    (kind >= 20 && kind <= 24);
+            const bool resettable =
+                kind == 8 || kind == 10 || kind == 11 || kind == 13 || kind == 16 || (kind >= 20 && kind <= 24);
             if (resettable) {
                 if (TAEHoggetto* object = set_->GetObject(kind, mark.value)) {
                     object->Unlink();

@@ -76,8 +76,7 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
     ClearObjects();
 
     bool ok = false;
-    sideFile_ = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() +
-                QStringLiteral(".ewp");
+    sideFile_ = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".ewp");
     auto file = std::make_unique<QFile>(path);
     if (file->open(QIODevice::ReadOnly)) {
         fileName_ = path;
@@ -411,9 +410,10 @@ TAEHoggetto* TAEHset::FindEqualObject(const TAEHoggetto& object) const {
 
 QString TAEHset::GetWorkFolder() {
     if (workFolder_.isEmpty()) {
-        const QString folder = QDir::tempPath() + QLatin1Char('/') +
-                               QString::fromLatin1(HexDigits(static_cast<quint32>(QCoreApplication::applicationPid()), 8)) +
-                               QLatin1Char('_') + QString::fromLatin1(HexDigits(serial_, 8));
+        const QString folder =
+            QDir::tempPath() + QLatin1Char('/') +
+            QString::fromLatin1(HexDigits(static_cast<quint32>(QCoreApplication::applicationPid()), 8)) +
+            QLatin1Char('_') + QString::fromLatin1(HexDigits(serial_, 8));
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         workFolder_ = folder;
@@ -436,7 +436,8 @@ QString TAEHset::MakeTempFileName(const QString& name) {
     const QString suffix = QFileInfo(filePart).suffix();
     const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     for (int attempt = 0; (filePart.isEmpty() || QFileInfo::exists(candidate)) && attempt < 10000; ++attempt) {
-        candidate = folder + QStringLiteral("/re") + QString::fromLatin1(HexDigits(QRandomGenerator::global()->generate(), 3)) +
+        candidate = folder + QStringLiteral("/re") +
+                    QString::fromLatin1(HexDigits(QRandomGenerator::global()->generate(), 3)) +
                     QString::fromLatin1(HexDigits(QRandomGenerator::global()->generate(), 3)) + extension;
         if (!QFileInfo::exists(candidate)) {
             break;

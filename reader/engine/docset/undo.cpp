@@ -103,9 +103,7 @@ TogBackup* TogBackup::Make(TAEHoggetto& object, const UndoPath& path, UndoTarget
 TboBackup* TboBackup::Make(TextPlace start, TextPlace end, const QByteArray& markup, const UndoPath& path,
                            UndoTarget target, const QString& caption) {
     std::unique_ptr<TboBackup> record(new TboBackup(path, target, caption));
-    auto clamp = [](TextPlace place) {
-        return TextPlace{qMax(place.paragraph, 0), qMax(place.offset, 0)};
-    };
+    auto clamp = [](TextPlace place) { return TextPlace{qMax(place.paragraph, 0), qMax(place.offset, 0)}; };
     record->Start = clamp(start);
     record->End = clamp(end);
     record->AfterStart = record->Start;

@@ -163,8 +163,8 @@ private:
                 }
                 break;
             case 20:
-                if (TAEHoggetto* field = set_->GetObject(20, index); field && field->Subtype() >= 10 &&
-                                                                      field->Subtype() <= 14) {
+                if (TAEHoggetto* field = set_->GetObject(20, index);
+                    field && field->Subtype() >= 10 && field->Subtype() <= 14) {
                     auto replacement = set_->NewObject(11);
                     replacement->Record().setByte(L::common::Subtype, field->Subtype());
                     if (field->HasContent()) {

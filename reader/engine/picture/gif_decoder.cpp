@@ -34,7 +34,8 @@ int loopCountOf(const GifFileType* gif) {
             const ExtensionBlock& block = image.ExtensionBlocks[e];
             const ExtensionBlock& data = image.ExtensionBlocks[e + 1];
             if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-                (std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 || std::memcmp(block.Bytes, "ANIMEXTS1.0", 11) == 0) &&
+                (std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 ||
+                 std::memcmp(block.Bytes, "ANIMEXTS1.0", 11) == 0) &&
                 data.Function == CONTINUE_EXT_FUNC_CODE && data.ByteCount >= 3 && data.Bytes[0] == 1) {
                 return data.Bytes[1] | (data.Bytes[2] << 8);
             }

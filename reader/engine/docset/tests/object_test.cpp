@@ -48,7 +48,9 @@ TEST(ObjectFields, DataObjectListRoundTrips) {
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     settings->WriteFieldList(out);
-    EXPECT_EQ(out.data(), "\r\ntitle=\"A\x02\x03" "B\"\r\n_idname=\"db\"");
+    EXPECT_EQ(out.data(),
+              "\r\ntitle=\"A\x02\x03"
+              "B\"\r\n_idname=\"db\"");
 }
 
 TEST(ObjectSerialise, RoundTripKeepsRecordAndBlocks) {
@@ -142,8 +144,8 @@ aehbuild::BookSpec displayBook() {
     aehbuild::ObjectSpec target = objectSpec(1, "http://example.org");
     aehbuild::ObjectSpec link = objectSpec(10);
     link.subtype = 1;
-    link.patches = {Patch::int32(L::specialLink::Target, makeObjectId(1, 0)), Patch::byte(L::specialLink::TargetMode, 0),
-                    Patch::int32(L::specialLink::Next, -1)};
+    link.patches = {Patch::int32(L::specialLink::Target, makeObjectId(1, 0)),
+                    Patch::byte(L::specialLink::TargetMode, 0), Patch::int32(L::specialLink::Next, -1)};
     aehbuild::ObjectSpec picture = objectSpec(16, "Map");
     picture.patches = {Patch::int32(L::placement::Zones, makeObjectId(10, 0))};
     aehbuild::ObjectSpec picture2 = objectSpec(16, "Logo");
