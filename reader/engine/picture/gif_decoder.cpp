@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -26,30 +27,36 @@ int readFromMemory(GifFileType* gif, GifByteType* buffer, int length) {
     return n;
 }
 
-// The loop count of a NETSCAPE2.0 (or ANIMEXTS1.0) application block, -1 when none.
-int loopCountOf(const GifFileType* gif) {
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& image = gif->SavedImages[i];
-        for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
-            const ExtensionBlock& block = image.ExtensionBlocks[e];
-            const ExtensionBlock& data = image.ExtensionBlocks[e + 1];
-            if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-                (std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 ||
-                 std::memcmp(block.Bytes, "ANIMEXTS1.0", 11) == 0) &&
-                data.Function == CONTINUE_EXT_FUNC_CODE && data.ByteCount >= 3 && data.Bytes[0] == 1) {
-                return data.Bytes[1] | (data.Bytes[2] << 8);
-            }
-        }
-    }
-    return -1;
-}
-
 struct GifCloser {
     void operator()(GifFileType* gif) const {
         int error = 0;
         DGifCloseFile(gif, &error);
     }
 };
+
+// Reads one frame's palette indices (interlaced rows in their four passes); false when
+// the data ends or is damaged before the frame is whole.
+bool readRaster(GifFileType* gif, int width, int height, bool interlaced, std::vector<GifPixelType>& raster) {
+    raster.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y) {
+            if (DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * width, width) == GIF_ERROR) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static constexpr int Start[] = {0, 4, 2, 1};
+    static constexpr int Step[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int y = Start[pass]; y < height; y += Step[pass]) {
+            if (DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * width, width) == GIF_ERROR) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -62,54 +69,78 @@ bool TAEHpicture::DecodeGif(const QByteArray& bytes) {
     }
     const int width = gif->SWidth;
     const int height = gif->SHeight;
-    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide ||
-        qint64(width) * height * 4 > MaxFrameBytes) {
-        return false;
-    }
-    // A damaged tail still leaves the frames read before it.
-    const bool complete = DGifSlurp(gif.get()) == GIF_OK;
-    if (gif->ImageCount <= 0 || !gif->SavedImages) {
+    const qint64 frameBytes = qint64(width) * height * 4;
+    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide || frameBytes > MaxFrameBytes) {
         return false;
     }
     size_ = QSize(width, height);
-    loopCount_ = loopCountOf(gif.get());
-
     QImage canvas(size_, QImage::Format_ARGB32);
     canvas.fill(Qt::transparent);
-    const qint64 frameBytes = qint64(width) * height * 4;
     qint64 used = 0;
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& saved = gif->SavedImages[i];
-        const GifImageDesc& desc = saved.ImageDesc;
-        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-        if (!saved.RasterBits || !map || desc.Width <= 0 || desc.Height <= 0) {
+    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    std::vector<GifPixelType> raster;
+
+    // Frames are read one by one, so that damage keeps the whole frames before it.
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    while (type != TERMINATE_RECORD_TYPE && DGifGetRecordType(gif.get(), &type) != GIF_ERROR) {
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) {
+                break;
+            }
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+                DGifExtensionToGCB(block[0], block + 1, &control);
+            }
+            const bool loopBlock =
+                code == APPLICATION_EXT_FUNC_CODE && block && block[0] == 11 &&
+                (std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0 || std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
+            bool first = true;
+            while (block) {
+                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) {
+                    return !frames_.isEmpty();
+                }
+                if (loopBlock && first && block && block[0] >= 3 && block[1] == 1) {
+                    loopCount_ = block[2] | (block[3] << 8);
+                }
+                first = false;
+            }
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE) {
+            continue;
+        }
+        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
             break;
         }
-        if (used + frameBytes > MaxFrameBytes) {
+        const GifImageDesc desc = gif->Image;
+        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        if (desc.Width <= 0 || desc.Height <= 0 || desc.Width > MaxSide || desc.Height > MaxSide || !map ||
+            used + frameBytes > MaxFrameBytes) {
+            break;
+        }
+        if (!readRaster(gif.get(), desc.Width, desc.Height, desc.Interlace, raster)) {
             break;
         }
         used += frameBytes;
-        GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-        DGifSavedExtensionToGCB(gif.get(), i, &gcb);
 
         PictureFrame frame;
         frame.rect = QRect(desc.Left, desc.Top, desc.Width, desc.Height);
-        frame.delayMs = gcb.DelayTime * 10;
-        frame.disposal = gcb.DisposalMode;
-        frame.transparentIndex = gcb.TransparentColor;
-        if (gcb.TransparentColor >= 0 && gcb.TransparentColor < map->ColorCount) {
-            const GifColorType& c = map->Colors[gcb.TransparentColor];
+        frame.delayMs = control.DelayTime * 10;
+        frame.disposal = control.DisposalMode;
+        frame.transparentIndex = control.TransparentColor;
+        if (control.TransparentColor >= 0 && control.TransparentColor < map->ColorCount) {
+            const GifColorType& c = map->Colors[control.TransparentColor];
             frame.transparentColour = QColor(c.Red, c.Green, c.Blue);
         }
-        const QImage before = gcb.DisposalMode == DISPOSE_PREVIOUS ? canvas.copy() : QImage();
-
+        const QImage before = control.DisposalMode == DISPOSE_PREVIOUS ? canvas.copy() : QImage();
         const QRect area = frame.rect.intersected(QRect(QPoint(0, 0), size_));
         for (int y = area.top(); y <= area.bottom(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-            const GifByteType* row = saved.RasterBits + qint64(y - desc.Top) * desc.Width;
+            const GifPixelType* row = raster.data() + static_cast<size_t>(y - desc.Top) * desc.Width;
             for (int x = area.left(); x <= area.right(); ++x) {
                 const int index = row[x - desc.Left];
-                if (index == gcb.TransparentColor || index >= map->ColorCount) {
+                if (index == control.TransparentColor || index >= map->ColorCount) {
                     continue;
                 }
                 const GifColorType& c = map->Colors[index];
@@ -119,16 +150,16 @@ bool TAEHpicture::DecodeGif(const QByteArray& bytes) {
         frame.image = canvas.copy();
         frames_.append(frame);
 
-        if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
+        if (control.DisposalMode == DISPOSE_BACKGROUND) {
             for (int y = area.top(); y <= area.bottom(); ++y) {
                 auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(y));
                 std::fill(line + area.left(), line + area.right() + 1, qRgba(0, 0, 0, 0));
             }
-        } else if (gcb.DisposalMode == DISPOSE_PREVIOUS && !before.isNull()) {
+        } else if (control.DisposalMode == DISPOSE_PREVIOUS && !before.isNull()) {
             canvas = before;
         }
+        control = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     }
-    (void)complete;
     return !frames_.isEmpty();
 }
 
