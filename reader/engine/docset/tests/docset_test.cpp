@@ -272,3 +272,29 @@ TEST(DocsetFiles, WorkFolderIsPrivateAndRemovedWithTheSet) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(DocsetHeaderObjects, TreesAndSettingsAreMadeOnceAndNamedByTheHeader) {
+    aehbuild::BookSpec spec;
+    spec.objects = {pageSpec("p", z("<Z S0 >"))};
+    spec.headerPatches = {aehbuild::Patch::int32(L::header::PageTreeObject, makeObjectId(11, 40))};  // names nothing
+    TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("trees.aeh", spec)));
+    TAEHoggetto* tree = set.GetPageTreeObject();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->Kind(), 11);
+    EXPECT_EQ(tree->Subtype(), 1);
+    EXPECT_EQ(set.Header().int32At(L::header::PageTreeObject), tree->GetId());
+    EXPECT_EQ(set.GetPageTreeObject(), tree);
+    TAEHoggetto* custom = set.GetCustomTreeObject();
+    EXPECT_NE(custom, tree);
+    EXPECT_EQ(custom->Index(), tree->Index() + 1);
+    TAEHoggetto* settings = set.GetSettingsObject();
+    EXPECT_EQ(settings->Kind(), 13);
+    EXPECT_EQ(settings->Record().byteAt(L::dataObject::ListFlag), 1);
+}
+
+}  // namespace
+}  // namespace engine
