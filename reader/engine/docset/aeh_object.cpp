@@ -34,6 +34,14 @@ QByteArray readLineBreaks(QByteArray value) {
     return value;
 }
 
+// The local path of a stored file name; empty for a name no file can have.
+QString localPath(const QByteArray& stored) {
+    if (stored.isEmpty() || stored.contains('\0')) {
+        return {};
+    }
+    return platform::text::toLocalSeparators(QString::fromLatin1(stored));
+}
+
 void writeInt32(QIODevice& stream, qint32 value) {
     char bytes[4];
     qToLittleEndian(value, bytes);
@@ -367,9 +375,7 @@ bool TAEHoggetto::WriteContent(QIODevice& stream, bool withLength) const {
         const bool mayNameFile = kind_ == kindNumber(TOggettiHel::genLink) ||
                                  kind_ == kindNumber(TOggettiHel::immagine) ||
                                  kind_ == kindNumber(TOggettiHel::immagineNew);
-        const QString path = !extractedPath_.isEmpty()
-                                 ? extractedPath_
-                                 : platform::text::toLocalSeparators(QString::fromLatin1(fileName_));
+        const QString path = !extractedPath_.isEmpty() ? extractedPath_ : localPath(fileName_);
         if (!mayNameFile || path.isEmpty()) {
             return true;
         }
@@ -569,10 +575,8 @@ std::shared_ptr<TAEHpicture> TAEHoggetto::GetPicture() {
         auto picture = std::make_shared<TAEHpicture>();
         if (HasContent() || !extractedPath_.isEmpty()) {
             picture->LoadFromData(ContentBytes(), QString::fromLatin1(fileName_));
-        } else if (!fileName_.isEmpty()) {
-            const QString local =
-                platform::text::findCaseInsensitive(platform::text::toLocalSeparators(QString::fromLatin1(fileName_)));
-            picture->SetImageNameL(local);
+        } else if (const QString stored = localPath(fileName_); !stored.isEmpty()) {
+            picture->SetImageNameL(platform::text::findCaseInsensitive(stored));
         }
         record_.setInt16(L::image::Width, static_cast<qint16>(qMin(picture->Width(), 32767)));
         record_.setInt16(L::image::Height, static_cast<qint16>(qMin(picture->Height(), 32767)));
@@ -606,7 +610,7 @@ QString TAEHoggetto::ExtractFile() {
         return extractedPath_;
     }
     if (!HasContent()) {
-        return platform::text::toLocalSeparators(QString::fromLatin1(fileName_));
+        return localPath(fileName_);
     }
     if (!set_) {
         return {};

@@ -10,6 +10,7 @@
 #include "reader/engine/util/hex_colour.h"
 #include "reader/engine/util/messages.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -81,7 +82,21 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
     if (file->open(QIODevice::ReadOnly)) {
         fileName_ = path;
         AehBook book;
-        const ReadStatus status = readEbook(*file, path, book);
+        // The records and blocks are read from a mapping of the file when the system
+        // gives one: thousands of small reads then cost no system calls.
+        ReadStatus status = ReadStatus::Failed;
+        const qint64 size = file->size();
+        uchar* mapped = size > 0 ? file->map(0, size) : nullptr;
+        if (mapped) {
+            QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
+            QBuffer buffer(&view);
+            buffer.open(QIODevice::ReadOnly);
+            status = readEbook(buffer, path, book);
+            buffer.close();
+            file->unmap(mapped);
+        } else {
+            status = readEbook(*file, path, book);
+        }
         if (status == ReadStatus::Ok) {
             const int styleCount = book.objects[kindNumber(TOggettiHel::stileParagrafo)].size();
             if (styleCount != 1) {
@@ -431,7 +446,13 @@ void TAEHset::RemoveWorkFolder() {
 QString TAEHset::MakeTempFileName(const QString& name) {
     const QString folder = GetWorkFolder();
     const QString local = platform::text::toLocalSeparators(name);
-    const QString filePart = QFileInfo(local).fileName();
+    QString filePart = QFileInfo(local).fileName();
+    // Stored names may hold any byte; control characters never reach the file system.
+    for (QChar& c : filePart) {
+        if (c.unicode() < 32) {
+            c = QLatin1Char('_');
+        }
+    }
     QString candidate = folder + QLatin1Char('/') + filePart;
     const QString suffix = QFileInfo(filePart).suffix();
     const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;

@@ -39,6 +39,10 @@ BookLink TAEHset::ParseBookLink(const QByteArray& link, qint32 page) const {
     const qsizetype start = link.startsWith("vexo://") ? 7 : 5;
     const qsizetype bar = link.indexOf('|', start);
     QString file = QString::fromLatin1(link.mid(start, bar < 0 ? -1 : bar - start));
+    // File names end at a zero byte, as the stored texts they come from do.
+    if (const qsizetype zero = file.indexOf(QChar(0)); zero >= 0) {
+        file.truncate(zero);
+    }
     if (file.startsWith(QStringLiteral("cddrive:"), Qt::CaseInsensitive)) {
         file = ResolveCdDrive(file, page == -2);
         if (!file.isEmpty()) {
@@ -97,7 +101,7 @@ QString TAEHset::ResolveCdDrive(const QString& path, bool allowPrompt) {
 }
 
 QByteArray ReadLinkedPageTitle(const QString& path, qint32 id) {
-    if (id < 0 || !QFileInfo(path).isFile()) {
+    if (id < 0 || path.isEmpty() || path.contains(QChar(0)) || !QFileInfo(path).isFile()) {
         return {};
     }
     QFile file(path);
