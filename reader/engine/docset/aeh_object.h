@@ -133,6 +133,12 @@ public:
     // stored file name when the object has no content); empty after an error message.
     QString ExtractFile();
     bool SaveContentToFile(const QString& path) const;
+    // The private objects stream by which an image (kind 5) or an image placement (kind
+    // 16) is copied to the clipboard: int32 3; int32 count and each linked object (int32
+    // kind, int32 local id, serialised); int32 count and each image (int32 5,
+    // serialised); int32 1 and the placement (int32 16, int32 1, serialised); int32 1 and
+    // a text showing the placement. Other kinds give "Allowed only for immagine".
+    bool WriteImageCopy(QIODevice& stream);
     // The comparison behind TAEHset::FindEqualObject.
     bool IsEqualTo(const TAEHoggetto& other) const;
 

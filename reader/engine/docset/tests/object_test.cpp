@@ -3,6 +3,7 @@
 #include "reader/engine/format/layout.h"
 
 #include <QBuffer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,66 @@ TEST(ObjectEquality, StylesImagesAndKeywords) {
     EXPECT_EQ(set.FindEqualObject(*a), nullptr);
     a->Record().setShortString(L::style::FontName, L::style::FontNameCapacity, "Times New Roman");
     EXPECT_EQ(set.FindEqualObject(*a), set.GetObject(style, 2));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+qint32 readInt32(QBuffer& in) {
+    char bytes[4] = {};
+    in.read(bytes, 4);
+    return qFromLittleEndian<qint32>(bytes);
+}
+
+TEST(ObjectImageCopy, PlacementStreamHoldsLinksImagesPlacementAndText) {
+    aehbuild::BookSpec spec;
+    aehbuild::ObjectSpec target = objectSpec(1, "http://example.org");
+    aehbuild::ObjectSpec link = objectSpec(10);
+    link.subtype = 1;
+    link.patches = {Patch::int32(L::specialLink::Target, makeObjectId(1, 0)), Patch::int32(L::specialLink::Next, -1)};
+    aehbuild::ObjectSpec placement = objectSpec(16, "Map");
+    placement.patches = {Patch::int32(L::placement::Picture, 0), Patch::int32(L::placement::SecondPicture, -1),
+                         Patch::int32(L::placement::LinkedPicture, 1),
+                         Patch::int32(L::placement::Zones, makeObjectId(10, 0)),
+                         Patch::int32(L::placement::Zones + L::zone::Size, makeObjectId(1, 0))};
+    spec.objects = {target, link, placement, objectSpec(5, "Big"), objectSpec(5, "Small"), pageSpec("p", z("<Z S0 >"))};
+    TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("imagecopy.aeh", spec)));
+
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(set.GetObject(16, 0)->WriteImageCopy(out));
+    out.seek(0);
+    EXPECT_EQ(readInt32(out), 3);
+    ASSERT_EQ(readInt32(out), 2);  // the special link, then the target it names (once)
+    TAEHoggetto loaded;
+    for (int expected : {10, 1}) {
+        EXPECT_EQ(readInt32(out), expected);
+        readInt32(out);
+        ASSERT_TRUE(loaded.LoadFromStream(out));
+        EXPECT_EQ(loaded.Kind(), expected);
+    }
+    ASSERT_EQ(readInt32(out), 2);
+    for (const QByteArray title : {"Big", "Small"}) {
+        EXPECT_EQ(readInt32(out), 5);
+        ASSERT_TRUE(loaded.LoadFromStream(out));
+        EXPECT_EQ(loaded.GetTitle(), title);
+    }
+    EXPECT_EQ(readInt32(out), 1);
+    EXPECT_EQ(readInt32(out), 16);
+    EXPECT_EQ(readInt32(out), 1);
+    ASSERT_TRUE(loaded.LoadFromStream(out));
+    EXPECT_EQ(loaded.GetTitle(), "Map");
+    EXPECT_EQ(readInt32(out), 1);
+    EXPECT_EQ(out.readAll(), z("<Z S0 ><$FF000001>"));
+
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Error);
+    EXPECT_FALSE(set.GetPage(0)->WriteImageCopy(out));
+    EXPECT_EQ(dialogs.seen()[0].text, "Allowed only for immagine");
 }
 
 }  // namespace
