@@ -1,13 +1,14 @@
 // Opens the input as a book through the document set, then asks every object for what
 // the reader asks when it shows, searches and describes a book: the working copy of every
 // page (with its embedded objects and sub-texts), titles, link hints, neighbour pages,
-// pictures, and a decode of every page content as if it were protected.
+// pictures, the clipboard stream of image placements, and a decode of every page content as if it were protected.
 
 #include "platform/dialogs/dialogs.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/docset/content_password.h"
 #include "reader/engine/picture/picture.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             embedded->GetTitle();
             embedded->GetLinkDescription(copy.get());
             embedded->GetPicture();
+            if (embedded->Kind() == 16) {
+                QBuffer clip;
+                clip.open(QIODevice::WriteOnly);
+                embedded->WriteImageCopy(clip);
+            }
         }
         for (engine::TAEHoggetto* local : copy->LocalObjects()) {
             local->GetLinkDescription(copy.get());

@@ -77,7 +77,6 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
     ClearObjects();
 
     bool ok = false;
-    sideFile_ = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".ewp");
     auto file = std::make_unique<QFile>(path);
     if (file->open(QIODevice::ReadOnly)) {
         fileName_ = path;
@@ -151,6 +150,8 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
     }
     if (ok) {
         fileName_ = path;
+        sideFile_ =
+            QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".ewp");
         if (OnAfterNew) {
             OnAfterNew(*this);
         }

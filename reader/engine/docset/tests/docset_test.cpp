@@ -111,6 +111,7 @@ TEST(DocsetOpen, EmptyFileIsANewBookWithItsExportPrefix) {
     TAEHset set;
     EXPECT_TRUE(set.LoadEbookFile(writeBytes("My Book.aeh", {})));
     EXPECT_EQ(set.ExpPrefix(), "my_book");
+    EXPECT_TRUE(set.SidePasswordFile().endsWith("/My Book.ewp"));
     EXPECT_EQ(set.GetObjectCount(17), 2);
     TAEHoggetto* settings = set.GetSettingsObject();
     EXPECT_EQ(settings->DbValue("index"), "index.htm");
