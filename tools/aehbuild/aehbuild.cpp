@@ -176,9 +176,14 @@ Built build(const BookSpec& spec) {
             if (info.contentLengthField == engine::LengthField::None) {
                 throw std::invalid_argument("this kind keeps no content");
             }
+            QByteArray content = *object.content;
+            if (object.protection) {
+                content = protectContent(content, object.protection->password, object.protection->fastFormat);
+                record.setByte(L::page::Protection, static_cast<quint8>(object.protection->level));
+            }
             record.setInt32(L::common::ContentPosition, static_cast<qint32>(contentArea.size()));
-            setLength(record, info, object.kind, object.content->size());
-            contentArea += *object.content;
+            setLength(record, info, object.kind, content.size());
+            contentArea += content;
         } else if (info.contentLengthField != engine::LengthField::None) {
             setLength(record, info, object.kind, 0);
         }
@@ -295,7 +300,7 @@ int kindOf(const QJsonValue& value) {
 ObjectSpec objectFrom(const QJsonObject& o, const QString& baseDir) {
     onlyKeys(o,
              {"kind", "subtype", "title", "fileName", "content", "contentBase64", "contentFile", "fields",
-              "fieldLeadBase64", "fieldBlockBase64", "set"},
+              "fieldLeadBase64", "fieldBlockBase64", "set", "protection", "password", "packFast"},
              "an object");
     ObjectSpec spec;
     spec.kind = kindOf(o.value("kind"));
@@ -318,6 +323,13 @@ ObjectSpec objectFrom(const QJsonObject& o, const QString& baseDir) {
             throw JsonError("cannot read " + file.fileName().toStdString());
         }
         spec.content = file.readAll();
+    }
+    if (o.contains("protection")) {
+        Protection protection;
+        protection.level = static_cast<int>(number(o.value("protection"), "\"protection\""));
+        protection.password = text(o.value("password"), "\"password\"");
+        protection.fastFormat = o.value("packFast").toBool();
+        spec.protection = protection;
     }
     const QJsonValue fields = o.value("fields");
     if (fields.isObject()) {

@@ -35,6 +35,18 @@ struct Patch {
     static Patch raw(int at, const QByteArray& bytes) { return {at, Type::Bytes, 0, bytes, 0}; }
 };
 
+// Enciphered page content: the content is packed (fast or good format), enciphered with
+// the password and followed by the packed length; the page's protection byte names the
+// password.
+struct Protection {
+    int level = 1;  // the protection byte, 1..128
+    QByteArray password;
+    bool fastFormat = false;
+};
+
+// The stored form of protected content (what `Protection` writes).
+QByteArray protectContent(const QByteArray& plain, const QByteArray& password, bool fastFormat = false);
+
 struct ObjectSpec {
     int kind = 0;
     std::optional<int> subtype;                   // default: the kind's subtype of a new object
@@ -44,6 +56,7 @@ struct ObjectSpec {
     QList<QPair<QByteArray, QByteArray>> fields;  // written as name="value" lines
     QByteArray fieldLead;                         // the leading sub-block of the field block
     std::optional<QByteArray> rawFieldBlock;      // the whole field block, as given
+    std::optional<Protection> protection;         // kind 0: store the content enciphered
     QList<Patch> patches;                         // applied last
 };
 
