@@ -2,7 +2,7 @@
 
 namespace render {
 
-FakeMarkupContext::FakeMarkupContext() {
+FakeMarkupContext::FakeMarkupContext(const TextMeasurer* measurer) : measurer_(measurer) {
     StyleObject plain;
     plain.index = 0;
     plain.name = "[no style]";

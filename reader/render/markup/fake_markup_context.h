@@ -29,12 +29,13 @@ private:
 
 class FakeMarkupContext : public MarkupContext {
 public:
-    // Holds the two default styles 0 ("[no style]") and 1 ("[no style intab]").
-    FakeMarkupContext();
+    // Holds the two default styles 0 ("[no style]") and 1 ("[no style intab]"). Text
+    // measures with fixed metrics unless another measurer (kept by the caller) is given.
+    explicit FakeMarkupContext(const TextMeasurer* measurer = nullptr);
 
     const StyleObject* styleObject(int index) const override;
     MarkupObject* controlAt(int index) override;
-    const TextMeasurer& measurer() const override { return measurer_; }
+    const TextMeasurer& measurer() const override { return measurer_ ? *measurer_ : fixed_; }
     void reportTruncatedLine(bool asError) override { ++(asError ? truncatedErrors : truncatedInformations); }
 
     StyleObject& addStyle(const StyleObject& style);
@@ -45,7 +46,8 @@ public:
     int truncatedInformations = 0;
 
 private:
-    FixedMetricMeasurer measurer_;
+    FixedMetricMeasurer fixed_;
+    const TextMeasurer* measurer_;
     std::map<int, std::unique_ptr<StyleObject>> styles_;
     std::map<int, std::unique_ptr<FakeMarkupObject>> controls_;
 };

@@ -162,15 +162,30 @@ struct LetterSpec {
     ParaLetter letter;
     char ch;
     bool colour;
+    // Written as their low seven bits, so read as those too: a value that only differs
+    // from the style object above them would otherwise change on the next save.
+    bool sevenBits = false;
 };
 
 constexpr LetterSpec OpenerLetters[] = {
-    {ParaLetter::Colour, 'c', true},       {ParaLetter::FontName, 'F', false},     {ParaLetter::Size, 's', false},
-    {ParaLetter::Style, 'y', false},       {ParaLetter::VertPosition, 'p', false}, {ParaLetter::Option, 'P', false},
-    {ParaLetter::Alignment, 'A', false},   {ParaLetter::Numbering, 'N', false},    {ParaLetter::Unit, 'M', false},
-    {ParaLetter::LineHeight, 'L', false},  {ParaLetter::FirstIndent, 'I', false},  {ParaLetter::LeftMargin, 'l', false},
-    {ParaLetter::RightMargin, 'r', false}, {ParaLetter::SpaceAbove, 't', false},   {ParaLetter::SpaceBelow, 'b', false},
-    {ParaLetter::LinkColour, 'C', true},   {ParaLetter::LinkSize, 'S', false},     {ParaLetter::LinkStyle, 'Y', false},
+    {ParaLetter::Colour, 'c', true},
+    {ParaLetter::FontName, 'F', false},
+    {ParaLetter::Size, 's', false},
+    {ParaLetter::Style, 'y', false},
+    {ParaLetter::VertPosition, 'p', false, true},
+    {ParaLetter::Option, 'P', false, true},
+    {ParaLetter::Alignment, 'A', false, true},
+    {ParaLetter::Numbering, 'N', false, true},
+    {ParaLetter::Unit, 'M', false, true},
+    {ParaLetter::LineHeight, 'L', false},
+    {ParaLetter::FirstIndent, 'I', false},
+    {ParaLetter::LeftMargin, 'l', false},
+    {ParaLetter::RightMargin, 'r', false},
+    {ParaLetter::SpaceAbove, 't', false},
+    {ParaLetter::SpaceBelow, 'b', false},
+    {ParaLetter::LinkColour, 'C', true},
+    {ParaLetter::LinkSize, 'S', false},
+    {ParaLetter::LinkStyle, 'Y', false},
 };
 
 // The state of one paragraph being read.
@@ -275,7 +290,7 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
             continue;
         }
         if (auto v = readLetterValue(s_, spec.ch, spec.colour, context_)) {
-            style.setValue(spec.letter, *v);
+            style.setValue(spec.letter, spec.sevenBits ? (*v & 0x7F) : *v);
         }
     }
     skipToTagEnd();
@@ -456,7 +471,7 @@ void ParagraphReader::readRunTag() {
         working.SetStyle(style.GetStyle());
     }
     if (vert) {
-        working.SetVertPosition(static_cast<quint8>(*vert));
+        working.SetVertPosition(static_cast<quint8>(*vert & 0x7F));
     } else if (fresh) {
         working.SetVertPosition(style.GetVertPosition());
     }

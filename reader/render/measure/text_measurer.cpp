@@ -49,14 +49,6 @@ int FixedMetricMeasurer::textWidth(const FontSpec& font, QStringView text) const
     return static_cast<int>(text.size()) * advance(font);
 }
 
-struct QtTextMeasurer::Cache {
-    QHash<FontSpec, QFontMetricsF> metrics;
-};
-
-QtTextMeasurer::QtTextMeasurer(const QPaintDevice* device) : device_(device), cache_(std::make_unique<Cache>()) {}
-
-QtTextMeasurer::~QtTextMeasurer() = default;
-
 namespace {
 
 QFont qtFont(const FontSpec& spec) {
@@ -69,28 +61,61 @@ QFont qtFont(const FontSpec& spec) {
     return font;
 }
 
-const QFontMetricsF& metricsFor(QHash<FontSpec, QFontMetricsF>& cache, const FontSpec& spec,
-                                const QPaintDevice* device) {
-    auto it = cache.find(spec);
-    if (it == cache.end()) {
-        it = cache.insert(spec, device ? QFontMetricsF(qtFont(spec), device) : QFontMetricsF(qtFont(spec)));
-    }
-    return it.value();
-}
-
 }  // namespace
 
+struct QtTextMeasurer::FontCache {
+    explicit FontCache(const QFontMetricsF& m) : metrics(m) {}
+    QFontMetricsF metrics;
+    FontMetrics rounded;
+    QHash<quint32, int> widths;  // a character (prev 0) or a pair of characters
+};
+
+struct QtTextMeasurer::Cache {
+    QHash<FontSpec, std::shared_ptr<FontCache>> fonts;
+    FontSpec lastSpec;
+    FontCache* last = nullptr;
+};
+
+QtTextMeasurer::QtTextMeasurer(const QPaintDevice* device) : device_(device), cache_(std::make_unique<Cache>()) {}
+
+QtTextMeasurer::~QtTextMeasurer() = default;
+
+QtTextMeasurer::FontCache& QtTextMeasurer::cacheFor(const FontSpec& spec) const {
+    if (cache_->last && cache_->lastSpec == spec) {
+        return *cache_->last;
+    }
+    auto it = cache_->fonts.find(spec);
+    if (it == cache_->fonts.end()) {
+        const QFont font = qtFont(spec);
+        auto entry = std::make_shared<FontCache>(device_ ? QFontMetricsF(font, device_) : QFontMetricsF(font));
+        entry->rounded.ascent = qRound(entry->metrics.ascent());
+        entry->rounded.descent = qRound(entry->metrics.descent());
+        entry->rounded.height = entry->rounded.ascent + entry->rounded.descent;
+        it = cache_->fonts.insert(spec, entry);
+    }
+    cache_->lastSpec = spec;
+    cache_->last = it.value().get();
+    return *cache_->last;
+}
+
 FontMetrics QtTextMeasurer::metrics(const FontSpec& font) const {
-    const QFontMetricsF& fm = metricsFor(cache_->metrics, font, device_);
-    FontMetrics m;
-    m.ascent = qRound(fm.ascent());
-    m.descent = qRound(fm.descent());
-    m.height = m.ascent + m.descent;
-    return m;
+    return cacheFor(font).rounded;
 }
 
 int QtTextMeasurer::textWidth(const FontSpec& font, QStringView text) const {
-    return qRound(metricsFor(cache_->metrics, font, device_).horizontalAdvance(text.toString()));
+    return qRound(cacheFor(font).metrics.horizontalAdvance(text.toString()));
+}
+
+int QtTextMeasurer::charWidth(const FontSpec& font, QChar prev, QChar ch) const {
+    FontCache& cache = cacheFor(font);
+    const quint32 key = (quint32(prev.unicode()) << 16) | ch.unicode();
+    const auto it = cache.widths.constFind(key);
+    if (it != cache.widths.constEnd()) {
+        return it.value();
+    }
+    const int width = TextMeasurer::charWidth(font, prev, ch);
+    cache.widths.insert(key, width);
+    return width;
 }
 
 }  // namespace render

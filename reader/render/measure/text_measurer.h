@@ -47,7 +47,7 @@ public:
     // The width a character adds after the previous one: the pair measured together less
     // the previous character alone, so that kerning and rounding come out as in a run.
     // prev is a null character at the start of a run.
-    int charWidth(const FontSpec& font, QChar prev, QChar ch) const;
+    virtual int charWidth(const FontSpec& font, QChar prev, QChar ch) const;
 };
 
 // Every character is equally wide. The values are those of a 10-point font and scale
@@ -59,6 +59,7 @@ public:
 
     FontMetrics metrics(const FontSpec& font) const override;
     int textWidth(const FontSpec& font, QStringView text) const override;
+    int charWidth(const FontSpec& font, QChar, QChar) const override { return advance(font); }
 
     int advance(const FontSpec& font) const;
 
@@ -69,7 +70,8 @@ private:
 };
 
 // Measures with Qt's font metrics for a paint device (the screen when none is given).
-// A size of 0 or less measures as 10 points. Metrics are kept per font.
+// A size of 0 or less measures as 10 points. Metrics and character widths are kept per
+// font, since a page measures every character it reads.
 class QtTextMeasurer : public TextMeasurer {
 public:
     explicit QtTextMeasurer(const QPaintDevice* device = nullptr);
@@ -77,9 +79,12 @@ public:
 
     FontMetrics metrics(const FontSpec& font) const override;
     int textWidth(const FontSpec& font, QStringView text) const override;
+    int charWidth(const FontSpec& font, QChar prev, QChar ch) const override;
 
 private:
+    struct FontCache;
     struct Cache;
+    FontCache& cacheFor(const FontSpec& font) const;
     const QPaintDevice* device_;
     std::unique_ptr<Cache> cache_;
 };
