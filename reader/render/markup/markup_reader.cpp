@@ -301,6 +301,10 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     font_ = runFont_;
     measure();
     para_.defaultLineHeight = height_;
+    // Room for the characters up to the next paragraph (tags included, so a little more).
+    const qsizetype room = qMin<qsizetype>(s_.find(QByteArrayView("<Z")) - s_.pos(), 1 << 16);
+    para_.text.reserve(room);
+    para_.chars.reserve(static_cast<size_t>(room) + 1);
     return Opener::Paragraph;
 }
 
