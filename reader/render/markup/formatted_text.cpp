@@ -195,7 +195,7 @@ FormattedText CopyToFormattedText(const ParagraphList& paragraphs, TextPosition 
     for (size_t i = 0; i < c.controls.size(); ++i) {
         FormattedText::Embedded e;
         e.controlIndex = c.controls[i];
-        if (objects.serializeControl(e.controlIndex, e.kind, e.object)) {
+        if (objects.serializeControl(e.controlIndex, mode, e.kind, e.object)) {
             for (qint32 id : objects.references(e.kind, e.object, c.full)) {
                 c.addReference(id);
             }

@@ -59,7 +59,9 @@ public:
     virtual bool serializeLink(qint32 localId, qint32& kind, engine::SerializedObject& object) = 0;
     // A style or picture object by its ObjectId.
     virtual bool serializeShared(qint32 objectId, engine::SerializedObject& object) = 0;
-    virtual bool serializeControl(int controlIndex, qint32& kind, engine::SerializedObject& object) = 0;
+    // In a copy mode other than 0 (the page copy of print preview), an image whose
+    // picture is loaded from a file names that file in its field "externalfile".
+    virtual bool serializeControl(int controlIndex, int mode, qint32& kind, engine::SerializedObject& object) = 0;
     // What an object refers to and is copied along: LocalObjectIds of link objects and
     // ObjectIds of pictures. `full` is copy mode 0 (everything the object needs).
     virtual std::vector<qint32> references(qint32 kind, const engine::SerializedObject& object, bool full) = 0;

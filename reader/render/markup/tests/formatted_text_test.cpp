@@ -64,7 +64,7 @@ public:
         object = it->second;
         return true;
     }
-    bool serializeControl(int index, qint32& kind, SerializedObject& object) override {
+    bool serializeControl(int index, int, qint32& kind, SerializedObject& object) override {
         const auto it = controls.find(index);
         if (it == controls.end()) return false;
         kind = it->second.first;
