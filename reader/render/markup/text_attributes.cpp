@@ -8,35 +8,17 @@ TAEHTextAttributes::FontAt TAEHTextAttributes::GetFontAt(engine::TMyFont& font, 
     if (paragraphs.empty()) {
         return at;
     }
-    TextPosition pos;
-    int offset = 0;
-    switch (which) {
-        case BeforeCaret:
-            pos = box_.caret();
-            offset = -1;
-            break;
-        case AtCaret:
-            pos = box_.caret();
-            break;
-        case AfterCaret:
-            pos = box_.caret();
-            offset = 1;
-            break;
-        case BeforeSelectionStart:
-            pos = box_.selectionStart();
-            offset = -1;
-            break;
-        case SelectionStart:
-            pos = box_.selectionStart();
-            break;
-        case SelectionEnd:
-            pos = box_.selectionEnd();
-            break;
-        default:
-            pos = box_.selectionEnd();
-            offset = -1;
-            break;
-    }
+    // Per choice: the position it starts from (caret, selection start, selection end)
+    // and the step from there.
+    struct Choice {
+        int from;
+        int offset;
+    };
+    static constexpr Choice choices[] = {{0, -1}, {0, 0}, {0, 1}, {1, -1}, {1, 0}, {2, 0}, {2, -1}};
+    const Choice choice = choices[qBound(0, which, static_cast<int>(BeforeSelectionEnd))];
+    const TextPosition pos =
+        choice.from == 0 ? box_.caret() : (choice.from == 1 ? box_.selectionStart() : box_.selectionEnd());
+    const int offset = choice.offset;
     at.paragraph = qBound(0, pos.paragraph, static_cast<int>(paragraphs.size()) - 1);
     TAEHFontStyle style;
     at.link = FontAtCharacter(*paragraphs[static_cast<size_t>(at.paragraph)], pos.character + offset, style);
