@@ -148,7 +148,7 @@ TEST(HostWindowTest, ShowsVisibleButtonsAndTheCaption) {
     actions[0]->trigger();
     EXPECT_EQ(clicks, 1);
     window.show();
-    window.grab().save(testsupport::scratchDir() + "/host.png");
+    window.grab().save(qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir()) + "/host.png");
 }
 
 }  // namespace
