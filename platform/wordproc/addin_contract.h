@@ -8,6 +8,8 @@
 // OnAddInsUpdate, OnBeginShutdown, OnDisconnection; releasing the object is its
 // "terminate". DllCanUnloadNow answers kOk once no object of the library is alive.
 
+#include "platform/dialogs/dialogs.h"
+
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
@@ -51,6 +53,15 @@ using DllGetClassObjectFn = HResult (*)(const char* classId, const char* interfa
 using DllCanUnloadNowFn = HResult (*)();
 using DllRegisterServerFn = HResult (*)();
 using DllUnregisterServerFn = HResult (*)();
+
+// The host's message-box service. The host exports this C function (its programs are
+// linked with exported symbols); an add-in finds it with dlsym and sends its boxes there,
+// so that the host's one handler (the Qt boxes, or a test's script) answers every box.
+using HostAskFn = void (*)(const platform::dialogs::Request* request, platform::dialogs::Reply* reply);
+inline constexpr const char* kHostAskSymbol = "wordproc_host_ask";
+// Points the add-in's own dialog handler at the host's service; false when the host
+// offers none.
+bool useHostDialogs();
 
 // Where the word processor looks for add-ins (current user), and the registration
 // keys of a class (classes root).

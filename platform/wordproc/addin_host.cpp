@@ -25,7 +25,12 @@ struct AddinHost::Loaded {
     std::unique_ptr<AddinInstance> object;
 };
 
-AddinHost::AddinHost(Application& application) : application_(application) {}
+HostAskFn hostAskService();
+
+AddinHost::AddinHost(Application& application) : application_(application) {
+    // The add-ins find the host's message boxes by their exported name.
+    [[maybe_unused]] volatile HostAskFn keep = hostAskService();
+}
 
 AddinHost::~AddinHost() {
     shutDown();
