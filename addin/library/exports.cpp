@@ -6,6 +6,7 @@
 #include "addin/core/state/state.h"
 #include "addin/library/connect.h"
 #include "addin/library/registration.h"
+#include "addin/library/settings_window.h"
 #include "platform/ado/ado.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/dialogs_qt.h"
@@ -53,6 +54,7 @@ bool startUpOnce() {
     if (!platform::wordproc::useHostDialogs() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         platform::dialogs::installQtDialogs();
     }
+    addin::startupServices().showSettingsFirstTime = &addin::frmSettings::showFirstTime;
     try {
         addin::Main();
         outcome = 1;
