@@ -248,6 +248,33 @@ TEST_P(IdentifyUserTest, ApostrophesInNamesDoNotStopStartUp) {
     EXPECT_FALSE(againNew);
 }
 
+// A data source that already exists and reaches an empty database: the tables are made,
+// the corporate folder is stored, and the second start purges orphan links.
+class StartupOnDatabaseTest : public StartupTest, public testing::WithParamInterface<Backend> {};
+
+TEST_P(StartupOnDatabaseTest, EmptyDatabaseIsSetUpAndAStartLaterPurgesOrphans) {
+    TARN_REQUIRE_BACKEND(GetParam());
+    platform::ado::testing::TestDatabase db(GetParam());
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expect(Kind::Information);
+        Main();
+    }
+    EXPECT_FALSE(publieken().FirstRun);
+    EXPECT_FALSE(publieken().AddinDisabled);
+    EXPECT_TRUE(publieken().IsSuperuser);
+    EXPECT_EQ(modRegistry().CorporateFolder, folder_ + "/Corporate");
+    Connection& c = *publieken().AdoConnection;
+    c.execute("Insert into RelationContactsAndCompanies (Contact_Id, Company_Id) Values (999, 1)");
+    EXPECT_EQ(count(c, "Select count(*) from RelationContactsAndCompanies"), 1);
+    reload();
+    Main();
+    EXPECT_FALSE(publieken().NewUser);
+    EXPECT_EQ(count(*publieken().AdoConnection, "Select count(*) from RelationContactsAndCompanies"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StartupOnDatabaseTest, TARN_ALL_BACKENDS, platform::ado::testing::backendName);
+
 INSTANTIATE_TEST_SUITE_P(Backends, IdentifyUserTest, TARN_ALL_BACKENDS, platform::ado::testing::backendName);
 
 }  // namespace
