@@ -91,8 +91,11 @@ __attribute__((visibility("default"))) HResult DllGetClassObject(const char* cla
     return kOk;
 }
 
+// The add-in state keeps the database connection open for the whole load, so the
+// library stays loaded once start-up has opened it.
 __attribute__((visibility("default"))) HResult DllCanUnloadNow() {
-    return liveFactories == 0 && addin::Connect::liveObjects() == 0 ? kOk : kFalse;
+    const bool inUse = liveFactories > 0 || addin::Connect::liveObjects() > 0 || addin::publieken().AdoConnection;
+    return inUse ? kFalse : kOk;
 }
 
 __attribute__((visibility("default"))) HResult DllRegisterServer() {

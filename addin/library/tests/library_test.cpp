@@ -93,6 +93,12 @@ TEST_F(LibraryTest, HostStartsTheAddinOnceAndDrivesItsButtons) {
         EXPECT_EQ(app.menuBar()->count(), 0);
         EXPECT_EQ(host.trace().first(), QString(kProgId) + ": Initialize");
         EXPECT_EQ(host.trace().last(), "Second.Instance: Terminate");
+        // Its database connection stays open for the whole load, so the library stays.
+        void* stillLoaded = dlopen(DURUDUZ_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_NE(stillLoaded, nullptr);
+        if (stillLoaded) {
+            dlclose(stillLoaded);
+        }
     }
 }
 
