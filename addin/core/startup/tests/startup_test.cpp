@@ -184,6 +184,24 @@ TEST_F(StartupTest, RefusedConnectionIsReportedWithItsMessage) {
     EXPECT_EQ(splashes_, 0);
 }
 
+TEST_F(StartupTest, RefusedRegistrationIsReportedWithItsMessage) {
+    // A machine without the SQLite driver: the installer refuses the data source.
+    QFile drivers(qEnvironmentVariable("ODBCSYSINI") + "/odbcinst.ini");
+    ASSERT_TRUE(drivers.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    drivers.close();
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Error);
+    Main();
+    EXPECT_TRUE(publieken().AddinDisabled);
+    EXPECT_FALSE(publieken().FirstRun);
+    EXPECT_EQ(publieken().AdoConnection, nullptr);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    const QString text = dialogs.seen()[0].text;
+    EXPECT_TRUE(text.contains("CarrowTesselAddIn cannot be registered: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SQLite3")) << text.toStdString();
+    EXPECT_EQ(splashes_, 0);
+}
+
 // User identification on both kinds of database.
 class IdentifyUserTest : public testing::TestWithParam<Backend> {
 protected:
