@@ -119,6 +119,18 @@ TEST_F(StartupTest, NoSplashWhenSwitchedOff) {
     EXPECT_FALSE(publieken().AddinDisabled);
 }
 
+TEST_F(StartupTest, DutchLocaleGivesDutchTexts) {
+    qputenv("LC_ALL", "nl_NL.UTF-8");
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Information);
+    Main();
+    qunsetenv("LC_ALL");
+    EXPECT_EQ(publieken().LocaleId, "0413");
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_TRUE(dialogs.seen()[0].text.startsWith("U bent geregistreerd als nieuwe gebruiker\r\n"))
+        << dialogs.seen()[0].text.toStdString();
+}
+
 TEST_F(StartupTest, MissingCorporateFolderDisablesAndSaysWhich) {
     {
         ScriptedDialogs dialogs;
