@@ -1,35 +1,24 @@
-#include "addin/core/db/database.h"
-#include "platform/ado/testing/odbc_test_env.h"
+#include "addin/core/db/testing/database_fixture.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <optional>
 
 namespace duruduz {
 namespace {
 
 using platform::ado::Recordset;
-using platform::ado::testing::Backend;
 
-class MenusTest : public ::testing::TestWithParam<Backend> {
+class MenusTest : public testing::DatabaseTest {
 protected:
-    void SetUp() override {
-        TARN_REQUIRE_BACKEND(GetParam());
-        db_.emplace(GetParam());
-        c_.open(db_->connectionString());
-        CreateSchema(c_);
-    }
     // The keys of a menu's rows in order; toolbar separators (MenuType 1) as "|".
     QStringList keys(const QString& menu, bool toolbar) {
-        Recordset rs = c_.execute("Select * from Menus where MenuName = '" + menu + "' order by Volgorde");
+        Recordset rs = connection().execute("Select * from Menus where MenuName = '" + menu + "' order by Volgorde");
         QStringList out;
         for (; !rs.eof(); rs.moveNext()) {
             out << (toolbar && rs["MenuType"].toInt() == 1 ? QStringLiteral("|") : rs["Tag"].toString());
         }
         return out;
     }
-    std::optional<platform::ado::testing::TestDatabase> db_;
-    platform::ado::Connection c_;
 };
 
 // Windows enable, disable and press items by position; these positions must hold the
@@ -108,9 +97,9 @@ TEST_P(MenusTest, EveryMenuAndToolbarTheWindowsBuildHasRowsWithTheirKeys) {
         }
     }
     // The system manager's window is offered to system managers only.
-    Recordset su = c_.execute("Select * from Menus where Tag = 'Superuser' and Superuser_Only = True");
+    Recordset su = connection().execute("Select * from Menus where Tag = 'Superuser' and Superuser_Only = True");
     EXPECT_EQ(su.recordCount(), 1);
-    EXPECT_EQ(c_.execute("Select * from Menus where Superuser_Only = True").recordCount(), 1);
+    EXPECT_EQ(connection().execute("Select * from Menus where Superuser_Only = True").recordCount(), 1);
 }
 
 TEST_P(MenusTest, TemplateFieldListsAreStringTableItems) {
@@ -123,8 +112,8 @@ TEST_P(MenusTest, TemplateFieldListsAreStringTableItems) {
         {"TemplateFields_3_Menu", "207,205,206"},
     };
     for (const auto& c : cases) {
-        Recordset rs =
-            c_.execute(QStringLiteral("Select * from Menus where MenuName = '%1' order by Volgorde").arg(c.menu));
+        Recordset rs = connection().execute(
+            QStringLiteral("Select * from Menus where MenuName = '%1' order by Volgorde").arg(c.menu));
         QStringList ids;
         for (; !rs.eof(); rs.moveNext()) {
             ids << QString::number(rs["intResource"].toInt());
