@@ -12,7 +12,7 @@ bool fitsStrictly(const VCardProperty& p, Tel kind) {
         case Tel::Home:
             return home && !fax && !cell && !p.hasType("pager");
         case Tel::Mobile:
-            return cell;
+            return cell && !fax;
         case Tel::HomeFax:
             return fax && home;
     }
@@ -49,11 +49,9 @@ bool isTelUri(const VCardProperty& p) {
 }
 
 QString telNumber(const VCardProperty& p) {
-    if (isTelUri(p)) {
-        const QString text = QString::fromUtf8(p.value);
-        return text.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive) ? text.mid(4) : text;
-    }
-    return p.text();
+    const QString text = p.text();
+    if (isTelUri(p) && text.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) return text.mid(4);
+    return text;
 }
 
 void setTelNumber(VCard& card, Tel kind, const QString& number) {
@@ -81,12 +79,10 @@ void setTelNumber(VCard& card, Tel kind, const QString& number) {
             for (QByteArray& t : types) t = t.toUpper();
         p->params.push_back({"TYPE", types});
     }
-    if (isTelUri(*p)) {
-        p->value = "tel:" + number.toUtf8();
-        p->rawLines.clear();
-    } else {
-        p->setText(number);
-    }
+    // A number that itself begins with "tel:" is written as a URI, so it reads back as given.
+    const bool uri = isTelUri(*p) || number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive);
+    if (uri && !p->hasParam("VALUE", "uri")) p->params.push_back({"VALUE", {"uri"}});
+    p->setText(uri ? "tel:" + number : number);
 }
 
 QByteArray userProperty(ContactField field) {

@@ -63,8 +63,9 @@ VCardProperty parseLine(const QByteArray& line) {
         name = name.mid(dot + 1);
     }
     if (!isName(name)) return property;
-    property.group = group;
-    property.name = name.toUpper();
+    VCardProperty parsed;
+    parsed.group = group;
+    parsed.name = name.toUpper();
     for (qsizetype i = 1; i < head.size(); ++i) {
         const QByteArray& param = head[i];
         const qsizetype eq = param.indexOf('=');
@@ -72,17 +73,21 @@ VCardProperty parseLine(const QByteArray& line) {
         if (eq < 0) {
             p.name = "TYPE";
             p.values.append(param.trimmed());
+            if (!isName(p.values.front())) return property;
         } else {
             p.name = param.left(eq).trimmed().toUpper();
+            if (!isName(p.name)) return property;
             for (const QByteArray& v : splitOutsideQuotes(param.mid(eq + 1), ',')) p.values.append(unquote(v));
         }
-        property.params.push_back(std::move(p));
+        parsed.params.push_back(std::move(p));
     }
-    property.value = line.mid(colon + 1);
-    return property;
+    parsed.value = line.mid(colon + 1);
+    return parsed;
 }
 
-QByteArray paramValue(const QByteArray& value) {
+// A double quote cannot stand in a parameter value; it is written as ^' (RFC 6868).
+QByteArray paramValue(QByteArray value) {
+    value.replace('"', "^'");
     if (value.contains(':') || value.contains(';') || value.contains(',')) return '"' + value + '"';
     return value;
 }
