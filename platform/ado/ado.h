@@ -1,0 +1,168 @@
+#pragma once
+// A small ADO over the ODBC C API: one connection per data source, recordsets whose
+// rows are fetched in full when the query runs (so several can be open at once on one
+// connection and each can move back to its first row), fields looked up by name without
+// regard to letter case, and errors raised as exceptions that carry the driver's error
+// list. The SQL the callers write keeps the original database's dialect; the connection
+// translates it for the database it reached (see dialect.h).
+
+#include "platform/ado/dialect.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace platform::ado {
+
+// ADO data type codes, the same whatever the driver reports.
+enum class DataType : int {
+    Empty = 0,
+    SmallInt = 2,
+    Integer = 3,
+    Single = 4,
+    Double = 5,
+    Date = 7,  // dates, times and date-times alike
+    Boolean = 11,
+    TinyInt = 16,
+    BigInt = 20,
+    Numeric = 131,
+    VarWChar = 202,      // short text
+    LongVarWChar = 203,  // long text (memo)
+    VarBinary = 204,
+    LongVarBinary = 205,
+};
+
+// Object states: closed, open, still executing (never left after a call returns here).
+enum ObjectState : int { StateClosed = 0, StateOpen = 1, StateExecuting = 4 };
+
+// One entry of a connection's error list.
+struct ErrorRecord {
+    long number = 0;       // the ADO error number; -2147467259 (0x80004005) for driver errors
+    QString description;   // the driver's message, or ours
+    QString sqlState;      // five characters, empty when not from the driver
+    long nativeError = 0;  // the database's own error code
+};
+
+// Raised by every failing operation. what() holds the descriptions joined by lines.
+class Error : public std::runtime_error {
+public:
+    explicit Error(std::vector<ErrorRecord> records);
+    const std::vector<ErrorRecord>& records() const { return records_; }
+    QString description() const;  // the first record's description
+    QString sqlState() const;     // the first record's SQL state
+
+private:
+    std::vector<ErrorRecord> records_;
+};
+
+// One column of the current row.
+class Field {
+public:
+    Field(QString name, DataType type, QVariant value)
+        : name_(std::move(name)), type_(type), value_(std::move(value)) {}
+    const QString& name() const { return name_; }
+    DataType type() const { return type_; }
+    bool isNull() const { return value_.isNull(); }
+    // QString for text, qint32/qint64 for integers, double, bool, QDate, QTime, QDateTime,
+    // QByteArray; a null QVariant for Null.
+    const QVariant& value() const { return value_; }
+    QString toString() const;   // "" for Null; yes/no as "True"/"False"
+    qint64 toLongLong() const;  // 0 for Null or a text that is not a number
+    qint32 toInt() const { return static_cast<qint32>(toLongLong()); }
+    bool toBool() const;  // false for Null
+
+private:
+    QString name_;
+    DataType type_;
+    QVariant value_;
+};
+
+class Connection;
+
+// The rows of one query. Cheap to move; copying is not allowed.
+class Recordset {
+public:
+    Recordset() = default;
+    Recordset(Recordset&&) noexcept = default;
+    Recordset& operator=(Recordset&&) noexcept = default;
+
+    int state() const { return open_ ? StateOpen : StateClosed; }
+    bool isOpen() const { return open_; }
+    // Before the first row / after the last row. Both are true for an empty result.
+    // On a closed recordset both raise an error, as reading any field does.
+    bool bof() const;
+    bool eof() const;
+    void moveFirst();
+    void moveNext();           // raises an error when already after the last row
+    long recordCount() const;  // -1 when closed
+    void close();
+
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    DataType fieldType(int index) const;
+    // The field of the current row, by name (any letter case) or by position from 0.
+    // Raises an error for an unknown name, a bad position, or no current row.
+    Field field(const QString& name) const;
+    Field field(int index) const;
+    Field operator[](const QString& name) const { return field(name); }
+    bool hasField(const QString& name) const;
+
+private:
+    friend class Connection;
+    struct Column {
+        QString name;
+        DataType type = DataType::Empty;
+    };
+    int indexOf(const QString& name) const;
+    const QVariant& cell(int index) const;
+
+    bool open_ = false;
+    std::vector<Column> columns_;
+    std::vector<std::vector<QVariant>> rows_;
+    long position_ = 0;  // index into rows_; rows_.size() means end of file
+};
+
+// A connection to one data source. Not copyable; closing releases every ODBC handle.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens by an ODBC connection string: "DSN=CarrowTesselAddIn", or "DSN=...;UID=...",
+    // or a driver string. Raises an error (the driver's messages) when that fails.
+    void open(const QString& connectionString);
+    void close();
+    int state() const;
+    bool isOpen() const { return state() == StateOpen; }
+    Dialect dialect() const;  // known once open
+
+    // Runs one statement in the original dialect. A query gives an open recordset with
+    // all its rows; any other statement a closed one. options is accepted as callers pass
+    // it (-1) and changes nothing. recordsAffected, when given, receives the count of
+    // changed rows (-1 when the driver does not tell).
+    Recordset execute(const QString& sql, long* recordsAffected = nullptr, int options = -1);
+    // The autonumber the last insert on this connection generated.
+    qint64 lastInsertId();
+
+    // Transactions, for bulk work. Autocommit resumes after commit or rollback.
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+
+    // The errors of the last failing operation (empty after one that succeeded).
+    const std::vector<ErrorRecord>& errors() const { return errors_; }
+
+private:
+    struct Handles;
+    [[noreturn]] void raise(short handleType, void* handle, const QString& what);
+    void endTrans(bool commit);
+
+    std::unique_ptr<Handles> h_;
+    std::vector<ErrorRecord> errors_;
+};
+
+}  // namespace platform::ado

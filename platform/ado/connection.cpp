@@ -1,0 +1,416 @@
+#include "platform/ado/ado.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace platform::ado {
+namespace {
+
+constexpr long kProviderError = -2147467259;  // 0x80004005, how ADO numbers driver errors
+constexpr long kClosed = 3704;
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16 wide characters");
+
+std::u16string wide(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+}
+SQLWCHAR* sqlw(std::u16string& s) {
+    return reinterpret_cast<SQLWCHAR*>(s.data());
+}
+QString fromWide(const SQLWCHAR* s, qsizetype chars) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(s), chars);
+}
+
+bool succeeded(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+std::vector<ErrorRecord> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+    std::vector<ErrorRecord> records;
+    if (handle == SQL_NULL_HANDLE) {
+        return records;
+    }
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR message[2048] = {};
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, i, state, &native, message,
+                                            static_cast<SQLSMALLINT>(std::size(message)), &length);
+        if (!succeeded(rc)) {
+            break;
+        }
+        const qsizetype chars = std::min<qsizetype>(length, static_cast<qsizetype>(std::size(message)) - 1);
+        records.push_back(ErrorRecord{kProviderError, fromWide(message, chars).trimmed(), fromWide(state, 5), native});
+    }
+    return records;
+}
+
+DataType adoType(SQLSMALLINT sqlType) {
+    switch (sqlType) {
+        case SQL_LONGVARCHAR:
+        case SQL_WLONGVARCHAR:
+            return DataType::LongVarWChar;
+        case SQL_BIT:
+            return DataType::Boolean;
+        case SQL_TINYINT:
+            return DataType::TinyInt;
+        case SQL_SMALLINT:
+            return DataType::SmallInt;
+        case SQL_INTEGER:
+            return DataType::Integer;
+        case SQL_BIGINT:
+            return DataType::BigInt;
+        case SQL_REAL:
+            return DataType::Single;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            return DataType::Double;
+        case SQL_NUMERIC:
+        case SQL_DECIMAL:
+            return DataType::Numeric;
+        case SQL_DATE:
+        case SQL_TIME:
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_TYPE_TIMESTAMP:
+            return DataType::Date;
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+            return DataType::VarBinary;
+        case SQL_LONGVARBINARY:
+            return DataType::LongVarBinary;
+        default:
+            return DataType::VarWChar;
+    }
+}
+
+// Reads a character or binary column in pieces until the driver has given all of it.
+// Returns false for Null.
+bool readAll(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, QByteArray& out, int unit) {
+    char buffer[8192];
+    out.clear();
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt, column, cType, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA) {
+            return true;
+        }
+        if (!succeeded(rc)) {
+            throw Error(diagnostics(SQL_HANDLE_STMT, stmt));
+        }
+        if (indicator == SQL_NULL_DATA) {
+            return false;
+        }
+        // A piece fills the buffer (less the terminator for text) when more follows.
+        const qsizetype room = static_cast<qsizetype>(sizeof buffer) - (cType == SQL_C_BINARY ? 0 : unit);
+        const qsizetype piece = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
+        out.append(buffer, piece);
+        if (rc == SQL_SUCCESS) {
+            return true;
+        }
+    }
+}
+
+QVariant parseDateText(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        return QVariant();
+    }
+    if (t.size() <= 8 || (t.size() > 8 && t[2] == u':')) {
+        const QTime time = QTime::fromString(t.left(8), Qt::ISODate);
+        return time.isValid() ? QVariant(time) : QVariant(t);
+    }
+    if (t.size() == 10) {
+        const QDate date = QDate::fromString(t, Qt::ISODate);
+        return date.isValid() ? QVariant(date) : QVariant(t);
+    }
+    QDateTime dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) {
+        dt = QDateTime::fromString(t.left(19), Qt::ISODate);
+    }
+    if (dt.isValid() && dt.time() == QTime(0, 0)) {
+        return dt.date();
+    }
+    return dt.isValid() ? QVariant(dt) : QVariant(t);
+}
+
+QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT column, DataType type) {
+    SQLLEN indicator = 0;
+    switch (type) {
+        case DataType::Boolean:
+        case DataType::TinyInt:
+        case DataType::SmallInt:
+        case DataType::Integer:
+        case DataType::BigInt: {
+            SQLBIGINT v = 0;
+            const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_SBIGINT, &v, 0, &indicator);
+            if (!succeeded(rc)) {
+                throw Error(diagnostics(SQL_HANDLE_STMT, stmt));
+            }
+            if (indicator == SQL_NULL_DATA) {
+                return QVariant();
+            }
+            if (type == DataType::Boolean) {
+                return QVariant(v != 0);
+            }
+            if (type == DataType::BigInt) {
+                return QVariant(static_cast<qint64>(v));
+            }
+            return QVariant(static_cast<qint32>(v));
+        }
+        case DataType::Single:
+        case DataType::Double:
+        case DataType::Numeric: {
+            double v = 0;
+            const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_DOUBLE, &v, 0, &indicator);
+            if (!succeeded(rc)) {
+                throw Error(diagnostics(SQL_HANDLE_STMT, stmt));
+            }
+            return indicator == SQL_NULL_DATA ? QVariant() : QVariant(v);
+        }
+        case DataType::VarBinary:
+        case DataType::LongVarBinary: {
+            QByteArray bytes;
+            return readAll(stmt, column, SQL_C_BINARY, bytes, 1) ? QVariant(bytes) : QVariant();
+        }
+        default: {
+            QByteArray bytes;
+            if (!readAll(stmt, column, SQL_C_WCHAR, bytes, sizeof(SQLWCHAR))) {
+                return QVariant();
+            }
+            const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                                                    bytes.size() / static_cast<qsizetype>(sizeof(char16_t)));
+            return type == DataType::Date ? parseDateText(text) : QVariant(text);
+        }
+    }
+}
+
+}  // namespace
+
+struct Connection::Handles {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool connected = false;
+    Dialect dialect = Dialect::Unknown;
+
+    ~Handles() { release(); }
+    void release() {
+        if (connected) {
+            SQLDisconnect(dbc);
+            connected = false;
+        }
+        if (dbc != SQL_NULL_HDBC) {
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+            dbc = SQL_NULL_HDBC;
+        }
+        if (env != SQL_NULL_HENV) {
+            SQLFreeHandle(SQL_HANDLE_ENV, env);
+            env = SQL_NULL_HENV;
+        }
+    }
+};
+
+// Frees a statement handle when it goes out of scope.
+struct Statement {
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    ~Statement() {
+        if (h != SQL_NULL_HSTMT) {
+            SQLFreeHandle(SQL_HANDLE_STMT, h);
+        }
+    }
+};
+
+Connection::Connection() : h_(std::make_unique<Handles>()) {}
+Connection::~Connection() = default;
+
+void Connection::raise(short handleType, void* handle, const QString& what) {
+    errors_ = diagnostics(handleType, handle);
+    if (errors_.empty()) {
+        errors_.push_back(ErrorRecord{kProviderError, what, {}, 0});
+    }
+    throw Error(errors_);
+}
+
+void Connection::open(const QString& connectionString) {
+    close();
+    errors_.clear();
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h_->env))) {
+        h_->env = SQL_NULL_HENV;
+        raise(SQL_HANDLE_ENV, nullptr, QStringLiteral("The ODBC environment could not be allocated."));
+    }
+    SQLSetEnvAttr(h_->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, h_->env, &h_->dbc))) {
+        h_->dbc = SQL_NULL_HDBC;
+        const auto env = h_->env;
+        try {
+            raise(SQL_HANDLE_ENV, env, QStringLiteral("The ODBC connection could not be allocated."));
+        } catch (...) {
+            h_->release();
+            throw;
+        }
+    }
+    // psqlODBC hands booleans over as characters unless told otherwise; other drivers
+    // ignore the keyword.
+    QString full = connectionString.trimmed();
+    if (!full.isEmpty() && !full.endsWith(u';')) {
+        full += u';';
+    }
+    full += QStringLiteral("BoolsAsChar=0;");
+    auto text = wide(full);
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(h_->dbc, nullptr, sqlw(text), static_cast<SQLSMALLINT>(text.size()), out,
+                                           static_cast<SQLSMALLINT>(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    if (!succeeded(rc)) {
+        errors_ = diagnostics(SQL_HANDLE_DBC, h_->dbc);
+        if (errors_.empty()) {
+            errors_.push_back(
+                ErrorRecord{kProviderError,
+                            QStringLiteral("The data source could not be opened: %1").arg(connectionString),
+                            {},
+                            0});
+        }
+        h_->release();
+        throw Error(errors_);
+    }
+    h_->connected = true;
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT nameLength = 0;
+    SQLGetInfoW(h_->dbc, SQL_DBMS_NAME, name, sizeof name, &nameLength);
+    const QString dbms = fromWide(name, std::min<qsizetype>(nameLength / 2, 255));
+    if (dbms.contains(u"sqlite", Qt::CaseInsensitive)) {
+        h_->dialect = Dialect::SQLite;
+    } else if (dbms.contains(u"postgres", Qt::CaseInsensitive)) {
+        h_->dialect = Dialect::PostgreSQL;
+    } else {
+        h_->dialect = Dialect::Unknown;
+    }
+}
+
+void Connection::close() {
+    h_->release();
+}
+
+int Connection::state() const {
+    return h_->connected ? StateOpen : StateClosed;
+}
+
+Dialect Connection::dialect() const {
+    return h_->dialect;
+}
+
+Recordset Connection::execute(const QString& sql, long* recordsAffected, int) {
+    errors_.clear();
+    if (!h_->connected) {
+        errors_.push_back(
+            ErrorRecord{kClosed, QStringLiteral("Operation is not allowed when the object is closed."), {}, 0});
+        throw Error(errors_);
+    }
+    Statement stmt;
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, h_->dbc, &stmt.h))) {
+        stmt.h = SQL_NULL_HSTMT;
+        raise(SQL_HANDLE_DBC, h_->dbc, QStringLiteral("No statement could be allocated."));
+    }
+    auto text = wide(translateSql(sql, h_->dialect));
+    const SQLRETURN rc = SQLExecDirectW(stmt.h, sqlw(text), static_cast<SQLINTEGER>(text.size()));
+    if (rc != SQL_NO_DATA && !succeeded(rc)) {
+        raise(SQL_HANDLE_STMT, stmt.h, QStringLiteral("The statement failed: %1").arg(sql));
+    }
+    Recordset result;
+    SQLSMALLINT columns = 0;
+    if (rc != SQL_NO_DATA) {
+        SQLNumResultCols(stmt.h, &columns);
+    }
+    if (columns == 0) {
+        if (recordsAffected) {
+            SQLLEN count = -1;
+            if (rc == SQL_NO_DATA) {
+                count = 0;
+            } else if (!succeeded(SQLRowCount(stmt.h, &count))) {
+                count = -1;
+            }
+            *recordsAffected = static_cast<long>(count);
+        }
+        return result;
+    }
+    try {
+        for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+            SQLWCHAR name[256] = {};
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            if (!succeeded(SQLDescribeColW(stmt.h, c, name, static_cast<SQLSMALLINT>(std::size(name)), &nameLength,
+                                           &type, &size, &digits, &nullable))) {
+                raise(SQL_HANDLE_STMT, stmt.h, QStringLiteral("The columns of the result could not be read."));
+            }
+            result.columns_.push_back(
+                Recordset::Column{fromWide(name, std::min<qsizetype>(nameLength, 255)), adoType(type)});
+        }
+        for (;;) {
+            const SQLRETURN fetched = SQLFetch(stmt.h);
+            if (fetched == SQL_NO_DATA) {
+                break;
+            }
+            if (!succeeded(fetched)) {
+                raise(SQL_HANDLE_STMT, stmt.h, QStringLiteral("The rows of the result could not be read."));
+            }
+            std::vector<QVariant> row;
+            row.reserve(columns);
+            for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+                row.push_back(readValue(stmt.h, c, result.columns_[c - 1].type));
+            }
+            result.rows_.push_back(std::move(row));
+        }
+    } catch (const Error& e) {
+        errors_ = e.records();
+        throw;
+    }
+    result.open_ = true;
+    if (recordsAffected) {
+        *recordsAffected = -1;
+    }
+    return result;
+}
+
+qint64 Connection::lastInsertId() {
+    const QString sql = h_->dialect == Dialect::PostgreSQL ? QStringLiteral("Select lastval() as id")
+                                                           : QStringLiteral("Select last_insert_rowid() as id");
+    Recordset rs = execute(sql);
+    return rs.eof() ? 0 : rs.field(0).toLongLong();
+}
+
+void Connection::beginTrans() {
+    errors_.clear();
+    if (!h_->connected || !succeeded(SQLSetConnectAttr(h_->dbc, SQL_ATTR_AUTOCOMMIT,
+                                                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
+        raise(SQL_HANDLE_DBC, h_->connected ? h_->dbc : nullptr, QStringLiteral("No transaction could be started."));
+    }
+}
+
+void Connection::endTrans(bool commit) {
+    errors_.clear();
+    if (!h_->connected) {
+        errors_.push_back(
+            ErrorRecord{kClosed, QStringLiteral("Operation is not allowed when the object is closed."), {}, 0});
+        throw Error(errors_);
+    }
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, h_->dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
+    SQLSetConnectAttr(h_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (!succeeded(rc)) {
+        raise(SQL_HANDLE_DBC, h_->dbc, QStringLiteral("The transaction could not be ended."));
+    }
+}
+
+void Connection::commitTrans() {
+    endTrans(true);
+}
+void Connection::rollbackTrans() {
+    endTrans(false);
+}
+
+}  // namespace platform::ado

@@ -1,0 +1,154 @@
+#include "platform/registry/registry.h"
+#include "platform/testsupport/test_env.h"
+#include "platform/wordproc/addin_host.h"
+#include "platform/wordproc/application.h"
+#include "platform/wordproc/host_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMenuBar>
+#include <QProcess>
+
+using namespace platform::wordproc;
+using platform::registry::Key;
+using platform::registry::Root;
+
+namespace {
+
+const QString kTestClass = "{00000000-7E57-0000-0000-000000000001}";
+
+QString traceFile() {
+    return testsupport::scratchDir() + "/trace.txt";
+}
+
+QStringList readTrace() {
+    QFile file(traceFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+void registerAddin(const QString& progId, const QString& classId, const QString& library, int loadBehavior) {
+    Key::open(Root::CurrentUser, QString(kAddinsKey) + "\\" + progId, true)->writeInteger("LoadBehavior", loadBehavior);
+    Key::open(Root::ClassesRoot, progId + "\\CLSID", true)->writeString("", classId);
+    Key::open(Root::ClassesRoot, inprocServerKey(classId), true)->writeString("", library);
+}
+
+class AddinHostTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QFile::remove(traceFile());
+        qputenv("TEST_ADDIN_TRACE", traceFile().toLocal8Bit());
+        Key::remove(Root::CurrentUser, kAddinsKey);
+    }
+};
+
+TEST_F(AddinHostTest, DrivesTheContractInOrderAndUnloadsTheLibrary) {
+    registerAddin("Test.Connect", kTestClass, TEST_ADDIN_PATH, 3);
+    Application app({"wordproc"});
+    {
+        AddinHost host(app);
+        host.loadRegistered();
+        EXPECT_TRUE(host.problems().isEmpty()) << host.problems().join("; ").toStdString();
+        ASSERT_EQ(host.loadedCount(), 1);
+        host.startUp();
+        host.shutDown();
+        EXPECT_EQ(host.loadedCount(), 0);
+    }
+    EXPECT_EQ(readTrace(), QStringList({"Initialize", "OnConnection startup", "OnStartupComplete", "OnAddInsUpdate",
+                                        "OnBeginShutdown", "OnDisconnection", "Terminate", "DllCanUnloadNow"}));
+}
+
+TEST_F(AddinHostTest, LoadsOnlyEntriesThatStartWithTheWordProcessor) {
+    registerAddin("Test.Later", kTestClass, TEST_ADDIN_PATH, 2);
+    Application app;
+    AddinHost host(app);
+    host.loadRegistered();
+    EXPECT_EQ(host.loadedCount(), 0);
+    EXPECT_TRUE(readTrace().isEmpty());
+}
+
+TEST_F(AddinHostTest, ReportsBrokenEntriesAndLoadsTheRest) {
+    struct Case {
+        const char* progId;
+        QString classId;
+        QString library;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Broken.Missing", "{00000000-7E57-0000-0000-0000000000FF}", testsupport::scratchDir() + "/none.so",
+         "cannot load"},
+        {"Broken.WrongClass", "{00000000-7E57-0000-0000-0000000000FE}", TEST_ADDIN_PATH, "refused class"},
+        {"Good.Connect", kTestClass, TEST_ADDIN_PATH, nullptr},
+    };
+    for (const Case& c : cases) {
+        registerAddin(c.progId, c.classId, c.library, 3);
+    }
+    Application app;
+    AddinHost host(app);
+    host.loadRegistered();
+    EXPECT_EQ(host.loadedCount(), 1);
+    const QString problems = host.problems().join("\n");
+    for (const Case& c : cases) {
+        if (c.expected) {
+            EXPECT_TRUE(problems.contains(QString(c.progId) + ": ") && problems.contains(c.expected))
+                << problems.toStdString();
+        } else {
+            EXPECT_FALSE(problems.contains(c.progId)) << problems.toStdString();
+        }
+    }
+}
+
+TEST(CommandBarTest, AddsBeforePositionsFindsByTagAndCaptionAndRemoves) {
+    Application app;
+    CommandBar* bar = app.commandBar("menu bar");
+    ASSERT_EQ(bar, app.menuBar());
+    EXPECT_EQ(bar->add(2), nullptr);  // only buttons
+    CommandBarButton* last = bar->add(1);
+    last->setTag("File");
+    CommandBarButton* first = bar->add(1, 1, true);
+    first->setTag("Mine");
+    first->setCaption("&Mine");
+    CommandBarButton* second = bar->add(1, 2, true);
+    second->setTag("Mine");
+    EXPECT_EQ(bar->control(1), first);
+    EXPECT_EQ(bar->control(2), second);
+    EXPECT_EQ(bar->control(3), last);
+    EXPECT_EQ(bar->findControl("Mine"), first);
+    EXPECT_EQ(bar->controlByCaption("&Mine"), first);
+    EXPECT_EQ(bar->controlByCaption("&mine"), nullptr);
+    EXPECT_TRUE(bar->remove(first));
+    EXPECT_FALSE(bar->remove(first));
+    EXPECT_EQ(bar->findControl("Mine"), second);
+    bar->removeTemporary();
+    EXPECT_EQ(bar->count(), 1);
+    EXPECT_EQ(bar->control(1), last);
+}
+
+TEST(HostWindowTest, ShowsVisibleButtonsAndTheCaption) {
+    Application app;
+    HostWindow window(app);
+    CommandBarButton* shown = app.menuBar()->add(1, 1, true);
+    shown->setCaption("&Cardora");
+    shown->setTag("Cardora");
+    CommandBarButton* hidden = app.menuBar()->add(1, 2, true);
+    hidden->setCaption("&Template");
+    hidden->setVisible(false);
+    int clicks = 0;
+    QObject::connect(shown, &CommandBarButton::clicked, [&clicks] { ++clicks; });
+    app.setCaption("Acme (Jan Jansen)");
+    QApplication::processEvents();
+    EXPECT_EQ(window.windowTitle(), "Acme (Jan Jansen)");
+    const QList<QAction*> actions = window.menuBar()->actions();
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0]->text(), "&Cardora");
+    actions[0]->trigger();
+    EXPECT_EQ(clicks, 1);
+    window.show();
+    window.grab().save(qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir()) + "/host.png");
+}
+
+}  // namespace

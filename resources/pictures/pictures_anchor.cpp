@@ -1,0 +1,6 @@
+// The pictures' resources ride on this library.
+namespace resources::pictures {
+int anchor() {
+    return 0;
+}
+}  // namespace resources::pictures
