@@ -285,4 +285,17 @@ Folder Namespace::defaultFolder(int number) const {
     throw MailClientError("The mail client has no default folder " + std::to_string(number));
 }
 
+// ----- Application
+
+std::shared_ptr<Application> Application::create(const QString& root) {
+    return std::shared_ptr<Application>(new Application(root));
+}
+
+std::shared_ptr<Namespace> Application::getNamespace(const QString& type) {
+    if (type.compare(QLatin1String("MAPI"), Qt::CaseInsensitive) != 0)
+        throw MailClientError("The mail client has no namespace " + type.toStdString());
+    if (!namespace_) namespace_ = Namespace::logon(root_);
+    return namespace_;
+}
+
 }  // namespace platform::mailclient

@@ -161,4 +161,21 @@ private:
     std::shared_ptr<detail::Store> store_;
 };
 
+// The mail client's application object. The stand-in has no window of its own, so it
+// never has an active explorer.
+class Application {
+public:
+    static std::shared_ptr<Application> create(const QString& root = Namespace::defaultRoot());
+    // The namespace of the given type; only "MAPI" exists, any other throws MailClientError.
+    std::shared_ptr<Namespace> getNamespace(const QString& type);
+    bool hasActiveExplorer() const { return false; }
+    // Ends the session: the namespace handed out stays usable by those who hold it.
+    void quit() { namespace_.reset(); }
+
+private:
+    explicit Application(QString root) : root_(std::move(root)) {}
+    QString root_;
+    std::shared_ptr<Namespace> namespace_;
+};
+
 }  // namespace platform::mailclient

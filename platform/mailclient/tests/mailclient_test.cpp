@@ -47,7 +47,10 @@ const std::pair<ContactField, QString> kAllFields[] = {
 }  // namespace
 
 TEST(MailClient, DefaultFoldersByNumber) {
-    auto ns = Namespace::logon(freshRoot());
+    auto app = Application::create(freshRoot());
+    EXPECT_THROW(app->getNamespace("IMAP"), MailClientError);
+    auto ns = app->getNamespace("MAPI");
+    EXPECT_EQ(app->getNamespace("mapi"), ns);
     EXPECT_EQ(ns->defaultFolder(FolderOutbox).name(), "Outbox");
     EXPECT_EQ(ns->defaultFolder(FolderContacts).name(), "Contacts");
     EXPECT_EQ(ns->defaultFolder(FolderDrafts).name(), "Drafts");
