@@ -1,0 +1,59 @@
+#include "addin/core/db/database.h"
+
+#include <QListWidget>
+
+namespace duruduz {
+
+static_assert(kItemDataRole == Qt::UserRole);
+
+qint32 ListItemData(const QListWidget* list, int row) {
+    const QListWidgetItem* item = list->item(row);
+    return item ? item->data(kItemDataRole).toInt() : 0;
+}
+
+int FillList(platform::ado::Connection& connection, const QString& sql, QListWidget* list, const QString& textField,
+             const QString& idField, qint32 selectId) {
+    platform::ado::Recordset rs = connection.execute(sql);
+    list->clear();
+    for (; !rs.eof(); rs.moveNext()) {
+        auto* item = new QListWidgetItem(rs.field(textField).toString());
+        item->setData(kItemDataRole, rs.field(idField).toInt());
+        list->addItem(item);
+    }
+    rs.close();
+    for (int row = 0; row < list->count(); ++row) {
+        if (ListItemData(list, row) == selectId) {
+            list->setCurrentRow(row);
+            break;
+        }
+    }
+    return list->count();
+}
+
+void SelectFirstListItem(QListWidget* list, int index) {
+    if (list->count() == 0) {
+        return;
+    }
+    if (list->currentRow() < 0) {
+        list->setCurrentRow(index >= 0 && index < list->count() ? index : 0);
+    }
+    list->setFocus();
+}
+
+void RemoveListItem(QListWidget* list) {
+    const int selected = list->currentRow();
+    if (selected < 0) {
+        return;
+    }
+    const int last = list->count() - 1;
+    delete list->takeItem(selected);
+    if (list->count() == 0 || (selected == 0 && last == 1)) {
+        list->setCurrentRow(-1);
+    } else if (selected < last) {
+        list->setCurrentRow(selected);
+    } else {
+        list->setCurrentRow(selected - 1);
+    }
+}
+
+}  // namespace duruduz

@@ -1,0 +1,152 @@
+-- Duruduz tables on SQLite. Columns in the order the backups rely on; every table starts
+-- with its autonumber Id. Text compares without regard to case (COLLATE NOCASE); yes/no
+-- columns hold 0 and 1. The seed rows are in seed.sql.
+
+CREATE TABLE Contacts (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Contact_Id INTEGER DEFAULT 0,
+  FirstName VARCHAR(255) COLLATE NOCASE,
+  MiddleName VARCHAR(255) COLLATE NOCASE,
+  LastName VARCHAR(255) COLLATE NOCASE,
+  Fullname VARCHAR(255) COLLATE NOCASE,
+  Attn VARCHAR(255) COLLATE NOCASE,
+  Salutation VARCHAR(255) COLLATE NOCASE,
+  Function VARCHAR(255) COLLATE NOCASE,
+  Department VARCHAR(255) COLLATE NOCASE,
+  Phone VARCHAR(255) COLLATE NOCASE,
+  Mobile VARCHAR(255) COLLATE NOCASE,
+  Fax VARCHAR(255) COLLATE NOCASE,
+  EmailAddress VARCHAR(255) COLLATE NOCASE,
+  Company_Id INTEGER DEFAULT 0,
+  User_Id INTEGER DEFAULT 0,
+  Deleted BOOLEAN NOT NULL DEFAULT 0
+);
+CREATE INDEX Contacts_Contact_Id ON Contacts (Contact_Id);
+CREATE INDEX Contacts_User_Id ON Contacts (User_Id, Deleted);
+
+CREATE TABLE Companies (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Company_Id INTEGER DEFAULT 0,
+  Bedrijfsnaam VARCHAR(255) COLLATE NOCASE,
+  Zoekcode VARCHAR(255) COLLATE NOCASE,
+  PostAdres VARCHAR(255) COLLATE NOCASE,
+  PostPostcode VARCHAR(255) COLLATE NOCASE,
+  PostPlaats VARCHAR(255) COLLATE NOCASE,
+  ZakelijkAdres VARCHAR(255) COLLATE NOCASE,
+  ZakelijkPostcode VARCHAR(255) COLLATE NOCASE,
+  ZakelijkPlaats VARCHAR(255) COLLATE NOCASE,
+  TelefoonNummer VARCHAR(255) COLLATE NOCASE,
+  FaxNummer VARCHAR(255) COLLATE NOCASE,
+  BTWNummer VARCHAR(255) COLLATE NOCASE,
+  Land VARCHAR(255) COLLATE NOCASE,
+  District VARCHAR(255) COLLATE NOCASE,
+  Contact_Id INTEGER DEFAULT 0,
+  User_Id INTEGER DEFAULT 0,
+  Deleted BOOLEAN NOT NULL DEFAULT 0
+);
+CREATE INDEX Companies_Company_Id ON Companies (Company_Id);
+CREATE INDEX Companies_User_Id ON Companies (User_Id, Deleted);
+
+CREATE TABLE RelationContactsAndCompanies (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Contact_Id INTEGER DEFAULT 0,
+  Company_Id INTEGER DEFAULT 0
+);
+CREATE INDEX RelationContactsAndCompanies_Contact_Id ON RelationContactsAndCompanies (Contact_Id);
+CREATE INDEX RelationContactsAndCompanies_Company_Id ON RelationContactsAndCompanies (Company_Id);
+
+CREATE TABLE RelationContactsAndMailing (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Mailing_Id INTEGER DEFAULT 0,
+  Contact_Id INTEGER DEFAULT 0
+);
+CREATE INDEX RelationContactsAndMailing_Mailing_Id ON RelationContactsAndMailing (Mailing_Id);
+CREATE INDEX RelationContactsAndMailing_Contact_Id ON RelationContactsAndMailing (Contact_Id);
+
+CREATE TABLE Mailing_Definition (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Mailing_Id INTEGER DEFAULT 0,
+  Template_Id INTEGER DEFAULT 0,
+  Mailing_Name VARCHAR(255) COLLATE NOCASE,
+  Standard BOOLEAN NOT NULL DEFAULT 0,
+  Fax BOOLEAN NOT NULL DEFAULT 0,
+  Email BOOLEAN NOT NULL DEFAULT 0,
+  Email_Attm BOOLEAN NOT NULL DEFAULT 0,
+  EmailSubject VARCHAR(255) COLLATE NOCASE,
+  EmailBody TEXT COLLATE NOCASE,
+  User_Id INTEGER DEFAULT 0
+);
+
+CREATE TABLE Template_Definition (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Template_Id INTEGER DEFAULT 0,
+  Template_Name VARCHAR(255) COLLATE NOCASE,
+  Deleted BOOLEAN NOT NULL DEFAULT 0,
+  User_Id INTEGER DEFAULT 0
+);
+
+CREATE TABLE DocumentHistory (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Doc_Id INTEGER DEFAULT 0,
+  DateCreated DATE,
+  TimeCreated TIME,
+  Location VARCHAR(255) COLLATE NOCASE,
+  Description VARCHAR(255) COLLATE NOCASE,
+  Contact_Id INTEGER DEFAULT 0,
+  Company_Id INTEGER DEFAULT 0,
+  Template_Id INTEGER DEFAULT 0,
+  User_Id INTEGER DEFAULT 0,
+  Company_Doc BOOLEAN NOT NULL DEFAULT 0
+);
+CREATE INDEX DocumentHistory_User_Id ON DocumentHistory (User_Id);
+CREATE INDEX DocumentHistory_Company_Id ON DocumentHistory (Company_Id);
+
+CREATE TABLE Menus (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  MenuName VARCHAR(255) COLLATE NOCASE,
+  intResource INTEGER DEFAULT 0,
+  strResource VARCHAR(255) COLLATE NOCASE,
+  PictureIndex INTEGER DEFAULT 0,
+  Volgorde INTEGER DEFAULT 0,
+  Tag VARCHAR(255) COLLATE NOCASE,
+  SideBar BOOLEAN NOT NULL DEFAULT 0,
+  MenuType INTEGER DEFAULT 0,
+  Superuser_Only BOOLEAN NOT NULL DEFAULT 0,
+  ButtonTip VARCHAR(255) COLLATE NOCASE,
+  Checked BOOLEAN NOT NULL DEFAULT 0
+);
+CREATE INDEX Menus_MenuName ON Menus (MenuName, Volgorde);
+
+CREATE TABLE User_Definition (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  User_Id INTEGER DEFAULT 0,
+  Username VARCHAR(255) COLLATE NOCASE,
+  Machine_Name VARCHAR(255) COLLATE NOCASE,
+  Superuser BOOLEAN NOT NULL DEFAULT 0,
+  Connected BOOLEAN NOT NULL DEFAULT 0,
+  Last_Message VARCHAR(255) COLLATE NOCASE,
+  Last_Message_List INTEGER DEFAULT -1
+);
+
+CREATE TABLE System (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Corporate_Environment VARCHAR(255) COLLATE NOCASE,
+  Dialog_Title VARCHAR(255) COLLATE NOCASE
+);
+
+CREATE TABLE Logging (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Topic VARCHAR(255) COLLATE NOCASE,
+  Datum DATE,
+  Tijd VARCHAR(8) COLLATE NOCASE,
+  User_Id INTEGER DEFAULT 0
+);
+
+CREATE TABLE LoggingDetails (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  Topic_Id INTEGER DEFAULT 0,
+  Indent SMALLINT DEFAULT 0,
+  LineMessage VARCHAR(255) COLLATE NOCASE,
+  User_Id INTEGER DEFAULT 0
+);
+CREATE INDEX LoggingDetails_Topic_Id ON LoggingDetails (Topic_Id);
