@@ -116,7 +116,7 @@ void FolderIndex::update(const QString& fileName) {
     if (auto it = files_.find(fileName); it != files_.end() && it->second.signature == *signature) return;
     std::optional<VCard> card;
     QFile file(filePath);
-    if (signature->size <= kMaxCardSize && file.open(QIODevice::ReadOnly)) card = VCard::parse(file.read(kMaxCardSize));
+    if (signature->size <= kMaxCardSize && file.open(QIODevice::ReadOnly)) card = VCard::parse(file.readAll());
     store(fileName, *signature, std::move(card));
 }
 
