@@ -1,4 +1,5 @@
 #include "addin/core/db/database.h"
+#include "addin/core/records/active_names.h"
 #include "addin/core/records/company.h"
 #include "addin/core/records/duruduz.h"
 #include "addin/core/state/state.h"
@@ -634,6 +635,24 @@ TEST_P(RecordsTest, ARefusedStatementReachesTheCaller) {
     // Nothing of the deletion happened: the link and the row are as they were.
     EXPECT_EQ(count(QStringLiteral("RelationContactsAndCompanies where Contact_Id = %1").arg(id)), 1);
     EXPECT_EQ(count(QStringLiteral("Contacts where Contact_Id = %1 and not Deleted").arg(id)), 1);
+}
+
+TEST(RecordFields, TheActiveNamesComeFromTheCurrentRecords) {
+    addin::resetState();
+    EXPECT_EQ(addin::records::currentActiveNames().companyId, 0);
+    EXPECT_EQ(addin::records::currentActiveNames().contactId, 0);
+    publieken().CurrentCompany = std::make_shared<Company>();
+    publieken().CurrentCompany->setLng_Company_Id(4);
+    publieken().CurrentCompany->setStrBedrijfsnaam("Acme");
+    publieken().CurrentContact = std::make_shared<Duruduz>();
+    publieken().CurrentContact->setContact_Id(9);
+    publieken().CurrentContact->setStrFullName("Jan Jansen");
+    const addin::ActiveNames names = addin::records::currentActiveNames();
+    EXPECT_EQ(names.companyId, 4);
+    EXPECT_EQ(names.companyName, "Acme");
+    EXPECT_EQ(names.contactId, 9);
+    EXPECT_EQ(names.contactFullName, "Jan Jansen");
+    addin::resetState();
 }
 
 }  // namespace
