@@ -1,0 +1,573 @@
+// Reading stored text into paragraphs.
+
+#include "platform/text/cp1252.h"
+#include "reader/engine/util/entities.h"
+#include "reader/engine/util/messages.h"
+#include "reader/render/markup/paragraph.h"
+
+#include <limits>
+#include <optional>
+
+namespace render {
+
+qint32 PasteTranslation::translate(const std::vector<std::pair<qint32, qint32>>& list, qint32 value) {
+    for (const auto& [from, to] : list) {
+        if (from == value) {
+            return to;
+        }
+    }
+    return value;
+}
+
+void MarkupContext::reportTruncatedLine(bool asError) {
+    if (asError) {
+        engine::ShowError(QStringLiteral("Truncated line!"));
+    } else {
+        engine::ShowInformation(QStringLiteral("Truncated line!"));
+    }
+}
+
+namespace {
+
+// A stored value of exactly this reads as absent.
+constexpr qint32 AbsentValue = -10000000;
+constexpr int ValueFieldWidth = 12;
+constexpr quint32 StyleKind = 0x11;
+constexpr quint32 LocalKind = 0x6F;
+constexpr quint32 ObjectMarkKind = 0xFF;
+// Tables inside table cells deeper than this are not read: a damaged text must not
+// exhaust the stack.
+constexpr int MaxCellDepth = 24;
+
+// The characters of a value: up to the first blank among the next 12 characters (the
+// position then after the blank), or those 12 characters (the position after the 13th).
+// A text that ends before a blank truncates the value.
+std::optional<QByteArrayView> valueField(MarkupStream& s, MarkupContext& context) {
+    const qsizetype start = s.pos();
+    for (int k = 0; k < ValueFieldWidth; ++k) {
+        if (start + k >= s.end()) {
+            context.reportTruncatedLine(true);
+            s.seek(s.end());
+            return std::nullopt;
+        }
+        if (s.data()[start + k] == ' ') {
+            s.seek(start + k + 1);
+            return QByteArrayView(s.data() + start, k);
+        }
+    }
+    s.seek(start + ValueFieldWidth + 1);
+    return QByteArrayView(s.data() + start, ValueFieldWidth);
+}
+
+// An optional "-" and decimal digits that fit 32 bits; anything else is no number.
+std::optional<qint32> parseNumber(QByteArrayView field) {
+    qsizetype i = 0;
+    const bool negative = !field.isEmpty() && field[0] == '-';
+    if (negative) {
+        i = 1;
+    }
+    if (i >= field.size()) {
+        return std::nullopt;
+    }
+    qint64 v = 0;
+    for (; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        v = v * 10 + (c - '0');
+        if (v > std::numeric_limits<qint32>::max()) {
+            return std::nullopt;
+        }
+    }
+    v = negative ? -v : v;
+    if (v == AbsentValue) {
+        return std::nullopt;
+    }
+    return static_cast<qint32>(v);
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// n hexadecimal digits at p, or nothing when one of them is not a digit.
+std::optional<quint32> parseHex(const char* p, int n) {
+    quint32 v = 0;
+    for (int i = 0; i < n; ++i) {
+        const int d = hexValue(p[i]);
+        if (d < 0) {
+            return std::nullopt;
+        }
+        v = (v << 4) | static_cast<quint32>(d);
+    }
+    return v;
+}
+
+std::optional<qint32> readNumber(MarkupStream& s, MarkupContext& context) {
+    const auto field = valueField(s, context);
+    return field ? parseNumber(*field) : std::nullopt;
+}
+
+// Six digits RRGGBB → 0x00BBGGRR.
+std::optional<quint32> readColour(MarkupStream& s, MarkupContext& context) {
+    const auto field = valueField(s, context);
+    if (!field || field->size() != 6) {
+        return std::nullopt;
+    }
+    const auto rgb = parseHex(field->data(), 6);
+    if (!rgb) {
+        return std::nullopt;
+    }
+    return ((*rgb >> 16) & 0xFF) | (*rgb & 0xFF00) | ((*rgb & 0xFF) << 16);
+}
+
+// At the letter F: the name between the double quotes after it; the character after the
+// closing quote is skipped.
+std::optional<QByteArray> readFontName(MarkupStream& s, MarkupContext& context) {
+    s.skip(2);  // the letter and the opening quote
+    const qsizetype close = s.find('"');
+    if (close >= s.end()) {
+        context.reportTruncatedLine(false);
+        s.seek(s.end());
+        return std::nullopt;
+    }
+    QByteArray name(s.data() + s.pos(), close - s.pos());
+    s.seek(close + 2);
+    return name;
+}
+
+bool atLetter(const MarkupStream& s, char letter) {
+    return s.peek() == letter;
+}
+
+// Reads the letter's value when the letter stands at the position.
+std::optional<qint64> readLetterValue(MarkupStream& s, char letter, bool colour, MarkupContext& context) {
+    if (!atLetter(s, letter)) {
+        return std::nullopt;
+    }
+    s.skip(1);
+    if (colour) {
+        const auto c = readColour(s, context);
+        return c ? std::optional<qint64>(*c) : std::nullopt;
+    }
+    const auto n = readNumber(s, context);
+    return n ? std::optional<qint64>(*n) : std::nullopt;
+}
+
+struct LetterSpec {
+    ParaLetter letter;
+    char ch;
+    bool colour;
+    // Written as their low seven bits, so read as those too: a value that only differs
+    // from the style object above them would otherwise change on the next save.
+    bool sevenBits = false;
+};
+
+constexpr LetterSpec OpenerLetters[] = {
+    {ParaLetter::Colour, 'c', true},
+    {ParaLetter::FontName, 'F', false},
+    {ParaLetter::Size, 's', false},
+    {ParaLetter::Style, 'y', false},
+    {ParaLetter::VertPosition, 'p', false, true},
+    {ParaLetter::Option, 'P', false, true},
+    {ParaLetter::Alignment, 'A', false, true},
+    {ParaLetter::Numbering, 'N', false, true},
+    {ParaLetter::Unit, 'M', false, true},
+    {ParaLetter::LineHeight, 'L', false},
+    {ParaLetter::FirstIndent, 'I', false},
+    {ParaLetter::LeftMargin, 'l', false},
+    {ParaLetter::RightMargin, 'r', false},
+    {ParaLetter::SpaceAbove, 't', false},
+    {ParaLetter::SpaceBelow, 'b', false},
+    {ParaLetter::LinkColour, 'C', true},
+    {ParaLetter::LinkSize, 'S', false},
+    {ParaLetter::LinkStyle, 'Y', false},
+};
+
+// The state of one paragraph being read.
+class ParagraphReader {
+public:
+    ParagraphReader(TAEHparag& p, MarkupStream& s, MarkupContext& c, const PasteTranslation* t)
+        : para_(p), s_(s), context_(c), translation_(t), measurer_(c.measurer()) {}
+
+    bool read();
+
+private:
+    enum class Opener { Paragraph, NoStyle, TextEnded };
+    Opener readOpener();
+    void readContent(bool& textEnded);
+    void readRunTag();
+    void readMark();
+    void appendChar(char ch);
+    void appendObject(MarkupObject* object);
+    void newRecord();
+    void measure();
+    void setLinkFont();
+    void skipToTagEnd() { s_.seek(s_.find('>') + 1); }
+
+    TAEHparag& para_;
+    MarkupStream& s_;
+    MarkupContext& context_;
+    const PasteTranslation* translation_;
+    const TextMeasurer& measurer_;
+
+    // The run font (from the last run tag) and the font in force (the link font inside
+    // a link).
+    FontSpec runFont_;
+    quint8 runVert_ = 0;
+    FontSpec font_;
+    qint32 link_ = -1;
+    int height_ = 0;
+    int ascent_ = 0;
+    QChar prev_;
+};
+
+bool ParagraphReader::read() {
+    switch (readOpener()) {
+        case Opener::TextEnded:
+            return true;
+        case Opener::NoStyle:
+            return s_.atEnd();
+        case Opener::Paragraph:
+            break;
+    }
+    bool textEnded = false;
+    readContent(textEnded);
+    if (para_.text.isEmpty()) {
+        font_ = runFont_;
+        measure();
+    }
+    TAEHcharRec& last = para_.chars.back();
+    last.height = height_;
+    last.ascent = ascent_;
+    if (para_.defaultLineHeight <= 0) {
+        para_.defaultLineHeight = 20;
+    }
+    return textEnded || s_.atEnd();
+}
+
+ParagraphReader::Opener ParagraphReader::readOpener() {
+    s_.seek(s_.find('<'));
+    if (s_.atEnd()) {
+        return Opener::TextEnded;
+    }
+    if (s_.lookingAt("<T>")) {
+        // A text with no paragraph (an empty table cell).
+        s_.skip(3);
+        return Opener::TextEnded;
+    }
+    s_.skip(3);  // "<", "Z" and the blank
+    std::optional<qint64> index = readLetterValue(s_, 'S', false, context_);
+    if (!index) {
+        skipToTagEnd();
+        return Opener::NoStyle;
+    }
+    qint32 styleIndex = static_cast<qint32>(*index);
+    if (translation_) {
+        const qint32 id = static_cast<qint32>((StyleKind << 24) | (static_cast<quint32>(styleIndex) & 0xFFFFFF));
+        styleIndex =
+            static_cast<qint32>(static_cast<quint32>(PasteTranslation::translate(translation_->ids, id)) & 0xFFFFFF);
+    }
+    const StyleObject* base = context_.styleObject(styleIndex);
+    if (!base) {
+        base = context_.styleObject(0);
+    }
+    TAEHParaStyle& style = para_.style;
+    style.SetBaseStyle(base);
+    style.ClearOverrides();
+    para_.hasStyle = true;
+    for (const LetterSpec& spec : OpenerLetters) {
+        if (spec.letter == ParaLetter::FontName) {
+            if (atLetter(s_, 'F')) {
+                if (auto name = readFontName(s_, context_)) {
+                    style.SetFontName(*name);
+                }
+            }
+            continue;
+        }
+        if (auto v = readLetterValue(s_, spec.ch, spec.colour, context_)) {
+            style.setValue(spec.letter, spec.sevenBits ? (*v & 0x7F) : *v);
+        }
+    }
+    skipToTagEnd();
+
+    style.FontStyle().Assign(style);
+    runFont_ = style.fontSpec();
+    runVert_ = style.GetVertPosition();
+    font_ = runFont_;
+    measure();
+    para_.defaultLineHeight = height_;
+    return Opener::Paragraph;
+}
+
+void ParagraphReader::measure() {
+    const FontMetrics m = measurer_.metrics(font_);
+    height_ = m.height;
+    ascent_ = m.ascent;
+    if (runVert_ == 1) {
+        height_ += height_ / 2;
+    } else if (runVert_ == 2) {
+        ascent_ += height_ / 2;
+    }
+    prev_ = QChar();
+}
+
+void ParagraphReader::setLinkFont() {
+    const TAEHParaStyle& style = para_.style;
+    font_ = runFont_;
+    if (style.GetLinkSize() != -1) {
+        font_.pointSize = style.GetLinkSize();
+    }
+    font_.style = static_cast<quint8>((runFont_.style ^ style.GetLinkStyle()) & StyleBitsMask);
+}
+
+void ParagraphReader::newRecord() {
+    TAEHcharRec rec;
+    rec.link = link_;
+    para_.chars.push_back(rec);
+}
+
+void ParagraphReader::appendChar(char ch) {
+    if (static_cast<unsigned char>(ch) < 32) {
+        return;  // line breaks in a stored text are no characters
+    }
+    const QChar uc = platform::text::cp1252ToUnicode(static_cast<unsigned char>(ch));
+    TAEHcharRec& rec = para_.chars.back();
+    rec.width = measurer_.charWidth(font_, prev_, uc);
+    rec.height = height_;
+    rec.ascent = ascent_;
+    prev_ = uc;
+    para_.text.append(ch);
+    newRecord();
+}
+
+void ParagraphReader::appendObject(MarkupObject* object) {
+    TAEHcharRec& rec = para_.chars.back();
+    rec.width = object->width();
+    rec.height = object->height();
+    rec.ascent = rec.height;
+    rec.object = static_cast<qint32>(para_.objects.size());
+    para_.objects.push_back(object);
+    para_.text.append(' ');
+    prev_ = QChar();
+    newRecord();
+}
+
+void ParagraphReader::readContent(bool& textEnded) {
+    while (!s_.atEnd()) {
+        const char c = s_.peek();
+        if (c == '&') {
+            qsizetype pos = s_.pos();
+            const char decoded = engine::DecodeCharReference(s_.textView(), pos);
+            s_.seek(pos);
+            appendChar(decoded);
+            continue;
+        }
+        if (c != '<') {
+            // A run of plain characters up to the next tag or reference.
+            qsizetype i = s_.pos();
+            for (; i < s_.end(); ++i) {
+                const char ch = s_.data()[i];
+                if (ch == '<' || ch == '&') {
+                    break;
+                }
+                appendChar(ch);
+            }
+            s_.seek(i);
+            continue;
+        }
+        const char tag = s_.peek(1);
+        switch (tag) {
+            case '$':
+                readMark();
+                break;
+            case '%':
+                if (s_.lookingAt("<%>")) {
+                    s_.skip(3);
+                    link_ = -1;
+                    para_.chars.back().link = -1;
+                    font_ = runFont_;
+                    measure();
+                } else {
+                    skipToTagEnd();
+                }
+                break;
+            case 'D':
+            case 'F':
+            case 'R': {
+                const char closer[4] = {'<', static_cast<char>(tag - 'A' + 'a'), '>', '\0'};
+                // A section without its closer ends the text there.
+                s_.seek(s_.find(QByteArrayView(closer, 3)) + 3);
+                break;
+            }
+            case 'T':
+                if (s_.lookingAt("<T>")) {
+                    s_.skip(3);
+                    textEnded = true;
+                    return;
+                }
+                skipToTagEnd();
+                break;
+            case 'Y':
+                readRunTag();
+                break;
+            case 'Z':
+                return;
+            default:
+                skipToTagEnd();
+                break;
+        }
+    }
+}
+
+void ParagraphReader::readRunTag() {
+    s_.skip(3);  // "<Y "
+    TAEHFontStyle& working = para_.style.FontStyle();
+    const TAEHParaStyle& style = para_.style;
+    TAEHcharRec& rec = para_.chars.back();
+    const bool fresh = rec.runStyle < 0;
+
+    const auto colour = readLetterValue(s_, 'c', true, context_);
+    std::optional<QByteArray> name;
+    if (atLetter(s_, 'F')) {
+        name = readFontName(s_, context_);
+    }
+    const auto size = readLetterValue(s_, 's', false, context_);
+    const auto italic = readLetterValue(s_, 'i', false, context_);
+    const auto bold = readLetterValue(s_, 'g', false, context_);
+    const auto bits = readLetterValue(s_, 'y', false, context_);
+    const auto vert = readLetterValue(s_, 'p', false, context_);
+    skipToTagEnd();
+
+    if (colour) {
+        working.SetColor(static_cast<quint32>(*colour));
+    } else if (fresh) {
+        working.SetColor(style.GetColor());
+    }
+    if (name) {
+        working.SetFontName(*name);
+    } else if (fresh) {
+        working.SetFontName(style.GetFontName());
+    }
+    if (size) {
+        working.SetSize(static_cast<int>(*size));
+    } else if (fresh) {
+        working.SetSize(style.GetSize());
+    }
+    if (bits || italic || bold) {
+        quint8 b = bits ? static_cast<quint8>(*bits) : (fresh ? style.GetStyle() : working.GetStyle());
+        if (italic) {
+            b = *italic == 1 ? (b | 2) : (b & ~2);
+        }
+        if (bold) {
+            b = *bold == 1 ? (b | 1) : (b & ~1);
+        }
+        working.SetStyle(b);
+    } else if (fresh) {
+        working.SetStyle(style.GetStyle());
+    }
+    if (vert) {
+        working.SetVertPosition(static_cast<quint8>(*vert & 0x7F));
+    } else if (fresh) {
+        working.SetVertPosition(style.GetVertPosition());
+    }
+
+    if (fresh) {
+        rec.runStyle = static_cast<qint32>(para_.runStyles.size());
+        para_.runStyles.push_back(working);
+    } else {
+        para_.runStyles[static_cast<size_t>(rec.runStyle)] = working;
+    }
+
+    runFont_ = working.fontSpec();
+    runVert_ = working.GetVertPosition();
+    if (link_ < 0) {
+        font_ = runFont_;
+    } else if (style.GetLinkSize() < 0) {
+        setLinkFont();
+    }
+    measure();
+}
+
+void ParagraphReader::readMark() {
+    // "<$", eight hexadecimal digits, ">"; anything else is skipped like an unknown tag.
+    const auto value =
+        s_.pos() + 11 <= s_.end() && s_.peek(10) == '>' ? parseHex(s_.data() + s_.pos() + 2, 8) : std::nullopt;
+    if (!value) {
+        skipToTagEnd();
+        return;
+    }
+    s_.skip(11);
+    const quint32 kind = *value >> 24;
+    const qint32 low = static_cast<qint32>(*value & 0xFFFFFF);
+    if (kind == ObjectMarkKind) {
+        const qint32 index = translation_ ? PasteTranslation::translate(translation_->marks, low) : low;
+        para_.chars.back().link = link_;
+        MarkupObject* object = context_.controlAt(index);
+        if (!object) {
+            return;
+        }
+        if (MarkupTable* table = object->table()) {
+            if (s_.lookingAt("<@>")) {
+                s_.skip(3);
+                table->readNoCells();
+            } else if (s_.depth < MaxCellDepth) {
+                ++s_.depth;
+                table->readCells(s_, translation_, context_.readOnly(), para_.origin != MainText);
+                --s_.depth;
+            }
+        }
+        appendObject(object);
+        return;
+    }
+    if (kind < 0x04 || kind == LocalKind) {
+        qint32 target = static_cast<qint32>(*value);
+        if (kind == LocalKind && translation_) {
+            target = PasteTranslation::translate(translation_->ids, target);
+        }
+        link_ = target;
+        para_.chars.back().link = link_;
+        setLinkFont();
+        measure();
+        return;
+    }
+    para_.chars.back().link = link_;
+}
+
+}  // namespace
+
+bool TAEHparag::ReadMarkup(MarkupStream& stream, MarkupContext& context, const PasteTranslation* translation) {
+    return ParagraphReader(*this, stream, context, translation).read();
+}
+
+int ReadParagraphs(MarkupStream& stream, ParagraphList& paragraphs, quint8 origin, MarkupContext& context,
+                   const PasteTranslation* translation) {
+    int added = 0;
+    while (!stream.atEnd()) {
+        const qsizetype before = stream.pos();
+        auto p = std::make_unique<TAEHparag>();
+        p->origin = origin;
+        const bool ended = p->ReadMarkup(stream, context, translation);
+        if (p->hasStyle) {
+            paragraphs.push_back(std::move(p));
+            ++added;
+        }
+        if (ended || stream.pos() == before) {
+            break;
+        }
+    }
+    return added;
+}
+
+ParagraphList ReadText(QByteArrayView stored, MarkupContext& context, const PasteTranslation* translation) {
+    MarkupStream stream(stored);
+    ParagraphList paragraphs;
+    ReadParagraphs(stream, paragraphs, MainText, context, translation);
+    return paragraphs;
+}
+
+}  // namespace render

@@ -1,0 +1,239 @@
+// Writing paragraphs back into their stored form.
+
+#include "reader/render/markup/paragraph.h"
+
+namespace render {
+
+namespace {
+
+constexpr char UpperHex[] = "0123456789ABCDEF";
+
+void appendHex(QByteArray& out, quint32 value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) {
+        out.append(UpperHex[(value >> (4 * i)) & 0xF]);
+    }
+}
+
+// 0x00BBGGRR → "RRGGBB".
+void appendColour(QByteArray& out, quint32 colour) {
+    appendHex(out, ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF), 6);
+}
+
+void appendNumber(QByteArray& out, qint64 v) {
+    out.append(QByteArray::number(v));
+}
+
+void appendFontName(QByteArray& out, const QByteArray& name) {
+    out.append("F\"");
+    out.append(name);
+    out.append("\" ");
+}
+
+constexpr char LetterChars[ParaLetterCount] = {'c', 'F', 's', 'y', 'p', 'P', 'A', 'N', 'M',
+                                               'L', 'I', 'l', 'r', 't', 'b', 'C', 'S', 'Y'};
+
+void appendOpener(QByteArray& out, const TAEHParaStyle& style) {
+    out.append("<Z S");
+    appendNumber(out, style.Base().index);
+    out.append(' ');
+    for (int i = 0; i < ParaLetterCount; ++i) {
+        const auto letter = static_cast<ParaLetter>(i);
+        if (!style.has(letter)) {
+            continue;
+        }
+        if (letter == ParaLetter::FontName) {
+            appendFontName(out, style.GetFontName());
+            continue;
+        }
+        out.append(LetterChars[i]);
+        const qint64 v = style.value(letter);
+        switch (letter) {
+            case ParaLetter::Colour:
+            case ParaLetter::LinkColour:
+                appendColour(out, static_cast<quint32>(v));
+                break;
+            case ParaLetter::Style:
+            case ParaLetter::LinkStyle:
+                appendNumber(out, v & StyleBitsMask);
+                break;
+            case ParaLetter::VertPosition:
+            case ParaLetter::Option:
+            case ParaLetter::Alignment:
+            case ParaLetter::Numbering:
+            case ParaLetter::Unit:
+                appendNumber(out, v & 0x7F);
+                break;
+            default:
+                appendNumber(out, static_cast<qint32>(v));
+                break;
+        }
+        out.append(' ');
+    }
+    out.append('>');
+}
+
+// The values of a font run as a run tag writes them.
+struct RunValues {
+    quint32 colour;
+    QByteArray name;
+    int size;
+    quint8 style;
+    quint8 vert;
+};
+
+RunValues valuesOf(const TAEHFontStyle& f) {
+    return {f.GetColor(), f.GetFontName(), f.GetSize(), f.GetStyle(), f.GetVertPosition()};
+}
+
+RunValues valuesOf(const TAEHParaStyle& p) {
+    return {p.GetColor(), p.GetFontName(), p.GetSize(), p.GetStyle(), p.GetVertPosition()};
+}
+
+void appendRunItems(QByteArray& out, const RunValues& v, bool c, bool f, bool s, bool y, bool p) {
+    if (c) {
+        out.append('c');
+        appendColour(out, v.colour);
+        out.append(' ');
+    }
+    if (f) {
+        appendFontName(out, v.name);
+    }
+    if (s) {
+        out.append('s');
+        appendNumber(out, v.size);
+        out.append(' ');
+    }
+    if (y) {
+        out.append('y');
+        appendNumber(out, v.style & StyleBitsMask);
+        out.append(' ');
+    }
+    if (p) {
+        out.append('p');
+        appendNumber(out, v.vert & 0x7F);
+        out.append(' ');
+    }
+}
+
+// A run tag names what the run overrides. A reader fills what a tag lacks from the
+// paragraph font, so a run value equal to the style object but different from the
+// paragraph's is named as well: otherwise it would read back as the paragraph's.
+void appendRunTag(QByteArray& out, const TAEHFontStyle& run, const TAEHParaStyle& para) {
+    const RunValues r = valuesOf(run);
+    const RunValues p = valuesOf(para);
+    using F = TAEHFontStyle;
+    out.append("<Y ");
+    appendRunItems(out, r, run.has(F::ColourFlag) || r.colour != p.colour, run.has(F::NameFlag) || r.name != p.name,
+                   run.has(F::SizeFlag) || r.size != p.size,
+                   run.has(F::StyleFlag) || (r.style & StyleBitsMask) != (p.style & StyleBitsMask),
+                   run.has(F::VertPositionFlag) || r.vert != p.vert);
+    out.append('>');
+}
+
+}  // namespace
+
+qsizetype TAEHparag::WriteMarkupRange(QByteArray& target, bool withoutCells, int first, int end) const {
+    QByteArray out;
+    appendOpener(out, style);
+    const int length = this->length();
+    if (end < 0 || end > length) {
+        end = length;
+    }
+    first = qMax(first, 0);
+
+    RunValues current = valuesOf(style);
+    qint32 lastLink = -1;
+    qsizetype lastTagStart = -1;
+    qsizetype lastTagEnd = -1;
+    auto beginTag = [&] {
+        if (lastTagEnd == out.size()) {
+            out.truncate(lastTagStart);
+        }
+        lastTagStart = out.size();
+    };
+    for (int i = 0; i < end; ++i) {
+        const TAEHcharRec& rec = chars[static_cast<size_t>(i)];
+        const bool inRange = i >= first;
+        if (rec.runStyle >= 0 && rec.runStyle < static_cast<qint32>(runStyles.size())) {
+            const TAEHFontStyle& run = runStyles[static_cast<size_t>(rec.runStyle)];
+            current = valuesOf(run);
+            if (inRange) {
+                beginTag();
+                appendRunTag(out, run, style);
+                lastTagEnd = out.size();
+            }
+        } else if (i == first && first > 0) {
+            beginTag();
+            out.append("<Y ");
+            appendRunItems(out, current, true, true, true, true, true);
+            out.append('>');
+            lastTagEnd = out.size();
+        }
+        if (!inRange) {
+            continue;
+        }
+        if (rec.link != lastLink) {
+            if (rec.link == -1) {
+                out.append("<%>");
+            } else {
+                out.append("<$");
+                appendHex(out, static_cast<quint32>(rec.link), 8);
+                out.append('>');
+            }
+            lastLink = rec.link;
+        }
+        if (rec.object >= 0 && rec.object < static_cast<qint32>(objects.size())) {
+            const MarkupObject* object = objects[static_cast<size_t>(rec.object)];
+            out.append("<$FF");
+            appendHex(out, static_cast<quint32>(object->controlIndex()) & 0xFFFFFF, 6);
+            out.append('>');
+            if (MarkupTable* table = object->table()) {
+                if (withoutCells) {
+                    out.append("<@>");
+                } else {
+                    table->writeCells(out);
+                }
+            }
+            continue;
+        }
+        const char ch = text[i];
+        switch (ch) {
+            case '&':
+                out.append("&amp;");
+                break;
+            case '<':
+                out.append("&lt;");
+                break;
+            case '>':
+                out.append("&gt;");
+                break;
+            default:
+                // Control characters read as nothing; a zero byte would end the text.
+                if (static_cast<unsigned char>(ch) >= 32) {
+                    out.append(ch);
+                }
+                break;
+        }
+    }
+    if (lastLink != -1) {
+        out.append("<%>");
+    }
+    target.append(out);
+    return out.size();
+}
+
+void WriteText(QByteArray& out, const ParagraphList& paragraphs) {
+    for (const auto& p : paragraphs) {
+        if (p->origin == MainText) {
+            p->WriteMarkup(out, false);
+        }
+    }
+}
+
+QByteArray WriteTextToBytes(const ParagraphList& paragraphs) {
+    QByteArray out;
+    WriteText(out, paragraphs);
+    return out;
+}
+
+}  // namespace render

@@ -1,0 +1,308 @@
+#include "reader/render/markup/fake_markup_context.h"
+#include "reader/render/markup/paragraph.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace render {
+namespace {
+
+// Style 0 and 1: Times New Roman 12, black, link colour 0xFF0000 (blue), link size -1,
+// link style 4. Style 2: Arial 10. Objects: 3 a picture (40 × 30), 5 a table of two
+// cells, 6 a table of one cell.
+class MarkupTest : public ::testing::Test {
+protected:
+    MarkupTest() {
+        StyleObject arial;
+        arial.index = 2;
+        arial.fontName = "Arial";
+        arial.fontSize = 10;
+        context.addStyle(arial);
+        context.addObject(3, 40, 30);
+        table = &context.addTable(5, 2, 1);
+        context.addTable(6, 1, 1);
+    }
+
+    QByteArray roundTrip(const QByteArray& stored) {
+        const ParagraphList paragraphs = ReadText(stored, context);
+        return WriteTextToBytes(paragraphs);
+    }
+
+    FakeMarkupContext context;
+    MarkupCellGrid* table = nullptr;
+};
+
+TEST_F(MarkupTest, WritingWhatWasReadGivesTheStoredBytesBack) {
+    const QByteArray cases[] = {
+        "<Z S0 >",
+        "<Z S0 >plain text",
+        "<Z S0 cFF0000 F\"Arial\" s14 y3 p2 P1 A2 N6 M2 L30 I-10 l20 r5 t6 b4 C00FF00 S16 Y5 >all of them",
+        "<Z S2 A1 l-3 >two letters",
+        "<Z S0 F\"A Font Name Longer Than Twenty\" >long name",
+        "<Z S0 >a &amp; b &lt;c&gt; d",
+        "<Z S0 >caf\xe9 \x80 \xff",
+        "<Z S0 >ab<Y s14 y1 >cd<Y >ef",
+        "<Z S0 ><Y c0000FF F\"Courier New\" s9 y6 p1 >x",
+        "<Z S0 cFF0000 ><Y c000000 >a run back at the style's colour",
+        "<Z S0 >see <$02000003>this<%> and <$6F000001>that<%>.",
+        "<Z S0 ><$02000003>ab<$01000004>cd<%>e",
+        "<Z S0 ><$02000001>to the end<%>",
+        "<Z S0 ><$02000003>a<Y s20 >b<%>c",
+        "<Z S0 >pic <$FF000003> end",
+        "<Z S0 ><$02000003><$FF000003><%>",
+        "<Z S0 ><$FF000005><Z S1 >cell one<T><Z S1 >cell <Y y1 >two<T>after",
+        "<Z S0 ><$FF000005><@>no cells",
+        "<Z S0 ><$FF000005><T><Z S1 >second only<T>",
+        "<Z S0 ><$FF000005><Z S1 ><$FF000006><Z S0 >inner<T><T><Z S1 >y<T>",
+        "<Z S0 >one<Z S2 A1 >two<Z S0 >",
+    };
+    for (const QByteArray& stored : cases) {
+        EXPECT_EQ(roundTrip(stored), stored);
+    }
+    EXPECT_EQ(context.truncatedErrors + context.truncatedInformations, 0);
+}
+
+TEST_F(MarkupTest, ReadingNormalisesWhatTheWriterWouldNotWrite) {
+    struct Case {
+        QByteArray stored;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"<Z S0 s12 >", "<Z S0 >"},       // equal to the style object
+        {"<Z S1 A2 P1 >", "<Z S1 A2 >"},  // P comes before A
+        {"<Z S0 >a\r\nb", "<Z S0 >ab"},   // line breaks are no characters
+        {"<Z S99 >x", "<Z S0 >x"},        // no such style
+        {"<Z S0 >&eacute;&#65;&quot;",
+         "<Z S0 >\xe9"
+         "A\""},  // references
+        {"<Z S0 >a<D any>skip<d>b<Fx>f<f><R>r<r>c", "<Z S0 >abc"},
+        {"<Z S0 >a<B>b<%x>c<Tx>d", "<Z S0 >abcd"},           // unknown tags
+        {"<Z S0 >a<$05000001>b<$FF000063>c", "<Z S0 >abc"},  // other kinds, missing object
+        {"<Z S0 >a<$0200000G>b<$02000001c", "<Z S0 >ab"},    // malformed marks
+        {"<Z S0 ><$ff000003>", "<Z S0 ><$FF000003>"},
+        {"<Z S0 ><$02000001>open", "<Z S0 ><$02000001>open<%>"},
+        {"<Z S0 s1x A2 >", "<Z S0 A2 >"},                // digits are checked
+        {"<Z S0 s-- cGG0000 c0 y1 >", "<Z S0 >"},        // c0 is not six digits; y then not at its place
+        {"<Z S0 s000000000014xA2 >", "<Z S0 s14 A2 >"},  // 12 characters, no blank
+        {"<Z S0 s-10000000 >", "<Z S0 >"},               // the value that means absent
+        {"<Z S0 ><Y i1 g1 >x", "<Z S0 ><Y y3 >x"},
+        {"<Z S2 >x<Y y1 ><Y s14 >y", "<Z S2 >x<Y s14 y1 >y"},  // two tags, one run
+        {"<Z S0 >a<T><Z S0 >b", "<Z S0 >a"},                   // "<T>" ends a text
+        {QByteArray("<Z S0 >a\0<Z S0 >b", 17), "<Z S0 >a"},
+        {"<Z x >junk<Z S0 >ok", "<Z S0 >ok"},  // an opener without style gives no paragraph
+        {"<Z S0 >a<Dno closer<Z S0 >b", "<Z S0 >a"},
+        {"text before <Z S0 >x", "<Z S0 >x"},
+        {"<Z S0 >trailing run<Y s20 >", "<Z S0 >trailing run"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(roundTrip(c.stored), c.written) << c.stored.constData();
+    }
+    EXPECT_EQ(context.truncatedErrors + context.truncatedInformations, 0);
+}
+
+TEST_F(MarkupTest, ValuesCutOffByTheEndOfTheTextAreReportedOnce) {
+    struct Case {
+        QByteArray stored;
+        QByteArray written;
+        int errors;
+        int informations;
+    };
+    const Case cases[] = {
+        {"<Z S0 s14", "<Z S0 >", 1, 0},
+        {"<Z S0 A2 N", "<Z S0 A2 >", 1, 0},
+        {"<Z S0 F\"Arial", "<Z S0 >", 0, 1},
+        {"<Z S0 >x<Y s9", "<Z S0 >x", 1, 0},
+    };
+    for (const Case& c : cases) {
+        context.truncatedErrors = context.truncatedInformations = 0;
+        EXPECT_EQ(roundTrip(c.stored), c.written) << c.stored.constData();
+        EXPECT_EQ(context.truncatedErrors, c.errors) << c.stored.constData();
+        EXPECT_EQ(context.truncatedInformations, c.informations) << c.stored.constData();
+    }
+}
+
+TEST_F(MarkupTest, FillsCharacterRecordsRunsLinksAndObjects) {
+    // Times New Roman 12 on the fixed measurer: 7 wide, ascent 12, descent 4.
+    const ParagraphList ps = ReadText("<Z S0 >a<$02000007>bcde<%>f<Y s20 p2 >g<Y p1 >h<$FF000003>i", context);
+    ASSERT_EQ(ps.size(), 1u);
+    const TAEHparag& p = *ps[0];
+    EXPECT_EQ(p.text, "abcdefgh i");
+    ASSERT_EQ(p.chars.size(), 11u);
+    EXPECT_EQ(p.defaultLineHeight, 16);
+    std::vector<qint32> links;
+    for (const TAEHcharRec& r : p.chars) {
+        links.push_back(r.link);
+    }
+    EXPECT_EQ(links, (std::vector<qint32>{-1, 0x02000007, 0x02000007, 0x02000007, 0x02000007, -1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(p.chars[0], (TAEHcharRec{7, 16, 12, -1, -1, -1}));
+    // Links measure with the link style (underline): same metrics on this measurer.
+    EXPECT_EQ(p.chars[1].width, 7);
+    // Raised, 20 points: height 20 + 6, ascent 20 + 26 / 2.
+    EXPECT_EQ(p.chars[6], (TAEHcharRec{12, 26, 33, 0, -1, -1}));
+    // Lowered: a tag after a character starts from the paragraph font again (12 points),
+    // and the height grows by half.
+    EXPECT_EQ(p.chars[7], (TAEHcharRec{7, 24, 12, 1, -1, -1}));
+    EXPECT_EQ(p.chars[8], (TAEHcharRec{40, 30, 30, -1, 0, -1}));
+    ASSERT_EQ(p.objects.size(), 1u);
+    EXPECT_EQ(p.objects[0]->controlIndex(), 3);
+    ASSERT_EQ(p.runStyles.size(), 2u);
+    EXPECT_EQ(p.runStyles[0].GetSize(), 20);
+    EXPECT_EQ(p.runStyles[1].GetSize(), 12);
+    EXPECT_EQ(p.runStyles[1].GetVertPosition(), 1);
+}
+
+TEST_F(MarkupTest, TwoRunTagsWithoutACharacterBetweenMakeOneRun) {
+    const ParagraphList ps = ReadText("<Z S2 >x<Y y1 ><Y s14 >y", context);
+    ASSERT_EQ(ps.size(), 1u);
+    const TAEHparag& p = *ps[0];
+    ASSERT_EQ(p.runStyles.size(), 1u);
+    EXPECT_EQ(p.chars[1].runStyle, 0);
+    EXPECT_EQ(p.runStyles[0].GetStyle(), 1);
+    EXPECT_EQ(p.runStyles[0].GetSize(), 14);
+}
+
+TEST_F(MarkupTest, TableCellsAreReadIntoTheGrid) {
+    const ParagraphList ps = ReadText("<Z S0 >t<$FF000005><Z S1 >one<T><Z S1 >two<Z S1 >three<T>end", context);
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(ps[0]->text, "t end");
+    ASSERT_TRUE(table->hasCells());
+    ASSERT_EQ(table->cell(0, 0).size(), 1u);
+    EXPECT_EQ(table->cell(0, 0)[0]->text, "one");
+    ASSERT_EQ(table->cell(1, 0).size(), 2u);
+    EXPECT_EQ(table->cell(1, 0)[1]->text, "three");
+    EXPECT_EQ(table->cell(1, 0)[1]->style.Base().index, 1);
+}
+
+TEST_F(MarkupTest, PastingTranslatesStylesLinksAndMarks) {
+    context.addObject(7, 10, 10);
+    PasteTranslation t;
+    t.ids = {{0x11000002, 0x11000001}, {0x6F000001, 0x6F000009}};
+    t.marks = {{3, 7}};
+    const ParagraphList ps = ReadText("<Z S2 ><$6F000001>a<%><$02000001>b<%><$FF000003>", context, &t);
+    EXPECT_EQ(WriteTextToBytes(ps), "<Z S1 ><$6F000009>a<$02000001>b<%><$FF000007>");
+}
+
+TEST_F(MarkupTest, WritesARangeWithTheFontAndLinkInForceAtItsStart) {
+    const ParagraphList ps = ReadText("<Z S0 >ab<Y s14 >cd<$02000001>efg<%><$FF000005><Z S1 >c<T><Z S1 >d<T>", context);
+    ASSERT_EQ(ps.size(), 1u);
+    const TAEHparag& p = *ps[0];
+    struct Case {
+        int first;
+        int end;
+        bool withoutCells;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {2, 4, false, "<Z S0 ><Y s14 >cd"},
+        {3, 4, false, "<Z S0 ><Y c000000 F\"Times New Roman\" s14 y0 p0 >d"},
+        {5, 6, false, "<Z S0 ><Y c000000 F\"Times New Roman\" s14 y0 p0 ><$02000001>f<%>"},
+        {7, -1, true, "<Z S0 ><Y c000000 F\"Times New Roman\" s14 y0 p0 ><$FF000005><@>"},
+        {7, -1, false, "<Z S0 ><Y c000000 F\"Times New Roman\" s14 y0 p0 ><$FF000005><Z S1 >c<T><Z S1 >d<T>"},
+        {0, 1, false, "<Z S0 >a"},
+    };
+    for (const Case& c : cases) {
+        QByteArray out = "before";
+        EXPECT_EQ(p.WriteMarkupRange(out, c.withoutCells, c.first, c.end), c.written.size());
+        EXPECT_EQ(out, "before" + c.written) << c.first << ".." << c.end;
+    }
+}
+
+TEST_F(MarkupTest, ATableNamedInsideItsOwnCellsIsReadOnce) {
+    // A table named again inside its own cells is not read twice (and not written
+    // forever).
+    const QByteArray stored = "<Z S0 ><$FF000005><Z S1 ><$FF000005>x<T><Z S1 >y<T>";
+    EXPECT_EQ(roundTrip(stored), "<Z S0 ><$FF000005><Z S1 ><$FF000005><@>x<T><Z S1 >y<T>");
+}
+
+// Random paragraphs built through the model's setters: writing, reading and writing again
+// gives the same bytes.
+TEST_F(MarkupTest, RandomParagraphsSurviveWritingAndReading) {
+    std::mt19937 rng(20261212);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const QByteArray names[] = {"Arial", "arial", "Times New Roman", "Courier New", "A Much Longer Font Name Here"};
+    const int styleIndexes[] = {0, 1, 2};
+    for (int round = 0; round < 300; ++round) {
+        ParagraphList ps;
+        const int count = pick(1, 4);
+        for (int n = 0; n < count; ++n) {
+            auto p = std::make_unique<TAEHparag>();
+            p->hasStyle = true;
+            p->style.SetBaseStyle(context.styleObject(styleIndexes[pick(0, 2)]));
+            for (int i = 0; i < ParaLetterCount; ++i) {
+                if (pick(0, 3) != 0) {
+                    continue;
+                }
+                const auto letter = static_cast<ParaLetter>(i);
+                if (letter == ParaLetter::FontName) {
+                    p->style.SetFontName(names[pick(0, 4)]);
+                } else if (letter == ParaLetter::Colour || letter == ParaLetter::LinkColour) {
+                    p->style.setValue(letter, pick(0, 0xFFFFFF));
+                } else if (TAEHParaStyle::isLength(letter) || letter == ParaLetter::Size ||
+                           letter == ParaLetter::LinkSize) {
+                    p->style.setValue(letter, pick(-500, 500));
+                } else {
+                    p->style.setValue(letter, pick(0, 127));
+                }
+            }
+            qint32 link = -1;
+            const int length = pick(0, 30);
+            for (int i = 0; i < length; ++i) {
+                TAEHcharRec& rec = p->chars.back();
+                if (pick(0, 6) == 0) {
+                    TAEHFontStyle run(p->style.BasePointer());
+                    run.Assign(p->style);
+                    if (pick(0, 1)) run.SetColor(pick(0, 0xFFFFFF));
+                    if (pick(0, 2) == 0) run.SetFontName(names[pick(0, 4)]);
+                    if (pick(0, 1)) run.SetSize(pick(1, 40));
+                    if (pick(0, 1)) run.SetStyle(static_cast<quint8>(pick(0, 15)));
+                    if (pick(0, 2) == 0) run.SetVertPosition(static_cast<quint8>(pick(0, 2)));
+                    rec.runStyle = static_cast<qint32>(p->runStyles.size());
+                    p->runStyles.push_back(run);
+                }
+                if (pick(0, 5) == 0) {
+                    const int kind = pick(0, 4);
+                    link = kind == 4 ? -1 : static_cast<qint32>(((kind == 3 ? 0x6F : kind) << 24) | pick(0, 20));
+                }
+                rec.link = link;
+                if (pick(0, 9) == 0) {
+                    rec.object = static_cast<qint32>(p->objects.size());
+                    p->objects.push_back(context.controlAt(3));
+                    p->text.append(' ');
+                } else {
+                    p->text.append(static_cast<char>(pick(32, 255)));
+                }
+                TAEHcharRec next;
+                next.link = link;
+                p->chars.push_back(next);
+            }
+            ps.push_back(std::move(p));
+        }
+        const QByteArray first = WriteTextToBytes(ps);
+        const QByteArray second = roundTrip(first);
+        ASSERT_EQ(second, first) << "round " << round;
+        // The model read back is the one written: same texts, styles and runs.
+        const ParagraphList back = ReadText(first, context);
+        ASSERT_EQ(back.size(), ps.size());
+        for (size_t i = 0; i < ps.size(); ++i) {
+            EXPECT_EQ(back[i]->text, ps[i]->text);
+            EXPECT_TRUE(back[i]->style == ps[i]->style) << "round " << round << " paragraph " << i;
+            ASSERT_EQ(back[i]->chars.size(), ps[i]->chars.size());
+            for (size_t k = 0; k + 1 < ps[i]->chars.size(); ++k) {
+                EXPECT_EQ(back[i]->chars[k].link, ps[i]->chars[k].link);
+                EXPECT_EQ(back[i]->chars[k].object, ps[i]->chars[k].object);
+                const qint32 a = back[i]->chars[k].runStyle;
+                const qint32 b = ps[i]->chars[k].runStyle;
+                ASSERT_EQ(a >= 0, b >= 0);
+                if (a >= 0) {
+                    EXPECT_EQ(back[i]->runStyles[size_t(a)].fontSpec(), ps[i]->runStyles[size_t(b)].fontSpec());
+                    EXPECT_EQ(back[i]->runStyles[size_t(a)].GetColor(), ps[i]->runStyles[size_t(b)].GetColor());
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace render

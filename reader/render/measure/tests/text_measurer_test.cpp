@@ -1,0 +1,70 @@
+#include "reader/render/measure/text_measurer.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace render {
+namespace {
+
+TEST(FixedMetricMeasurerTest, ScalesWithThePointSizeAndWidensBold) {
+    const FixedMetricMeasurer m;  // 6 wide, 10 up, 3 down at 10 pt
+    struct Case {
+        int size;
+        quint8 style;
+        int width;  // of "abcd"
+        FontMetrics metrics;
+    };
+    const Case cases[] = {
+        {10, 0, 24, {10, 3, 13}}, {20, 0, 48, {20, 6, 26}},
+        {10, 1, 28, {10, 3, 13}}, {15, 2, 36, {15, 5, 20}},  // 4.5 rounds up
+        {0, 0, 24, {10, 3, 13}},                             // no size measures as 10 points
+        {1, 0, 4, {1, 1, 2}},                                // never below one pixel
+    };
+    for (const Case& c : cases) {
+        const FontSpec font{"Arial", c.size, c.style};
+        EXPECT_EQ(m.textWidth(font, u"abcd"), c.width) << c.size << "/" << int(c.style);
+        EXPECT_EQ(m.metrics(font), c.metrics) << c.size;
+    }
+}
+
+TEST(TextMeasurerTest, CharacterWidthsAddUpToTheRunWidth) {
+    const QImage screenLike(10, 10, QImage::Format_RGB32);
+    const FixedMetricMeasurer fixed;
+    const QtTextMeasurer qt(&screenLike);
+    const QString text = QStringLiteral("AVATAR To. Wave fifi");
+    for (const TextMeasurer* m : {static_cast<const TextMeasurer*>(&fixed), static_cast<const TextMeasurer*>(&qt)}) {
+        for (const FontSpec& font : {FontSpec{"DejaVu Serif", 12, 0}, FontSpec{"Liberation Sans", 9, 3}}) {
+            int sum = 0;
+            QChar prev;
+            for (QChar ch : text) {
+                sum += m->charWidth(font, prev, ch);
+                prev = ch;
+            }
+            // Each pair step telescopes: the sum of the steps is the width of the whole
+            // run up to the rounding of the single characters in between.
+            EXPECT_NEAR(sum, m->textWidth(font, text), text.size()) << font.name.toStdString();
+        }
+    }
+}
+
+TEST(QtTextMeasurerTest, MeasuresRealFonts) {
+    const QImage device(10, 10, QImage::Format_RGB32);
+    const QtTextMeasurer m(&device);
+    const FontSpec small{"DejaVu Sans", 10, 0};
+    const FontSpec large{"DejaVu Sans", 20, 0};
+    const FontSpec bold{"DejaVu Sans", 10, 1};
+    const FontMetrics sm = m.metrics(small);
+    EXPECT_GT(sm.ascent, 0);
+    EXPECT_GT(sm.descent, 0);
+    EXPECT_EQ(sm.height, sm.ascent + sm.descent);
+    EXPECT_GT(m.metrics(large).height, sm.height);
+    EXPECT_GT(m.textWidth(small, u"mmmm"), m.textWidth(small, u"iiii"));
+    EXPECT_GT(m.textWidth(large, u"mmmm"), m.textWidth(small, u"mmmm"));
+    EXPECT_GT(m.textWidth(bold, u"mmmmmmmm"), m.textWidth(small, u"mmmmmmmm"));
+    EXPECT_EQ(m.textWidth(small, u""), 0);
+    // Stored texts decode from Windows-1252 first: 0x80 is the euro sign.
+    EXPECT_EQ(m.textWidth1252(small, "\x80"), m.textWidth(small, u"\u20AC"));
+}
+
+}  // namespace
+}  // namespace render

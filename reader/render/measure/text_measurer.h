@@ -1,0 +1,92 @@
+#pragma once
+// Text measurement: a font and a text give widths, ascent and descent. Layout, printing
+// and export measure through this one interface; the program uses the Qt implementation,
+// tests the fixed-metric one, so that their widths are known in advance.
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <memory>
+
+class QPaintDevice;
+
+namespace render {
+
+// The font properties that change how text measures.
+struct FontSpec {
+    QString name;
+    int pointSize = 10;
+    quint8 style = 0;  // bits: 1 bold, 2 italic, 4 underline, 8 strike-out
+
+    bool operator==(const FontSpec&) const = default;
+};
+
+size_t qHash(const FontSpec& font, size_t seed = 0) noexcept;
+
+// In pixels of the measuring device. height = ascent + descent.
+struct FontMetrics {
+    int ascent = 0;
+    int descent = 0;
+    int height = 0;
+
+    bool operator==(const FontMetrics&) const = default;
+};
+
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+
+    virtual FontMetrics metrics(const FontSpec& font) const = 0;
+    // The advance of the whole text, in pixels.
+    virtual int textWidth(const FontSpec& font, QStringView text) const = 0;
+
+    // The same for a stored (Windows-1252) text.
+    int textWidth1252(const FontSpec& font, QByteArrayView text) const;
+    // The width a character adds after the previous one: the pair measured together less
+    // the previous character alone, so that kerning and rounding come out as in a run.
+    // prev is a null character at the start of a run.
+    virtual int charWidth(const FontSpec& font, QChar prev, QChar ch) const;
+};
+
+// Every character is equally wide. The values are those of a 10-point font and scale
+// with the point size (rounded, at least 1); bold adds one pixel per character.
+class FixedMetricMeasurer : public TextMeasurer {
+public:
+    explicit FixedMetricMeasurer(int advance = 6, int ascent = 10, int descent = 3)
+        : advance_(advance), ascent_(ascent), descent_(descent) {}
+
+    FontMetrics metrics(const FontSpec& font) const override;
+    int textWidth(const FontSpec& font, QStringView text) const override;
+    int charWidth(const FontSpec& font, QChar, QChar) const override { return advance(font); }
+
+    int advance(const FontSpec& font) const;
+
+private:
+    int advance_;
+    int ascent_;
+    int descent_;
+};
+
+// Measures with Qt's font metrics for a paint device (the screen when none is given).
+// A size of 0 or less measures as 10 points. Metrics and character widths are kept per
+// font, since a page measures every character it reads.
+class QtTextMeasurer : public TextMeasurer {
+public:
+    explicit QtTextMeasurer(const QPaintDevice* device = nullptr);
+    ~QtTextMeasurer() override;
+
+    FontMetrics metrics(const FontSpec& font) const override;
+    int textWidth(const FontSpec& font, QStringView text) const override;
+    int charWidth(const FontSpec& font, QChar prev, QChar ch) const override;
+
+private:
+    struct FontCache;
+    struct Cache;
+    FontCache& cacheFor(const FontSpec& font) const;
+    const QPaintDevice* device_;
+    std::unique_ptr<Cache> cache_;
+};
+
+}  // namespace render
