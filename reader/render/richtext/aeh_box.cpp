@@ -382,6 +382,7 @@ TAEHbox::TAEHbox(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
+    setMinimumWidth(MinimumWidth);
 }
 
 TAEHbox::~TAEHbox() = default;
@@ -418,6 +419,34 @@ int TAEHbox::LayoutForWidth(int width) {
     EndUpdate();
     placeObjects();
     return height;
+}
+
+void TAEHbox::SetBoxBounds(int left, int top, int width, int height) {
+    width = std::max(width, MinimumWidth);
+    if (!page_ || IsCellBox()) {
+        SetBounds(left, top, width, height);
+        return;
+    }
+    const int client = page_->ClientWidth();
+    if ((width != this->width() || client != layout_->LayoutWidth()) && updateDepth_ == 0 && !paragraphs_.empty()) {
+        LayoutForWidth(client);
+    }
+    height = std::max(height, TextHeight());
+    width = std::max({width, layout_->NeededWidth(), client});
+    BeginUpdate();  // the resize must not lay out again
+    SetBounds(left, top, width, height);
+    EndUpdate();
+    const int needed = layout_->NeededWidth();
+    page_->SetScrollRanges(needed > layout_->LayoutWidth() ? needed : 0, std::min(TextHeight(), ScrollLimit));
+    if (caret_->Position().valid()) {
+        const TAEHposition& old = caret_->Position();
+        caret_->SetPosition(layout_->PositionOf(old.paragraphIndex, old.charIndex));
+        showCaretIfDue();
+    }
+    update();
+    if (hasFocus()) {
+        reportSelection();
+    }
 }
 
 int TAEHbox::TextHeight() const {

@@ -74,6 +74,10 @@ public:
     bool IsCellBox() const { return layout_->IsCellBox(); }
     void SetBorderWidth(int width);
 
+    // Places the box in its page window: at least 20 wide, laid out again for the page's
+    // client width when that or the width changed, as tall as its text (or the requested
+    // height when larger) and as wide as its widest line and the client area.
+    void SetBoxBounds(int left, int top, int width, int height);
     // Lays everything out for a width (at least 20) and answers the text's height.
     int LayoutForWidth(int width);
     // The height the text needs (the last paragraph's bottom plus one).

@@ -252,6 +252,22 @@ TEST_F(BoxTest, CopyPutsTheSelectedTextOnTheClipboard) {
     EXPECT_GE(frameSet.selectionReports, 1);
 }
 
+TEST_F(BoxTest, BoundsFollowTheTextAndThePage) {
+    load("<Z S0 >abcdefghijklmnopqrstuvwxyz<Z S0 >short");
+    page.clientWidth = 100;
+    box->SetBoxBounds(0, 0, 100, 10);
+    // The long word overflows the 100 pixels; two paragraphs of 16 from y 8.
+    const int wide = box->Layout().At(0).lines[0].usedWidth;
+    ASSERT_GT(wide, 100);
+    EXPECT_EQ(box->width(), wide);
+    EXPECT_EQ(box->height(), 8 + 16 + 16);
+    EXPECT_EQ(page.ranges, QSize(wide, 40));
+    box->SetBoxBounds(0, 0, 100, 300);
+    EXPECT_EQ(box->height(), 300);
+    box->resize(5, 50);
+    EXPECT_EQ(box->width(), 20);
+}
+
 TEST(FollowLinkQueueTest, RequestsRunLaterAndOnlyForTheCurrentPage) {
     quint32 generation = 1;
     std::vector<qint32> followed;
