@@ -188,10 +188,16 @@ private:
     };
 
     void setFont(const RunFont& run) {
-        p_.setFont(QFontFor(run.spec));
+        auto it = fonts_.find(run.spec);
+        if (it == fonts_.end()) {
+            const QFont font = QFontFor(run.spec);
+            it = fonts_.emplace(run.spec, Font{font, QFontMetrics(font, p_.device())});
+        }
+        current_ = &*it;
+        p_.setFont(it->font);
         p_.setPen(run.colour);
-        const QFontMetrics fm(p_.font());
-        vshift_ = run.vert == 1 ? fm.height() / 2 : (run.vert == 2 ? -(fm.height() / 2) : 0);
+        const int height = it->metrics.height();
+        vshift_ = run.vert == 1 ? height / 2 : (run.vert == 2 ? -(height / 2) : 0);
     }
 
     void numbering(const LaidParagraph& laid, int textTop) {
@@ -331,7 +337,7 @@ private:
             stored += para.chars[static_cast<size_t>(k)].width;
         }
         const QString text = platform::text::decodeCp1252(para.text.constData() + first, last - first);
-        const QFontMetrics fm(p_.font());
+        const QFontMetrics& fm = current_->metrics;
         const int measured = fm.horizontalAdvance(text);
         const int drawnWidth = std::abs(measured - stored) > 4 ? measured : stored;
         if (selected) {
@@ -364,10 +370,17 @@ private:
         return stored;
     }
 
+    struct Font {
+        QFont font;
+        QFontMetrics metrics;
+    };
+
     TAEHbox& box_;
     QPainter& p_;
     QRect clip_;
     int vshift_ = 0;
+    QHash<FontSpec, Font> fonts_;
+    const Font* current_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------
