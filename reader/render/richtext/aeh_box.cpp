@@ -1,0 +1,1095 @@
+#include "reader/render/richtext/aeh_box.h"
+
+#include "platform/text/cp1252.h"
+#include "reader/render/clipboard/zd_clipboard.h"
+#include "reader/render/richtext/font_map.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+
+namespace render {
+
+namespace {
+
+constexpr int MinimumWidth = 20;
+constexpr int ScrollLimit = 32600;
+constexpr int KeyScrollStep = 10;
+constexpr int DragThreshold = 4;
+constexpr int MaxDroppedName = 260;
+constexpr int ParkedLeft = -20000;
+
+std::atomic<quint64> nextBoxId{1};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Caret
+
+TAEHcursor::TAEHcursor(TAEHbox* box) : TZdTransCustomControl(box) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    resize(1, 1);
+    QWidget::setVisible(false);
+}
+
+void TAEHcursor::ShowAt(const TAEHposition& position) {
+    position_ = position;
+    visible_ = true;
+    SetBounds(position.left, position.top, 3, std::max(position.height, 1));
+    setVisible(true);
+    raise();
+}
+
+void TAEHcursor::HideCaret() {
+    visible_ = false;
+    setVisible(false);
+}
+
+void TAEHcursor::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, 1, height()), palette().color(QPalette::Text));
+}
+
+// ---------------------------------------------------------------------------------------
+// Embedded objects: the box hears which moved and parks their controls until the layout
+// has ended.
+
+class TAEHbox::ObjectRelay : public LayoutObjectHost {
+public:
+    explicit ObjectRelay(TAEHbox& box) : box_(box) {}
+    void Prepare(MarkupObject& object, int availableWidth) override {
+        if (box_.objectHost_) {
+            box_.objectHost_->Prepare(object, availableWidth);
+        }
+    }
+    int VerticalAlignmentOf(const MarkupObject& object) const override {
+        return box_.objectHost_ ? box_.objectHost_->VerticalAlignmentOf(object) : AlignBottom;
+    }
+    void NeedsPlacement(MarkupObject& object) override {
+        if (!box_.objectHost_) {
+            return;
+        }
+        if (QWidget* control = box_.objectHost_->ControlOf(object)) {
+            control->move(ParkedLeft, control->y());
+        }
+        if (std::find(box_.unplaced_.begin(), box_.unplaced_.end(), &object) == box_.unplaced_.end()) {
+            box_.unplaced_.push_back(&object);
+        }
+    }
+
+private:
+    TAEHbox& box_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Painting
+
+class TAEHbox::Painter {
+public:
+    Painter(TAEHbox& box, QPainter& painter, const QRect& clip) : box_(box), p_(painter), clip_(clip) {}
+
+    void paint() {
+        background();
+        border();
+        box_.layout_->NumberParagraphs();
+        for (int i = 0; i < box_.layout_->Count(); ++i) {
+            const LaidParagraph& laid = box_.layout_->At(i);
+            if (laid.bottom >= clip_.top() && laid.top <= clip_.bottom()) {
+                paragraph(i);
+            }
+        }
+    }
+
+private:
+    void hatch(const QRect& rect) {
+        const QPalette& pal = box_.palette();
+        p_.fillRect(rect, QBrush(pal.color(QPalette::Light), Qt::FDiagPattern));
+        p_.fillRect(rect, QBrush(pal.color(QPalette::Dark), Qt::BDiagPattern));
+    }
+
+    QPoint tileOrigin(const QSize& tile) const {
+        const auto floorTo = [](int v, int step) { return v >= 0 ? v - v % step : v - ((v % step) + step) % step; };
+        if (box_.IsCellBox()) {
+            // Continue the page's grid of tiles.
+            return {-(box_.x() % tile.width()), -(box_.y() % tile.height())};
+        }
+        if (box_.backScrolls_ && box_.page_) {
+            return box_.page_->ScrollPosition();
+        }
+        return {floorTo(clip_.left(), tile.width()), floorTo(clip_.top(), tile.height())};
+    }
+
+    void background() {
+        const QColor colour = EbookColour(box_.backColour_);
+        if (!box_.backPicture_.isNull()) {
+            if (!box_.pictureOpaque_ && !box_.IsCellBox()) {
+                p_.fillRect(clip_, colour);
+            }
+            const QSize tile = box_.backPicture_.size();
+            const QPoint origin = tileOrigin(tile);
+            const int startX = origin.x() + ((clip_.left() - origin.x()) / tile.width() - 1) * tile.width();
+            const int startY = origin.y() + ((clip_.top() - origin.y()) / tile.height() - 1) * tile.height();
+            p_.save();
+            p_.setClipRect(clip_);
+            for (int y = startY; y <= clip_.bottom(); y += tile.height()) {
+                for (int x = startX; x <= clip_.right(); x += tile.width()) {
+                    p_.drawImage(x, y, box_.backPicture_);
+                }
+            }
+            p_.restore();
+        } else if (!box_.noBackground_) {
+            p_.fillRect(clip_, colour);
+        }
+        if (box_.Locked() && !box_.ReadOnly()) {
+            hatch(clip_);
+        }
+    }
+
+    void border() {
+        BoxFrameSet* frameSet = box_.boxFrameSet_;
+        if (!frameSet || !frameSet->ShowBoundaries() || box_.Locked()) {
+            return;
+        }
+        const QPalette& pal = box_.palette();
+        if (box_.borderWidth_ > 0) {
+            for (int i = 0; i < box_.borderWidth_; ++i) {
+                const QRect r = box_.rect().adjusted(i, i, -i - 1, -i - 1);
+                p_.setPen(pal.color(QPalette::Dark));
+                p_.drawLine(r.topLeft(), r.topRight());
+                p_.drawLine(r.topLeft(), r.bottomLeft());
+                p_.setPen(pal.color(QPalette::Light));
+                p_.drawLine(r.bottomLeft(), r.bottomRight());
+                p_.drawLine(r.topRight(), r.bottomRight());
+            }
+        } else if (!frameSet->ReadOnly()) {
+            p_.setBackground(Qt::white);
+            p_.setBackgroundMode(Qt::OpaqueMode);
+            p_.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            p_.setBrush(Qt::NoBrush);
+            p_.drawRect(box_.rect().adjusted(0, 0, -1, -1));
+            p_.setBackgroundMode(Qt::TransparentMode);
+        }
+    }
+
+    // The font in force, with what was drawn last.
+    struct RunFont {
+        FontSpec spec;
+        QColor colour;
+        quint8 vert = 0;
+    };
+
+    void setFont(const RunFont& run) {
+        auto it = fonts_.find(run.spec);
+        if (it == fonts_.end()) {
+            const QFont font = QFontFor(run.spec);
+            it = fonts_.emplace(run.spec, Font{font, QFontMetrics(font, p_.device())});
+        }
+        current_ = &*it;
+        p_.setFont(it->font);
+        p_.setPen(run.colour);
+        const int height = it->metrics.height();
+        vshift_ = run.vert == 1 ? height / 2 : (run.vert == 2 ? -(height / 2) : 0);
+    }
+
+    void numbering(const LaidParagraph& laid, int textTop) {
+        const TAEHparag& para = *laid.paragraph;
+        const quint8 mode = para.style.GetNumbering();
+        if ((mode != 6 && mode != 10) || laid.lines.empty()) {
+            return;
+        }
+        const TAEHline& first = laid.lines.front();
+        const int l = para.style.GetLeftMargin() + (box_.IsCellBox() ? box_.layout_->CellInset() : 0);
+        const int indent = para.style.GetFirstIndent();
+        const int ascent0 = para.length() > 0 ? para.chars[0].ascent : first.ascent;
+        const int top = textTop + first.top + first.ascent - ascent0;
+        const QFontMetrics fm(p_.font());
+        if (mode == 6) {
+            const QString mark = QString::number(laid.number) + QStringLiteral(". ");
+            const int width = fm.horizontalAdvance(mark);
+            const int x = indent < 0 ? l + indent : (indent < width ? l - width : l);
+            p_.drawText(x, top + fm.ascent(), mark);
+        } else {
+            // The Wingdings bullet is drawn rather than taken from a font.
+            const int x = indent < 0 ? l + indent : (indent > 9 ? l : l - 10);
+            const int size = std::max(3, fm.ascent() / 3);
+            p_.save();
+            p_.setRenderHint(QPainter::Antialiasing);
+            p_.setBrush(p_.pen().color());
+            p_.drawEllipse(QRect(x + 1, top + fm.ascent() - fm.xHeight() / 2 - size / 2 - 1, size, size));
+            p_.restore();
+        }
+    }
+
+    void paragraph(int index) {
+        const LaidParagraph& laid = box_.layout_->At(index);
+        TAEHparag& para = *laid.paragraph;
+        const int textTop = laid.textTop();
+        if (!box_.ReadOnly() && !box_.IsCellBox() && para.origin != MainText) {
+            hatch(QRect(0, laid.top - 2, box_.width(), laid.bottom - laid.top + 4));
+        }
+        const TAEHParaStyle& style = para.style;
+        RunFont run{style.fontSpec(), EbookColour(style.GetColor()), style.GetVertPosition()};
+        setFont(run);
+        numbering(laid, textTop);
+        for (size_t l = 0; l < laid.lines.size(); ++l) {
+            line(index, laid, static_cast<int>(l), textTop);
+        }
+    }
+
+    // The run style in force at a character: the last one started at or before it.
+    RunFont runAt(const TAEHparag& para, int ch) const {
+        const TAEHParaStyle& style = para.style;
+        for (int i = ch; i >= 0; --i) {
+            const int run = para.chars[static_cast<size_t>(i)].runStyle;
+            if (run >= 0 && run < static_cast<int>(para.runStyles.size())) {
+                const TAEHFontStyle& font = para.runStyles[static_cast<size_t>(run)];
+                return {font.fontSpec(), EbookColour(font.GetColor()), font.GetVertPosition()};
+            }
+        }
+        return {style.fontSpec(), EbookColour(style.GetColor()), style.GetVertPosition()};
+    }
+
+    RunFont linkFont(const TAEHparag& para, const RunFont& run) const {
+        RunFont link = run;
+        link.spec.style = static_cast<quint8>((run.spec.style ^ para.style.GetLinkStyle()) & StyleBitsMask);
+        link.colour = EbookColour(para.style.GetLinkColor());
+        if (para.style.GetLinkSize() > 0) {
+            link.spec.pointSize = para.style.GetLinkSize();
+        }
+        return link;
+    }
+
+    void line(int index, const LaidParagraph& laid, int lineIndex, int textTop) {
+        TAEHparag& para = *laid.paragraph;
+        const TAEHline& ln = laid.lines[static_cast<size_t>(lineIndex)];
+        if (textTop + ln.top > clip_.bottom() || textTop + ln.top + ln.height < clip_.top()) {
+            return;
+        }
+        const int baseline = textTop + ln.top + ln.ascent;
+        int x = ln.left + ln.shift;
+        const int end = ln.firstChar + ln.count;
+
+        // The selected characters of this line: [selFrom, selTo).
+        int selFrom = end;
+        int selTo = end;
+        if (box_.selectionShown_ && box_.hasSelection_) {
+            const auto [sp, sc] = box_.GetSelStart();
+            const auto [ep, ec] = box_.GetSelEnd();
+            if (index >= sp && index <= ep) {
+                selFrom = index == sp ? std::max(sc, ln.firstChar) : ln.firstChar;
+                selTo = index == ep ? std::min(ec, end) : end;
+            }
+        }
+        const QColor highlight = box_.palette().color(QPalette::Highlight);
+        const QColor highlightText = box_.palette().color(QPalette::HighlightedText);
+
+        RunFont run = runAt(para, ln.firstChar);
+        qint32 linkInForce = -1;
+        setFont(run);
+        int i = ln.firstChar;
+        while (i < end) {
+            const TAEHcharRec& rec = para.chars[static_cast<size_t>(i)];
+            if (rec.runStyle >= 0 && rec.runStyle < static_cast<int>(para.runStyles.size()) && i != ln.firstChar) {
+                const TAEHFontStyle& font = para.runStyles[static_cast<size_t>(rec.runStyle)];
+                run = {font.fontSpec(), EbookColour(font.GetColor()), font.GetVertPosition()};
+            }
+            const bool startsRun = rec.runStyle >= 0;
+            if (rec.link != linkInForce || startsRun || i == ln.firstChar) {
+                linkInForce = rec.link;
+                setFont(linkInForce >= 0 ? linkFont(para, run) : run);
+            }
+            if (rec.object >= 0) {
+                x += rec.width;
+                ++i;
+                continue;
+            }
+            // A piece: characters with no run change, the same link, no object, and on
+            // one side of every selection boundary.
+            const bool selected = i >= selFrom && i < selTo;
+            int j = i + 1;
+            while (j < end) {
+                const TAEHcharRec& next = para.chars[static_cast<size_t>(j)];
+                if (next.runStyle >= 0 || next.link != linkInForce || next.object >= 0 || j == selFrom || j == selTo) {
+                    break;
+                }
+                ++j;
+            }
+            x += piece(para, i, j, x, baseline + vshift_, ln, textTop, selected, highlight, highlightText);
+            i = j;
+        }
+    }
+
+    // Draws characters first..last-1 from x on the line's baseline (moved for raised and
+    // lowered text); answers the stored width they had.
+    int piece(TAEHparag& para, int first, int last, int x, int drawBaseline, const TAEHline& ln, int textTop,
+              bool selected, const QColor& highlight, const QColor& highlightText) {
+        int stored = 0;
+        for (int k = first; k < last; ++k) {
+            stored += para.chars[static_cast<size_t>(k)].width;
+        }
+        const QString text = platform::text::decodeCp1252(para.text.constData() + first, last - first);
+        const QFontMetrics& fm = current_->metrics;
+        const int measured = fm.horizontalAdvance(text);
+        const int drawnWidth = std::abs(measured - stored) > 4 ? measured : stored;
+        if (selected) {
+            p_.fillRect(QRect(x, textTop + ln.top, drawnWidth, ln.height), highlight);
+        }
+        const QPen pen = p_.pen();
+        if (selected) {
+            p_.setPen(highlightText);
+        }
+        if (drawnWidth == stored) {
+            p_.drawText(x, drawBaseline, text);
+        } else {
+            // The stored widths are off: draw character by character at measured
+            // places and keep the new widths for later layouts.
+            int cx = x;
+            QChar prev;
+            for (int k = first; k < last; ++k) {
+                const QChar ch = text.at(k - first);
+                p_.drawText(cx, drawBaseline, QString(ch));
+                const int w = prev.isNull() ? fm.horizontalAdvance(ch)
+                                            : fm.horizontalAdvance(QString(prev) + ch) - fm.horizontalAdvance(prev);
+                para.chars[static_cast<size_t>(k)].width = w;
+                cx += w;
+                prev = ch;
+            }
+        }
+        if (selected) {
+            p_.setPen(pen);
+        }
+        return stored;
+    }
+
+    struct Font {
+        QFont font;
+        QFontMetrics metrics;
+    };
+
+    TAEHbox& box_;
+    QPainter& p_;
+    QRect clip_;
+    int vshift_ = 0;
+    QHash<FontSpec, Font> fonts_;
+    const Font* current_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------
+// The box
+
+TAEHbox::TAEHbox(QWidget* parent)
+    : TDragCustomControl(parent),
+      id_(nextBoxId++),
+      relay_(std::make_unique<ObjectRelay>(*this)),
+      layout_(std::make_unique<TextLayout>(paragraphs_, relay_.get())),
+      caret_(new TAEHcursor(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setMinimumWidth(MinimumWidth);
+}
+
+TAEHbox::~TAEHbox() = default;
+
+void TAEHbox::SetObjectHost(BoxObjectHost* host) {
+    objectHost_ = host;
+}
+
+void TAEHbox::SetParagraphs(ParagraphList paragraphs) {
+    BeginUpdate();
+    EndSelection();
+    paragraphs_ = std::move(paragraphs);
+    layout_->Reset();
+    EndUpdate();
+    relayout();
+    setCaret(layout_->Move(layout_->PositionOf(std::max(layout_->FirstMain(), 0), 0), CaretMove::TextStart).position);
+}
+
+void TAEHbox::SetCellBox(int inset) {
+    layout_->SetCellInset(inset, true);
+}
+
+void TAEHbox::SetBorderWidth(int width) {
+    borderWidth_ = width;
+    update();
+}
+
+int TAEHbox::LayoutForWidth(int width) {
+    BeginUpdate();
+    layout_->SetLayoutWidth(std::max(width, MinimumWidth));
+    layout_->LayoutAll();
+    const int height = TextHeight();
+    overflow_ = height > ScrollLimit;
+    EndUpdate();
+    placeObjects();
+    return height;
+}
+
+void TAEHbox::SetBoxBounds(int left, int top, int width, int height) {
+    width = std::max(width, MinimumWidth);
+    if (!page_ || IsCellBox()) {
+        SetBounds(left, top, width, height);
+        return;
+    }
+    const int client = page_->ClientWidth();
+    if ((width != this->width() || client != layout_->LayoutWidth()) && updateDepth_ == 0 && !paragraphs_.empty()) {
+        LayoutForWidth(client);
+    }
+    height = std::max(height, TextHeight());
+    width = std::max({width, layout_->NeededWidth(), client});
+    BeginUpdate();  // the resize must not lay out again
+    SetBounds(left, top, width, height);
+    EndUpdate();
+    const int needed = layout_->NeededWidth();
+    page_->SetScrollRanges(needed > layout_->LayoutWidth() ? needed : 0, std::min(TextHeight(), ScrollLimit));
+    if (caret_->Position().valid()) {
+        const TAEHposition& old = caret_->Position();
+        caret_->SetPosition(layout_->PositionOf(old.paragraphIndex, old.charIndex));
+        showCaretIfDue();
+    }
+    update();
+    if (hasFocus()) {
+        reportSelection();
+    }
+}
+
+int TAEHbox::TextHeight() const {
+    return layout_->TextBottom() + 1;
+}
+
+void TAEHbox::relayout() {
+    const int width = page_ && !IsCellBox() ? page_->ClientWidth() : this->width();
+    LayoutForWidth(width);
+    if (page_ && !IsCellBox()) {
+        const int needed = layout_->NeededWidth();
+        page_->SetScrollRanges(needed > layout_->LayoutWidth() ? needed : 0, std::min(TextHeight(), ScrollLimit));
+    }
+    if (caret_->Position().valid()) {
+        const TAEHposition& old = caret_->Position();
+        caret_->SetPosition(layout_->PositionOf(old.paragraphIndex, old.charIndex));
+        showCaretIfDue();
+    }
+    update();
+}
+
+void TAEHbox::placeObjects() {
+    if (!objectHost_ || unplaced_.empty()) {
+        unplaced_.clear();
+        return;
+    }
+    for (int i = 0; i < layout_->Count(); ++i) {
+        const LaidParagraph& laid = layout_->At(i);
+        const TAEHparag& para = *laid.paragraph;
+        for (const TAEHline& ln : laid.lines) {
+            int x = ln.left + ln.shift;
+            for (int c = ln.firstChar; c < ln.firstChar + ln.count; ++c) {
+                const TAEHcharRec& rec = para.chars[static_cast<size_t>(c)];
+                if (rec.object >= 0 && rec.object < static_cast<int>(para.objects.size())) {
+                    MarkupObject* object = para.objects[static_cast<size_t>(rec.object)];
+                    const auto it = std::find(unplaced_.begin(), unplaced_.end(), object);
+                    if (object && it != unplaced_.end()) {
+                        if (QWidget* control = objectHost_->ControlOf(*object)) {
+                            if (control->parentWidget() != this) {
+                                control->setParent(this);
+                            }
+                            control->move(x, laid.textTop() + ln.top + ln.ascent - rec.ascent);
+                            control->show();
+                        }
+                        unplaced_.erase(it);
+                    }
+                }
+                x += rec.width;
+            }
+        }
+    }
+    unplaced_.clear();
+}
+
+void TAEHbox::resizeEvent(QResizeEvent* event) {
+    TDragCustomControl::resizeEvent(event);
+    if (updateDepth_ > 0 || paragraphs_.empty()) {
+        return;
+    }
+    const int wanted = page_ && !IsCellBox() ? page_->ClientWidth() : width();
+    if (std::max(wanted, MinimumWidth) != layout_->LayoutWidth()) {
+        relayout();
+    }
+}
+
+void TAEHbox::SetBackColor(quint32 colour) {
+    if (colour != backColour_) {
+        backColour_ = colour;
+        update();
+    }
+}
+
+void TAEHbox::SetBackgroundPicture(const QImage& picture, bool paintsOpaquely) {
+    backPicture_ = picture;
+    pictureOpaque_ = paintsOpaquely;
+    OpacityChanged();
+    update();
+}
+
+void TAEHbox::SetBackgroundScrolls(bool scrolls) {
+    if (scrolls != backScrolls_) {
+        backScrolls_ = scrolls;
+        update();
+    }
+}
+
+void TAEHbox::SetNoBackground(bool none) {
+    if (none != noBackground_) {
+        noBackground_ = none;
+        OpacityChanged();
+        Invalidate();
+    }
+}
+
+bool TAEHbox::IsOpaque() const {
+    if (!backPicture_.isNull()) {
+        return pictureOpaque_;
+    }
+    return !noBackground_;
+}
+
+void TAEHbox::SetReadOnly(bool readOnly) {
+    TDragCustomControl::SetReadOnly(readOnly);
+    EndSelection();
+    caret_->HideCaret();
+    for (QObject* child : children()) {
+        if (auto* control = qobject_cast<TDragCustomControl*>(child)) {
+            control->SetReadOnly(readOnly);
+        }
+    }
+}
+
+void TAEHbox::paintEvent(QPaintEvent* event) {
+    if (updateDepth_ > 0) {
+        return;
+    }
+    QPainter painter(this);
+    Painter(*this, painter, event->rect()).paint();
+}
+
+// ---------------------------------------------------------------------------------------
+// Selection
+
+std::pair<int, int> TAEHbox::GetSelStart() const {
+    if (!hasSelection_) {
+        return {caret_->Position().paragraphIndex, caret_->Position().charIndex};
+    }
+    const TAEHposition& first = end_.before(anchor_) ? end_ : anchor_;
+    return {first.paragraphIndex, first.charIndex};
+}
+
+std::pair<int, int> TAEHbox::GetSelEnd() const {
+    if (!hasSelection_) {
+        return {caret_->Position().paragraphIndex, caret_->Position().charIndex};
+    }
+    const TAEHposition& last = end_.before(anchor_) ? anchor_ : end_;
+    return {last.paragraphIndex, last.charIndex};
+}
+
+void TAEHbox::repaintParagraphs(int first, int last) {
+    if (first > last) {
+        std::swap(first, last);
+    }
+    first = std::max(first, 0);
+    last = std::min(last, layout_->Count() - 1);
+    if (first > last) {
+        return;
+    }
+    InvalidateRect(
+        QRect(0, layout_->At(first).top - 2, width(), layout_->At(last).bottom - layout_->At(first).top + 5));
+}
+
+void TAEHbox::setSelection(const TAEHposition& anchor, const TAEHposition& end) {
+    const int oldFirst = hasSelection_ ? std::min(anchor_.paragraphIndex, end_.paragraphIndex) : anchor.paragraphIndex;
+    const int oldLast = hasSelection_ ? std::max(anchor_.paragraphIndex, end_.paragraphIndex) : anchor.paragraphIndex;
+    anchor_ = anchor;
+    end_ = end;
+    hasSelection_ = anchor.valid() && end.valid() && !anchor.samePlace(end);
+    selectionShown_ = hasSelection_;
+    caret_->SetPosition(end);
+    showCaretIfDue();
+    repaintParagraphs(std::min({oldFirst, anchor.paragraphIndex, end.paragraphIndex}),
+                      std::max({oldLast, anchor.paragraphIndex, end.paragraphIndex}));
+}
+
+void TAEHbox::UpdateSelection(int startParagraph, int startChar, int endParagraph, int endChar) {
+    const TAEHposition start = layout_->PositionOf(startParagraph, startChar);
+    const TAEHposition end = layout_->PositionOf(endParagraph, endChar);
+    setSelection(start, end);
+    caret_->SetPosition(start);
+    showCaretIfDue();
+}
+
+void TAEHbox::SelectAll() {
+    const int first = layout_->FirstMain();
+    const int last = layout_->LastMain();
+    if (first >= 0) {
+        UpdateSelection(first, 0, last, layout_->Paragraph(last).length());
+    }
+}
+
+void TAEHbox::EndSelection() {
+    if (hasSelection_) {
+        const int first = std::min(anchor_.paragraphIndex, end_.paragraphIndex);
+        const int last = std::max(anchor_.paragraphIndex, end_.paragraphIndex);
+        hasSelection_ = false;
+        selectionShown_ = false;
+        repaintParagraphs(first, last);
+    }
+    anchored_ = false;
+    selecting_ = false;
+    anchor_ = end_ = caret_->Position();
+}
+
+QString TAEHbox::SelectedText() const {
+    if (!hasSelection_) {
+        return {};
+    }
+    const auto [sp, sc] = GetSelStart();
+    const auto [ep, ec] = GetSelEnd();
+    QString text;
+    for (int p = sp; p <= ep; ++p) {
+        const QByteArray& bytes = layout_->Paragraph(p).text;
+        const int from = p == sp ? sc : 0;
+        const int to = p == ep ? ec : static_cast<int>(bytes.size());
+        if (p != sp) {
+            text += QStringLiteral("\r\n");
+        }
+        text += platform::text::decodeCp1252(bytes.constData() + from, std::max(to - from, 0));
+    }
+    return text;
+}
+
+void TAEHbox::CopyToClipboard() {
+    if (!hasSelection_) {
+        return;
+    }
+    // The formatted copy of the selection with the objects it depends on needs the
+    // book's objects; until the page supplies them, copies carry the plain text.
+    Clipboard().CopyText({}, {}, SelectedText(), false);
+    reportSelection();
+}
+
+void TAEHbox::reportSelection() {
+    if (boxFrameSet_) {
+        boxFrameSet_->SelectionChanged(id_);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Caret
+
+void TAEHbox::setCaret(const TAEHposition& position) {
+    if (!position.valid()) {
+        return;
+    }
+    caret_->SetPosition(position);
+    if (page_) {
+        page_->EnsureVisible(QRect(position.left, position.top, 3, std::max(position.height, 1)));
+    }
+    showCaretIfDue();
+}
+
+void TAEHbox::showCaretIfDue() {
+    if (hasFocus() && editable() && !hasSelection_ && !selecting_ && caret_->Position().valid()) {
+        caret_->ShowAt(caret_->Position());
+    } else {
+        caret_->HideCaret();
+    }
+}
+
+void TAEHbox::focusInEvent(QFocusEvent* event) {
+    TDragCustomControl::focusInEvent(event);
+    showCaretIfDue();
+}
+
+void TAEHbox::focusOutEvent(QFocusEvent* event) {
+    TDragCustomControl::focusOutEvent(event);
+    caret_->HideCaret();
+}
+
+// ---------------------------------------------------------------------------------------
+// Links
+
+qint32 TAEHbox::LinkAt(const TAEHposition& position) const {
+    if (!position.valid() || position.paragraphIndex >= layout_->Count()) {
+        return -1;
+    }
+    const TAEHparag& para = layout_->Paragraph(position.paragraphIndex);
+    int ch = position.charIndex;
+    if (ch >= para.length()) {
+        ch = para.length() - 1;
+    }
+    return ch < 0 ? -1 : para.chars[static_cast<size_t>(ch)].link;
+}
+
+void TAEHbox::FollowLink(qint32 link) {
+    EndSelection();
+    caret_->HideCaret();
+    if (!page_ || !page_->ResolveLink(link)) {
+        return;
+    }
+    if (boxFrameSet_ && boxFrameSet_->Enabled()) {
+        boxFrameSet_->QueueFollowLink({id_, page_->Generation(), link});
+    }
+}
+
+void TAEHbox::setCursorKind(BoxCursor kind) {
+    cursor_ = kind;
+    switch (kind) {
+        case BoxCursor::Default:
+            unsetCursor();
+            break;
+        case BoxCursor::Text:
+            setCursor(Qt::IBeamCursor);
+            break;
+        case BoxCursor::Link:
+        case BoxCursor::EditLink:
+            setCursor(Qt::PointingHandCursor);
+            break;
+        case BoxCursor::Drag:
+            setCursor(Qt::DragMoveCursor);
+            break;
+    }
+}
+
+void TAEHbox::hover(const QPoint& point) {
+    const TAEHposition pos = layout_->PositionAt(point.x(), point.y(), true);
+    const bool inside = layout_->InsideCharacter(pos, point.x(), point.y());
+    const qint32 link = inside ? LinkAt(pos) : -1;
+    const bool linkedText = pos.valid() && layout_->Paragraph(pos.paragraphIndex).origin != MainText;
+    const bool inSelection = [&] {
+        if (!hasSelection_ || !inside) {
+            return false;
+        }
+        const TAEHposition start = layout_->PositionOf(GetSelStart().first, GetSelStart().second);
+        const TAEHposition end = layout_->PositionOf(GetSelEnd().first, GetSelEnd().second);
+        return !pos.before(start) && pos.before(end);
+    }();
+    if (link >= 0) {
+        setCursorKind(ReadOnly() || linkedText ? BoxCursor::Link
+                                               : (inSelection ? BoxCursor::Drag : BoxCursor::EditLink));
+        if (link != hoverLink_) {
+            const std::optional<LinkInfo> info = page_ ? page_->ResolveLink(link) : std::nullopt;
+            hint_ = info ? info->description : QString();
+            setToolTip(hint_);
+        }
+    } else {
+        hint_.clear();
+        setToolTip(QString());
+        setCursorKind(ReadOnly() || linkedText ? BoxCursor::Default
+                                               : (inSelection ? BoxCursor::Drag : BoxCursor::Text));
+    }
+    hoverLink_ = link;
+}
+
+// ---------------------------------------------------------------------------------------
+// Mouse
+
+void TAEHbox::mousePressEvent(QMouseEvent* event) {
+    if (updateDepth_ > 0 || doubleClickPending_) {
+        return;
+    }
+    firstClick_ = false;
+    const QPoint point = event->position().toPoint();
+    const TAEHposition main = layout_->PositionAt(point.x(), point.y(), false);
+    const TAEHposition any = layout_->PositionAt(point.x(), point.y(), true);
+    if (!any.valid()) {
+        return;
+    }
+    if (!(ReadOnly() || (!Locked() && main.valid()))) {
+        return;
+    }
+    const TAEHposition pos = main.valid() ? main : any;
+    const bool right = event->button() == Qt::RightButton;
+    const bool insideSelection = hasSelection_ && editable() && layout_->InsideCharacter(pos, point.x(), point.y()) &&
+                                 !pos.before(layout_->PositionOf(GetSelStart().first, GetSelStart().second)) &&
+                                 pos.before(layout_->PositionOf(GetSelEnd().first, GetSelEnd().second));
+    dragArmed_ = insideSelection;
+    if (!dragArmed_ && !right) {
+        EndSelection();
+    }
+    setCaret(pos);
+    if (!right || dragArmed_) {
+        pressed_ = true;
+        pressPoint_ = point;
+        pressPosition_ = pos;
+        if (!dragArmed_) {
+            anchor_ = end_ = pos;
+            if (focusPolicy() != Qt::NoFocus && !ReadOnly()) {
+                setFocus(Qt::MouseFocusReason);
+            }
+        }
+    }
+    caret_->HideCaret();
+}
+
+void TAEHbox::mouseMoveEvent(QMouseEvent* event) {
+    if (updateDepth_ > 0 || doubleClickPending_) {
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    if (!pressed_) {
+        hover(point);
+        return;
+    }
+    if (!selecting_ && !dragging_ &&
+        (std::abs(point.x() - pressPoint_.x()) > DragThreshold ||
+         std::abs(point.y() - pressPoint_.y()) > DragThreshold)) {
+        if (dragArmed_) {
+            dragging_ = true;
+        } else {
+            selecting_ = true;
+            anchor_ = pressPosition_;
+            reportSelection();
+        }
+    }
+    if (selecting_) {
+        TAEHposition pos = layout_->PositionAt(point.x(), point.y(), true);
+        if (!pos.valid()) {
+            const bool above = layout_->Count() > 0 && point.y() < layout_->At(0).top;
+            const TAEHposition from = layout_->PositionOf(std::max(layout_->FirstMain(), 0), 0);
+            pos = layout_->Move(from, above ? CaretMove::TextStart : CaretMove::TextEnd).position;
+        }
+        if (pos.valid()) {
+            setSelection(anchor_, pos);
+            if (page_) {
+                page_->EnsureVisible(QRect(pos.left, pos.top, 3, std::max(pos.height, 1)));
+            }
+        }
+    }
+}
+
+void TAEHbox::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (doubleClickPending_) {
+        doubleClickPending_ = false;
+        pressed_ = false;
+        if (Locked()) {
+            return;
+        }
+        const TAEHposition pos = layout_->PositionAt(point.x(), point.y(), true);
+        const qint32 link = layout_->InsideCharacter(pos, point.x(), point.y()) ? LinkAt(pos) : -1;
+        if (link >= 0 && !hasSelection_) {
+            FollowLink(link);
+        } else if (pos.valid()) {
+            const auto [start, end] = layout_->WordAt(pos);
+            setSelection(start, end);
+            anchored_ = hasSelection_;
+            reportSelection();
+        }
+        return;
+    }
+    if (updateDepth_ > 0 || dragging_ || firstClick_ || !pressed_) {
+        pressed_ = false;
+        dragging_ = false;
+        return;
+    }
+    pressed_ = false;
+    selecting_ = false;
+    dragArmed_ = false;
+    hasSelection_ = anchor_.valid() && end_.valid() && !anchor_.samePlace(end_);
+    anchored_ = hasSelection_;
+    const bool right = event->button() == Qt::RightButton;
+    if (!hasSelection_) {
+        if (ReadOnly() || Locked() || right) {
+            const TAEHposition pos = layout_->PositionAt(point.x(), point.y(), true);
+            const qint32 link = layout_->InsideCharacter(pos, point.x(), point.y()) ? LinkAt(pos) : -1;
+            if (link >= 0) {
+                const std::optional<LinkInfo> info = page_ ? page_->ResolveLink(link) : std::nullopt;
+                if (info && info->kind == 1 && editable()) {
+                    setCaret(pos);
+                }
+                FollowLink(link);
+            }
+        } else {
+            EndSelection();
+            setCaret(layout_->PositionAt(point.x(), point.y(), false));
+        }
+    }
+    showCaretIfDue();
+    reportSelection();
+    if (boxFrameSet_) {
+        boxFrameSet_->Clicked(id_);
+    }
+}
+
+void TAEHbox::mouseDoubleClickEvent(QMouseEvent*) {
+    doubleClickPending_ = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+void TAEHbox::applyMove(CaretMove move, bool extend) {
+    if (hasSelection_ && !extend) {
+        const bool toStart = move == CaretMove::CharLeft || move == CaretMove::LineUp || move == CaretMove::LineStart ||
+                             move == CaretMove::PageUp;
+        const auto [p, c] = toStart ? GetSelStart() : GetSelEnd();
+        const TAEHposition target = layout_->PositionOf(p, c);
+        EndSelection();
+        setCaret(target);
+        anchor_ = end_ = target;
+        edge_ = 0;
+        reportSelection();
+        return;
+    }
+    const TAEHposition from = extend && hasSelection_ ? end_ : caret_->Position();
+    const MoveResult result = layout_->Move(from, move);
+    edge_ = result.edge;
+    if (extend) {
+        if (!anchored_) {
+            anchor_ = caret_->Position();
+            anchored_ = true;
+        }
+        setSelection(anchor_, result.position);
+    } else {
+        setCaret(result.position);
+        anchor_ = end_ = result.position;
+    }
+    if (edge_ >= 1 && edge_ <= 4) {
+        if (IsCellBox()) {
+            emit LeaveCell(edge_);
+        }
+    } else if (edge_ == 0) {
+        reportSelection();
+    }
+}
+
+void TAEHbox::keyPressEvent(QKeyEvent* event) {
+    if (updateDepth_ > 0) {
+        return;
+    }
+    const int key = event->key();
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (ReadOnly() || Locked()) {
+        if (!page_) {
+            return;
+        }
+        switch (key) {
+            case Qt::Key_Left:
+                page_->ScrollBy(-KeyScrollStep, 0);
+                break;
+            case Qt::Key_Right:
+                page_->ScrollBy(KeyScrollStep, 0);
+                break;
+            case Qt::Key_Up:
+                page_->ScrollBy(0, -KeyScrollStep);
+                break;
+            case Qt::Key_Down:
+                page_->ScrollBy(0, KeyScrollStep);
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    std::optional<CaretMove> move;
+    switch (key) {
+        case Qt::Key_Left:
+            move = ctrl ? CaretMove::WordLeft : CaretMove::CharLeft;
+            break;
+        case Qt::Key_Right:
+            move = ctrl ? CaretMove::WordRight : CaretMove::CharRight;
+            break;
+        case Qt::Key_Up:
+            move = ctrl ? CaretMove::ParagraphUp : CaretMove::LineUp;
+            break;
+        case Qt::Key_Down:
+            move = ctrl ? CaretMove::ParagraphDown : CaretMove::LineDown;
+            break;
+        case Qt::Key_PageUp:
+            move = CaretMove::PageUp;
+            break;
+        case Qt::Key_PageDown:
+            move = CaretMove::PageDown;
+            break;
+        case Qt::Key_Home:
+            move = ctrl ? CaretMove::TextStart : CaretMove::LineStart;
+            break;
+        case Qt::Key_End:
+            move = ctrl ? CaretMove::TextEnd : CaretMove::LineEnd;
+            break;
+        default:
+            break;
+    }
+    if (move) {
+        applyMove(*move, shift);
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        reportSelection();
+    } else if (key == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) {
+        applyMove(CaretMove::CharLeft, false);
+    } else if (key == Qt::Key_F2) {
+        const qint32 link = LinkAt(caret_->Position());
+        if (link < 0) {
+            return;
+        }
+        const std::optional<LinkInfo> info = page_ ? page_->ResolveLink(link) : std::nullopt;
+        const QString target = info ? info->target.toLower() : QString();
+        if (info && info->kind == 1 && !target.startsWith(QLatin1String("vexo:")) &&
+            !target.startsWith(QLatin1String("prog:")) && !target.startsWith(QLatin1String("run:"))) {
+            if (boxFrameSet_ && !ReadOnly()) {
+                boxFrameSet_->OpenExternal(info->target);
+            }
+        } else {
+            FollowLink(link);
+        }
+    } else if (!event->text().isEmpty() && event->text().at(0).unicode() >= 32) {
+        applyMove(CaretMove::CharRight, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Dropped files
+
+void TAEHbox::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TAEHbox::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            files << url.toLocalFile().left(MaxDroppedName);
+        }
+    }
+    event->acceptProposedAction();
+    if (files.isEmpty() || !boxFrameSet_ || boxFrameSet_->WrapperMode()) {
+        return;
+    }
+    if (!editable()) {
+        if (files.front().toLower().endsWith(QLatin1String(".aeh"))) {
+            boxFrameSet_->OpenDroppedBook(files.front());
+        }
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const TAEHposition pos = layout_->PositionAt(point.x(), point.y(), false);
+    if (pos.valid()) {
+        EndSelection();
+        setCaret(pos);
+        anchor_ = end_ = pos;
+    }
+    setFocus(Qt::OtherFocusReason);
+    boxFrameSet_->FilesDropped(files, id_);
+}
+
+}  // namespace render

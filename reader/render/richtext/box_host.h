@@ -1,0 +1,96 @@
+#pragma once
+// What a rich text box needs from the page window that holds it and from the frame set
+// that shows the page. Both are interfaces so that the box can be driven offscreen; the
+// page window and frame set implement them.
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace render {
+
+// A link object as the page's text object resolves a link value.
+struct LinkInfo {
+    int kind = 0;
+    QString description;  // shown as the hint while the mouse is over the link
+    QString target;       // the address of a kind-1 link
+};
+
+// Following a link never happens inside the click that asked for it: the request is
+// queued and carried out later. It names the box and the page by id and by the page's
+// generation, so a page replaced in between is recognised and the request dropped.
+struct FollowLinkRequest {
+    quint64 boxId = 0;
+    quint32 pageGeneration = 0;
+    qint32 link = -1;
+
+    bool operator==(const FollowLinkRequest&) const = default;
+};
+
+class BoxPage {
+public:
+    virtual ~BoxPage() = default;
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+    // Counts up whenever the page shows something else.
+    virtual quint32 Generation() const = 0;
+    virtual QPoint ScrollPosition() const = 0;
+    virtual void ScrollBy(int dx, int dy) = 0;
+    // The scroll ranges for a text of this size (the height stops at 32600).
+    virtual void SetScrollRanges(int horizontal, int vertical) = 0;
+    // Scrolls so that the rectangle (box coordinates) is visible.
+    virtual void EnsureVisible(const QRect& rect) = 0;
+    virtual std::optional<LinkInfo> ResolveLink(qint32 link) const = 0;
+};
+
+class BoxFrameSet {
+public:
+    virtual ~BoxFrameSet() = default;
+    virtual bool Enabled() const { return true; }
+    virtual bool ShowBoundaries() const { return false; }
+    virtual bool ReadOnly() const { return true; }
+    // Copies put only plain text on the clipboard and drops are ignored.
+    virtual bool WrapperMode() const { return false; }
+    virtual void QueueFollowLink(const FollowLinkRequest& request) = 0;
+    virtual void SelectionChanged(quint64 boxId) = 0;
+    virtual void Clicked(quint64 boxId) = 0;
+    // A book file dropped on a read-only box.
+    virtual void OpenDroppedBook(const QString& path) = 0;
+    // Files dropped on an editable box.
+    virtual void FilesDropped(const QStringList& files, quint64 targetBoxId) = 0;
+    // A kind-1 link to an address outside the program, opened by the desktop.
+    virtual void OpenExternal(const QString& target) = 0;
+};
+
+// Carries queued link requests out after the event that made them has returned, and
+// only while the page they name is still the one shown.
+class FollowLinkQueue {
+public:
+    using IsCurrent = std::function<bool(const FollowLinkRequest&)>;
+    using Follow = std::function<void(const FollowLinkRequest&)>;
+
+    FollowLinkQueue(IsCurrent isCurrent, Follow follow);
+    ~FollowLinkQueue();
+    FollowLinkQueue(const FollowLinkQueue&) = delete;
+    FollowLinkQueue& operator=(const FollowLinkQueue&) = delete;
+
+    // Queues the request; it runs from the event loop.
+    void Post(const FollowLinkRequest& request);
+    // Runs what is queued now (the event loop calls this).
+    void Dispatch();
+    int Pending() const { return static_cast<int>(pending_.size()); }
+
+private:
+    IsCurrent isCurrent_;
+    Follow follow_;
+    std::vector<FollowLinkRequest> pending_;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace render

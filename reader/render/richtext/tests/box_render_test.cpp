@@ -1,0 +1,146 @@
+#include "reader/render/markup/fake_markup_context.h"
+#include "reader/render/richtext/aeh_box.h"
+#include "reader/render/richtext/font_map.h"
+
+#include <QImage>
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+namespace render {
+namespace {
+
+// Measured with the fonts the box draws with, so that painting keeps the stored widths.
+class BoxRenderTest : public ::testing::Test {
+protected:
+    BoxRenderTest() : context(&measurer) {
+        StyleObject arial;
+        arial.index = 2;
+        arial.fontName = "Arial";
+        arial.fontSize = 10;
+        context.addStyle(arial);
+    }
+
+    TAEHbox* makeBox(QWidget* parent, const QByteArray& stored, int width, int height) {
+        auto* box = new TAEHbox(parent);
+        box->setGeometry(0, 0, width, height);
+        box->SetReadOnly(true);
+        box->SetParagraphs(ReadText(stored, context));
+        return box;
+    }
+
+    static int countColour(const QImage& image, const QRect& area, const QColor& colour) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                n += image.pixelColor(x, y) == colour ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+    // Pixels of drawn text (antialiased glyphs are seldom pure black).
+    static int countDark(const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+    QtTextMeasurer measurer;
+    FakeMarkupContext context;
+};
+
+TEST_F(BoxRenderTest, SelectedCharactersUseTheHighlightColours) {
+    std::unique_ptr<TAEHbox> box(makeBox(nullptr, "<Z S0 >Some selected words here", 300, 60));
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Highlight, QColor(10, 20, 200));
+    palette.setColor(QPalette::HighlightedText, QColor(250, 250, 0));
+    box->setPalette(palette);
+    const TAEHposition from = box->Layout().PositionOf(0, 5);
+    const TAEHposition to = box->Layout().PositionOf(0, 13);
+    const QRect selectedArea(from.left, from.top, to.left - from.left, from.height);
+    const QRect before(0, from.top, from.left, from.height);
+
+    const QImage plain = box->grab().toImage();
+    EXPECT_EQ(countColour(plain, selectedArea, QColor(10, 20, 200)), 0);
+
+    box->UpdateSelection(0, 5, 0, 13);
+    const QImage selected = box->grab().toImage();
+    const int highlight = countColour(selected, selectedArea, QColor(10, 20, 200));
+    EXPECT_GT(highlight, selectedArea.width() * selectedArea.height() / 2);
+    EXPECT_GT(countColour(selected, selectedArea, QColor(250, 250, 0)), 0);  // the text in highlight-text colour
+    EXPECT_EQ(countColour(selected, before, QColor(10, 20, 200)), 0);
+    EXPECT_EQ(countColour(selected, before, QColor(250, 250, 0)), 0);
+}
+
+TEST_F(BoxRenderTest, TheBackgroundShowsThroughABoxWithoutOne) {
+    std::unique_ptr<TAEHbox> outer(makeBox(nullptr, "<Z S0 >", 200, 120));
+    outer->SetBackColor(0x0000FF);  // red: the low byte
+    TAEHbox* inner = makeBox(outer.get(), "<Z S0 >", 80, 40);
+    inner->move(50, 50);
+    inner->SetNoBackground(true);
+    EXPECT_FALSE(inner->IsOpaque());
+    EXPECT_EQ(outer->grab().toImage().pixelColor(60, 80), QColor(255, 0, 0));
+
+    inner->SetNoBackground(false);
+    inner->SetBackColor(0xFF0000);  // blue
+    EXPECT_TRUE(inner->IsOpaque());
+    const QImage image = outer->grab().toImage();
+    EXPECT_EQ(image.pixelColor(60, 80), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(255, 0, 0));
+}
+
+TEST_F(BoxRenderTest, NumberingRestartsAfterAPlainParagraph) {
+    std::unique_ptr<TAEHbox> box(
+        makeBox(nullptr, "<Z S0 N6 l30 >a<Z S0 N6 l30 >a<Z S0 N6 l30 >a<Z S0 l30 >a<Z S0 N6 l30 >a", 200, 200));
+    box->SetBackColor(0xFFFFFF);
+    const QImage image = box->grab().toImage();
+    const auto mark = [&](int paragraph) {
+        const LaidParagraph& laid = box->Layout().At(paragraph);
+        return image.copy(QRect(0, laid.textTop(), 30, laid.lines.front().height));
+    };
+    EXPECT_GT(countDark(mark(0)), 0);
+    EXPECT_EQ(mark(4), mark(0));  // "1." again
+    EXPECT_NE(mark(1), mark(0));  // "2."
+    EXPECT_NE(mark(2), mark(1));  // "3."
+    EXPECT_EQ(countDark(mark(3)), 0);
+}
+
+TEST_F(BoxRenderTest, BooksFontsAndColours) {
+    EXPECT_EQ(SubstituteFontFamily("times new roman"), "Liberation Serif");
+    EXPECT_EQ(SubstituteFontFamily("Arial"), "Liberation Sans");
+    EXPECT_EQ(SubstituteFontFamily("Courier New"), "Liberation Mono");
+    EXPECT_EQ(SubstituteFontFamily("DejaVu Sans"), "DejaVu Sans");
+    EXPECT_EQ(EbookColour(0x00C08040), QColor(0x40, 0x80, 0xC0));
+}
+
+// A page of the kinds of text a book holds, written to a PNG for looking at when
+// TARN_RICHTEXT_PNG names a file.
+TEST_F(BoxRenderTest, FixturePage) {
+    std::unique_ptr<TAEHbox> box(makeBox(nullptr,
+                                         "<Z S0 s18 y1 A2 t6 b6 >A page of rich text"
+                                         "<Z S0 I20 >Plain text wraps at the last blank that fits on the line, "
+                                         "with a first-line indent. It has <Y y1 >bold<Y >, <Y y2 >italic<Y > and "
+                                         "<Y y4 >underlined<Y > runs, a <$02000003>link to another page<%> and "
+                                         "H<Y p1 >2<Y >O with E=mc<Y p2 >2<Y >."
+                                         "<Z S0 N6 I-20 l40 >First numbered paragraph"
+                                         "<Z S0 N6 I-20 l40 >Second numbered paragraph"
+                                         "<Z S0 N10 I-20 l40 >A bulleted paragraph"
+                                         "<Z S2 A1 r10 >Right aligned in Arial"
+                                         "<Z S0 cFF0000 L30 >Blue text with a fixed line height of thirty pixels",
+                                         360, 400));
+    box->SetBackColor(0xF0F8FF);
+    box->UpdateSelection(1, 10, 1, 24);
+    const QImage image = box->grab().toImage();
+    EXPECT_GT(box->Layout().At(1).lines.size(), 2u);
+    if (const QByteArray path = qgetenv("TARN_RICHTEXT_PNG"); !path.isEmpty()) {
+        ASSERT_TRUE(image.save(QString::fromLocal8Bit(path)));
+    }
+}
+
+}  // namespace
+}  // namespace render
