@@ -10,8 +10,8 @@
 # test on it. Without PostgreSQL installed, nothing is exported and those tests skip.
 
 tarn_pg_start() {
-  local bindir initdb dir port tries user
-  bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  local bindir initdb dir port user
+  bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
   initdb="$bindir/initdb"
   if [ -z "$bindir" ] || [ ! -x "$initdb" ]; then
     echo "test-services: PostgreSQL is not installed; PostgreSQL test cases will be skipped" >&2
@@ -32,7 +32,7 @@ tarn_pg_start() {
     rm -rf "$dir"
     return 1
   fi
-  for tries in 1 2 3 4 5 6 7 8 9 10; do
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
     port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
     # Taken when something answers there.
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
@@ -52,7 +52,11 @@ tarn_pg_start() {
     return 1
   fi
   # Case-insensitive text for every database the tests create (they copy template1).
-  "$bindir/psql" -q -h 127.0.0.1 -p "$port" -U postgres -d template1 -c "CREATE EXTENSION IF NOT EXISTS citext" >/dev/null
+  if ! "$bindir/psql" -q -h 127.0.0.1 -p "$port" -U postgres -d template1 \
+      -c "CREATE EXTENSION IF NOT EXISTS citext" >/dev/null 2>"$dir/psql.log"; then
+    echo "test-services: citext not available; the add-in's schema will create it per database:" >&2
+    cat "$dir/psql.log" >&2
+  fi
   TARN_PG_DIR=$dir
   TARN_PG_BIN=$bindir
   TARN_PG_RUN="${run[*]}"
@@ -69,5 +73,9 @@ tarn_pg_stop() {
   unset TARN_TEST_PGSQL TARN_PG_DIR
 }
 
-tarn_pg_start
+# A server that does not start is reported, and the PostgreSQL test cases then skip with
+# their message; the other tests still run.
+if ! tarn_pg_start; then
+  echo "test-services: WARNING: no PostgreSQL server; PostgreSQL test cases will be skipped" >&2
+fi
 trap tarn_pg_stop EXIT

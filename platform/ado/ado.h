@@ -108,6 +108,9 @@ public:
     Field field(int index) const;
     Field operator[](const QString& name) const { return field(name); }
     bool hasField(const QString& name) const;
+    // The position of a field by name (any letter case; "Table.Column" finds "Column"),
+    // -1 when there is none or the recordset is closed.
+    int fieldIndex(const QString& name) const { return open_ ? indexOf(name) : -1; }
 
 private:
     friend class Connection;

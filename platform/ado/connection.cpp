@@ -90,14 +90,13 @@ DataType adoType(SQLSMALLINT sqlType) {
     }
 }
 
-// Reads a character or binary column in pieces until the driver has given all of it.
-// Returns false for Null.
-bool readAll(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, QByteArray& out, int unit) {
+// Reads a binary column in pieces until the driver has given all of it. Returns false for Null.
+bool readBinary(SQLHSTMT stmt, SQLUSMALLINT column, QByteArray& out) {
     char buffer[8192];
     out.clear();
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt, column, cType, buffer, sizeof buffer, &indicator);
+        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_BINARY, buffer, sizeof buffer, &indicator);
         if (rc == SQL_NO_DATA) {
             return true;
         }
@@ -107,10 +106,35 @@ bool readAll(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, QByteArray& 
         if (indicator == SQL_NULL_DATA) {
             return false;
         }
-        // A piece fills the buffer (less the terminator for text) when more follows.
-        const qsizetype room = static_cast<qsizetype>(sizeof buffer) - (cType == SQL_C_BINARY ? 0 : unit);
-        const qsizetype piece = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
-        out.append(buffer, piece);
+        // A piece fills the buffer when more follows.
+        const qsizetype room = static_cast<qsizetype>(sizeof buffer);
+        out.append(buffer, (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator);
+        if (rc == SQL_SUCCESS) {
+            return true;
+        }
+    }
+}
+
+// Reads a text column in pieces straight into a QString. Returns false for Null.
+bool readText(SQLHSTMT stmt, SQLUSMALLINT column, QString& out) {
+    SQLWCHAR buffer[2048];
+    constexpr qsizetype room = static_cast<qsizetype>(std::size(buffer)) - 1;  // less the terminator
+    out.clear();
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA) {
+            return true;
+        }
+        if (!succeeded(rc)) {
+            throw Error(diagnostics(SQL_HANDLE_STMT, stmt));
+        }
+        if (indicator == SQL_NULL_DATA) {
+            return false;
+        }
+        // A piece fills the buffer when more follows.
+        const qsizetype chars = (indicator == SQL_NO_TOTAL || indicator / 2 > room) ? room : indicator / 2;
+        out.append(reinterpret_cast<const QChar*>(buffer), chars);
         if (rc == SQL_SUCCESS) {
             return true;
         }
@@ -177,15 +201,13 @@ QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT column, DataType type) {
         case DataType::VarBinary:
         case DataType::LongVarBinary: {
             QByteArray bytes;
-            return readAll(stmt, column, SQL_C_BINARY, bytes, 1) ? QVariant(bytes) : QVariant();
+            return readBinary(stmt, column, bytes) ? QVariant(bytes) : QVariant();
         }
         default: {
-            QByteArray bytes;
-            if (!readAll(stmt, column, SQL_C_WCHAR, bytes, sizeof(SQLWCHAR))) {
+            QString text;
+            if (!readText(stmt, column, text)) {
                 return QVariant();
             }
-            const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
-                                                    bytes.size() / static_cast<qsizetype>(sizeof(char16_t)));
             return type == DataType::Date ? parseDateText(text) : QVariant(text);
         }
     }
@@ -196,11 +218,16 @@ QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT column, DataType type) {
 struct Connection::Handles {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT lastId = SQL_NULL_HSTMT;  // prepared query for the last generated id
     bool connected = false;
     Dialect dialect = Dialect::Unknown;
 
     ~Handles() { release(); }
     void release() {
+        if (lastId != SQL_NULL_HSTMT) {
+            SQLFreeHandle(SQL_HANDLE_STMT, lastId);
+            lastId = SQL_NULL_HSTMT;
+        }
         if (connected) {
             SQLDisconnect(dbc);
             connected = false;
@@ -378,10 +405,38 @@ Recordset Connection::execute(const QString& sql, long* recordsAffected, int) {
 }
 
 qint64 Connection::lastInsertId() {
-    const QString sql = h_->dialect == Dialect::PostgreSQL ? QStringLiteral("Select lastval() as id")
-                                                           : QStringLiteral("Select last_insert_rowid() as id");
-    Recordset rs = execute(sql);
-    return rs.eof() ? 0 : rs.field(0).toLongLong();
+    errors_.clear();
+    if (!h_->connected) {
+        errors_.push_back(
+            ErrorRecord{kClosed, QStringLiteral("Operation is not allowed when the object is closed."), {}, 0});
+        throw Error(errors_);
+    }
+    // Asked after every insert that gets numbered: prepared once per connection.
+    if (h_->lastId == SQL_NULL_HSTMT) {
+        auto text = wide(h_->dialect == Dialect::PostgreSQL ? QStringLiteral("Select lastval()")
+                                                            : QStringLiteral("Select last_insert_rowid()"));
+        if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, h_->dbc, &h_->lastId))) {
+            h_->lastId = SQL_NULL_HSTMT;
+            raise(SQL_HANDLE_DBC, h_->dbc, QStringLiteral("No statement could be allocated."));
+        }
+        if (!succeeded(SQLPrepareW(h_->lastId, sqlw(text), static_cast<SQLINTEGER>(text.size())))) {
+            raise(SQL_HANDLE_STMT, h_->lastId, QStringLiteral("The generated id could not be asked for."));
+        }
+    }
+    SQLBIGINT id = 0;
+    SQLLEN indicator = 0;
+    const SQLRETURN executed = SQLExecute(h_->lastId);
+    const SQLRETURN fetched = succeeded(executed) ? SQLFetch(h_->lastId) : executed;
+    if (!succeeded(fetched) || !succeeded(SQLGetData(h_->lastId, 1, SQL_C_SBIGINT, &id, 0, &indicator))) {
+        try {
+            raise(SQL_HANDLE_STMT, h_->lastId, QStringLiteral("The generated id could not be read."));
+        } catch (...) {
+            SQLFreeStmt(h_->lastId, SQL_CLOSE);
+            throw;
+        }
+    }
+    SQLFreeStmt(h_->lastId, SQL_CLOSE);
+    return indicator == SQL_NULL_DATA ? 0 : static_cast<qint64>(id);
 }
 
 void Connection::beginTrans() {

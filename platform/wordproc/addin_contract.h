@@ -11,6 +11,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <cstdint>
 
@@ -59,6 +60,13 @@ using DllUnregisterServerFn = HResult (*)();
 // so that the host's one handler (the Qt boxes, or a test's script) answers every box.
 using HostAskFn = void (*)(const platform::dialogs::Request* request, platform::dialogs::Reply* reply);
 inline constexpr const char* kHostAskSymbol = "wordproc_host_ask";
+// The host's command line, program first, for an add-in that must know how the host was
+// started (empty without a host).
+using HostCommandLineFn = const QStringList* (*)();
+inline constexpr const char* kHostCommandLineSymbol = "wordproc_host_command_line";
+QStringList hostCommandLine();
+void setHostCommandLine(const QStringList& commandLine);
+
 // Points the add-in's own dialog handler at the host's service; false when the host
 // offers none.
 bool useHostDialogs();

@@ -30,6 +30,7 @@ HostAskFn hostAskService();
 AddinHost::AddinHost(Application& application) : application_(application) {
     // The add-ins find the host's message boxes by their exported name.
     [[maybe_unused]] volatile HostAskFn keep = hostAskService();
+    setHostCommandLine(application.commandLine());
 }
 
 AddinHost::~AddinHost() {
@@ -133,6 +134,8 @@ void AddinHost::shutDown() {
         }
         connected_ = false;
     }
+    // Controls the add-ins leave behind go before their libraries.
+    application_.menuBar()->removeTemporary();
     for (auto& addin : addins_) {
         record(*addin, "Terminate");
         addin->object.reset();
@@ -142,7 +145,6 @@ void AddinHost::shutDown() {
         }
     }
     addins_.clear();
-    application_.menuBar()->removeTemporary();
 }
 
 }  // namespace platform::wordproc

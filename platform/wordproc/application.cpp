@@ -5,6 +5,7 @@
 namespace platform::wordproc {
 
 CommandBarButton::CommandBarButton(bool temporary, QObject* parent) : QObject(parent), temporary_(temporary) {}
+CommandBarButton::~CommandBarButton() = default;
 
 void CommandBarButton::setCaption(const QString& caption) {
     caption_ = caption;
@@ -31,6 +32,7 @@ void CommandBarButton::execute() {
 }
 
 CommandBar::CommandBar(const QString& name, QObject* parent) : QObject(parent), name_(name) {}
+CommandBar::~CommandBar() = default;
 
 CommandBarButton* CommandBar::control(int index) const {
     if (index < 1 || index > count()) {
@@ -75,7 +77,7 @@ bool CommandBar::remove(CommandBarButton* control) {
         return false;
     }
     controls_.erase(it);
-    control->deleteLater();
+    delete control;
     emit changed();
     return true;
 }
@@ -94,6 +96,7 @@ void CommandBar::removeTemporary() {
 
 Application::Application(QStringList commandLine, QObject* parent)
     : QObject(parent), commandLine_(std::move(commandLine)), menuBar_(new CommandBar("Menu Bar", this)) {}
+Application::~Application() = default;
 
 void Application::setCaption(const QString& caption) {
     caption_ = caption;

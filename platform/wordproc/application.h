@@ -1,6 +1,11 @@
 #pragma once
 // The word processor's object model as the add-in sees it: the application with its
 // caption, its command line and its command bars. Later parts of the add-in add to it.
+//
+// The host makes these objects and hands them to the add-ins. Their operations are
+// virtual, like the interfaces of the original object model, so that an add-in's call
+// always runs the host's code: a button an add-in adds is made by the host and stays
+// valid after the add-in's library is unloaded.
 
 #include <QObject>
 #include <QPointer>
@@ -17,21 +22,22 @@ public:
     static constexpr int kTypeButton = 1;
 
     explicit CommandBarButton(bool temporary, QObject* parent = nullptr);
+    ~CommandBarButton() override;
 
-    QString caption() const { return caption_; }
-    void setCaption(const QString& caption);
-    QString tag() const { return tag_; }
-    void setTag(const QString& tag);
-    int style() const { return style_; }
-    void setStyle(int style);
-    int faceId() const { return faceId_; }
-    void setFaceId(int face);
-    bool visible() const { return visible_; }
-    void setVisible(bool visible);
-    bool temporary() const { return temporary_; }
+    virtual QString caption() const { return caption_; }
+    virtual void setCaption(const QString& caption);
+    virtual QString tag() const { return tag_; }
+    virtual void setTag(const QString& tag);
+    virtual int style() const { return style_; }
+    virtual void setStyle(int style);
+    virtual int faceId() const { return faceId_; }
+    virtual void setFaceId(int face);
+    virtual bool visible() const { return visible_; }
+    virtual void setVisible(bool visible);
+    virtual bool temporary() const { return temporary_; }
 
     // What a click on the button does: raises clicked().
-    void execute();
+    virtual void execute();
 
 signals:
     void clicked(platform::wordproc::CommandBarButton* button);
@@ -51,22 +57,23 @@ class CommandBar : public QObject {
     Q_OBJECT
 public:
     explicit CommandBar(const QString& name, QObject* parent = nullptr);
+    ~CommandBar() override;
 
-    QString name() const { return name_; }
-    int count() const { return int(controls_.size()); }
+    virtual QString name() const { return name_; }
+    virtual int count() const { return int(controls_.size()); }
     // 1-based, as the controls collection counts.
-    CommandBarButton* control(int index) const;
+    virtual CommandBarButton* control(int index) const;
     // Adds a control of the given type before the 1-based position (at the end when
     // before is 0 or beyond the end). Only type 1 (a button) is known; others give nothing.
-    CommandBarButton* add(int type, int before = 0, bool temporary = false);
+    virtual CommandBarButton* add(int type, int before = 0, bool temporary = false);
     // The first control with this tag, or nothing.
-    CommandBarButton* findControl(const QString& tag) const;
+    virtual CommandBarButton* findControl(const QString& tag) const;
     // The controls collection's look-up by caption (case as stored), or nothing.
-    CommandBarButton* controlByCaption(const QString& caption) const;
+    virtual CommandBarButton* controlByCaption(const QString& caption) const;
     // Deletes the control; false when it is not on this bar.
-    bool remove(CommandBarButton* control);
+    virtual bool remove(CommandBarButton* control);
     // Deletes the temporary controls, as the word processor does when it ends.
-    void removeTemporary();
+    virtual void removeTemporary();
 
 signals:
     void changed();
@@ -80,14 +87,15 @@ class Application : public QObject {
     Q_OBJECT
 public:
     explicit Application(QStringList commandLine = {}, QObject* parent = nullptr);
+    ~Application() override;
 
-    QString caption() const { return caption_; }
-    void setCaption(const QString& caption);
+    virtual QString caption() const { return caption_; }
+    virtual void setCaption(const QString& caption);
     // The host's whole command line, program first.
-    QStringList commandLine() const { return commandLine_; }
+    virtual QStringList commandLine() const { return commandLine_; }
     // The command bar of that name (compared without regard to case), or nothing.
-    CommandBar* commandBar(const QString& name) const;
-    CommandBar* menuBar() const { return menuBar_; }
+    virtual CommandBar* commandBar(const QString& name) const;
+    virtual CommandBar* menuBar() const { return menuBar_; }
 
 signals:
     void captionChanged(const QString& caption);

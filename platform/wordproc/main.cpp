@@ -1,6 +1,11 @@
 // The stand-in word processor: shows its main window, loads the add-ins registered for
 // it and drives their connection contract until the window closes. "-Embedding" (any
 // letter case) marks a start for automation; the add-ins see it on the command line.
+//
+//   wordproc [--register LIBRARY] [--unregister LIBRARY] [-Embedding] [--quit-after=MS]
+//
+// "--register" has the add-in library register itself (its DllRegisterServer) before the
+// add-ins load; "--unregister" has it remove its entries (DllUnregisterServer) and ends.
 
 #include "platform/dialogs/dialogs_qt.h"
 #include "platform/wordproc/addin_host.h"
@@ -11,6 +16,29 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <dlfcn.h>
+
+namespace {
+
+// Calls one of the library's registration entry points; false (with a message) on failure.
+bool callRegistration(const QString& library, const char* entry) {
+    void* handle = dlopen(library.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    QTextStream err(stderr);
+    if (!handle) {
+        err << "wordproc: cannot load " << library << ": " << dlerror() << "\n";
+        return false;
+    }
+    auto fn = reinterpret_cast<platform::wordproc::DllRegisterServerFn>(dlsym(handle, entry));
+    const bool ok = fn && fn() == platform::wordproc::kOk;
+    if (!ok) {
+        err << "wordproc: " << library << ": " << entry << " failed\n";
+    }
+    dlclose(handle);
+    return ok;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName("wordproc");
@@ -18,9 +46,18 @@ int main(int argc, char** argv) {
 
     const QStringList arguments = QApplication::arguments();
     int quitAfterMs = -1;  // "--quit-after=N": close the window after N ms (smoke runs)
-    for (const QString& argument : arguments) {
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
         if (argument.startsWith("--quit-after=")) {
             quitAfterMs = argument.mid(13).toInt();
+        } else if ((argument == "--register" || argument == "--unregister") && i + 1 < arguments.size()) {
+            const bool registering = argument == "--register";
+            if (!callRegistration(arguments[++i], registering ? "DllRegisterServer" : "DllUnregisterServer")) {
+                return 1;
+            }
+            if (!registering) {
+                return 0;
+            }
         }
     }
 

@@ -119,8 +119,21 @@ qint32 AssignBusinessId(Connection& connection, const QString& table, const QStr
 
 qint32 InsertAndNumber(Connection& connection, const QString& insertSql, const QString& table,
                        const QString& businessIdColumn) {
-    connection.execute(insertSql);
-    return AssignBusinessId(connection, table, businessIdColumn);
+    qint64 id = 0;
+    if (connection.dialect() == Dialect::PostgreSQL) {
+        // The server hands the generated id back from the insert itself: one round trip less.
+        QString sql = insertSql.trimmed();
+        while (sql.endsWith(u';')) {
+            sql.chop(1);
+        }
+        platform::ado::Recordset inserted = connection.execute(sql + QStringLiteral(" RETURNING Id"));
+        id = inserted.field(0).toLongLong();
+    } else {
+        connection.execute(insertSql);
+        id = connection.lastInsertId();
+    }
+    connection.execute(QStringLiteral("Update %1 set %2 = Id where Id = %3").arg(table, businessIdColumn).arg(id));
+    return static_cast<qint32>(id);
 }
 
 QString ReadMemoField(const platform::ado::Field& field) {

@@ -15,10 +15,18 @@ int FillList(platform::ado::Connection& connection, const QString& sql, QListWid
              const QString& idField, qint32 selectId) {
     platform::ado::Recordset rs = connection.execute(sql);
     list->clear();
-    for (; !rs.eof(); rs.moveNext()) {
-        auto* item = new QListWidgetItem(rs.field(textField).toString());
-        item->setData(kItemDataRole, rs.field(idField).toInt());
-        list->addItem(item);
+    if (!rs.eof()) {
+        // Look the two columns up once; a missing one raises before anything is added.
+        const int textIndex = rs.fieldIndex(textField);
+        const int idIndex = rs.fieldIndex(idField);
+        if (textIndex < 0 || idIndex < 0) {
+            rs.field(textIndex < 0 ? textField : idField);  // raises the not-found error
+        }
+        for (; !rs.eof(); rs.moveNext()) {
+            auto* item = new QListWidgetItem(rs.field(textIndex).toString());
+            item->setData(kItemDataRole, rs.field(idIndex).toInt());
+            list->addItem(item);
+        }
     }
     rs.close();
     for (int row = 0; row < list->count(); ++row) {

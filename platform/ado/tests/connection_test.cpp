@@ -1,6 +1,8 @@
 #include "platform/ado/ado.h"
+#include "platform/ado/data_sources.h"
 #include "platform/ado/testing/odbc_test_env.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QTime>
 #include <gtest/gtest.h>
@@ -188,6 +190,21 @@ TEST_P(ConnectionTest, OriginalDialectFormsRun) {
     EXPECT_EQ(rs["Num"].toInt(), rs["Id"].toInt());
     c_.execute("Delete  * from t");
     EXPECT_EQ(c_.execute("Select * from t").recordCount(), 0);
+}
+
+// Opening by data-source name resolves the registered driver and attributes. A name of
+// its own per test: the driver manager caches ini files within a second (see TestDatabase).
+TEST_P(ConnectionTest, OpensByRegisteredDataSourceName) {
+    static int count = 0;
+    const QString name = QStringLiteral("TarnCheck%1x%2").arg(QCoreApplication::applicationPid()).arg(++count);
+    ASSERT_TRUE(registerDataSource(name, db_->driver(), db_->attributes()).ok);
+    Connection byName;
+    byName.open("DSN=" + name);
+    EXPECT_EQ(byName.dialect(), GetParam() == Backend::SQLite ? Dialect::SQLite : Dialect::PostgreSQL);
+    c_.execute("Insert into t (Num) Values(11)");
+    EXPECT_EQ(byName.execute("Select Num from t")["Num"].toInt(), 11);
+    byName.close();
+    removeDataSource(name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, TARN_ALL_BACKENDS, testing::backendName);

@@ -1,40 +1,37 @@
-#include "addin/core/db/database.h"
-#include "platform/ado/testing/odbc_test_env.h"
+#include "addin/core/db/testing/database_fixture.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
-#include <optional>
 
 namespace duruduz {
 namespace {
 
-using platform::ado::testing::Backend;
-
-class FillListTest : public ::testing::TestWithParam<Backend> {
+class FillListTest : public testing::DatabaseTest {
 protected:
     void SetUp() override {
-        TARN_REQUIRE_BACKEND(GetParam());
-        db_.emplace(GetParam());
-        c_.open(db_->connectionString());
-        CreateSchema(c_);
+        DatabaseTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         for (const char* name : {"Bakker", "akkerman", "Zwart"}) {
-            InsertAndNumber(c_, QStringLiteral("Insert into Contacts (Fullname,User_Id) Values('%1',7)").arg(name),
+            InsertAndNumber(connection(),
+                            QStringLiteral("Insert into Contacts (Fullname,User_Id) Values('%1',7)").arg(name),
                             "Contacts", "Contact_Id");
         }
     }
     qint32 idOf(const QString& name) {
-        return c_.execute("Select Contact_Id from Contacts where Fullname = '" + name + "'")["Contact_Id"].toInt();
+        return connection()
+            .execute("Select Contact_Id from Contacts where Fullname = '" + name + "'")["Contact_Id"]
+            .toInt();
     }
-    std::optional<platform::ado::testing::TestDatabase> db_;
-    platform::ado::Connection c_;
     QListWidget list_;
 };
 
 TEST_P(FillListTest, FillsInQueryOrderAndSelectsTheGivenId) {
     list_.addItem("stale");
-    const int n =
-        FillList(c_, "Select Contact_Id, Fullname from Contacts where User_Id  =7 and not deleted order by fullname ",
-                 &list_, "Fullname", "Contact_Id", idOf("Bakker"));
+    const int n = FillList(
+        connection(), "Select Contact_Id, Fullname from Contacts where User_Id  =7 and not deleted order by fullname ",
+        &list_, "Fullname", "Contact_Id", idOf("Bakker"));
     ASSERT_EQ(n, 3);
     EXPECT_EQ(list_.item(0)->text(), "akkerman");  // order ignores case
     EXPECT_EQ(list_.item(1)->text(), "Bakker");
@@ -44,17 +41,21 @@ TEST_P(FillListTest, FillsInQueryOrderAndSelectsTheGivenId) {
 }
 
 TEST_P(FillListTest, EmptyResultOrUnknownIdSelectsNothing) {
-    EXPECT_EQ(FillList(c_, "Select * from Contacts where User_Id = 8", &list_, "Fullname", "Contact_Id", 0), 0);
+    EXPECT_EQ(FillList(connection(), "Select * from Contacts where User_Id = 8", &list_, "Fullname", "Contact_Id", 0),
+              0);
     EXPECT_EQ(list_.count(), 0);
     EXPECT_EQ(list_.currentRow(), -1);
-    EXPECT_EQ(FillList(c_, "Select * from Contacts where User_Id = 7", &list_, "Fullname", "Contact_Id", 9999), 3);
+    EXPECT_EQ(
+        FillList(connection(), "Select * from Contacts where User_Id = 7", &list_, "Fullname", "Contact_Id", 9999), 3);
     EXPECT_EQ(list_.currentRow(), -1);
     EXPECT_TRUE(list_.selectedItems().isEmpty());
 }
 
 TEST_P(FillListTest, ABadQueryOrColumnRaisesAndCrashesNothing) {
-    EXPECT_THROW(FillList(c_, "Select * from Nowhere", &list_, "Fullname", "Contact_Id", 0), platform::ado::Error);
-    EXPECT_THROW(FillList(c_, "Select * from Contacts", &list_, "NoColumn", "Contact_Id", 0), platform::ado::Error);
+    EXPECT_THROW(FillList(connection(), "Select * from Nowhere", &list_, "Fullname", "Contact_Id", 0),
+                 platform::ado::Error);
+    EXPECT_THROW(FillList(connection(), "Select * from Contacts", &list_, "NoColumn", "Contact_Id", 0),
+                 platform::ado::Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FillListTest, TARN_ALL_BACKENDS, platform::ado::testing::backendName);

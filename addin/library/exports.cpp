@@ -1,0 +1,109 @@
+// The library's exported entry points: registration with the word processor, the class
+// object of the add-in (whose first request runs the start-up procedure once), and the
+// answer whether the library may be unloaded.
+
+#include "addin/core/startup/startup.h"
+#include "addin/core/state/state.h"
+#include "addin/library/connect.h"
+#include "addin/library/registration.h"
+#include "addin/library/settings_window.h"
+#include "platform/ado/ado.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/dialogs_qt.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cstring>
+#include <dlfcn.h>
+
+namespace {
+
+using namespace platform::wordproc;
+
+int liveFactories = 0;
+
+class ConnectFactory : public ClassFactory {
+public:
+    ConnectFactory() { ++liveFactories; }
+    ~ConnectFactory() override { --liveFactories; }
+    AddinInstance* CreateInstance() override {
+        // The command line of the word processor that loads the add-in.
+        QStringList commandLine = hostCommandLine();
+        if (commandLine.isEmpty() && QCoreApplication::instance()) {
+            commandLine = QCoreApplication::arguments();
+        }
+        return new addin::Connect(commandLine);
+    }
+};
+
+QString ownLibraryPath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ownLibraryPath), &info) == 0 || !info.dli_fname) {
+        return {};
+    }
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
+}
+
+// Runs start-up once per load. False when it ended with an error (already reported).
+bool startUpOnce() {
+    static int outcome = -1;
+    if (outcome >= 0) {
+        return outcome == 1;
+    }
+    addin::setLibraryFolder(QFileInfo(ownLibraryPath()).absolutePath());
+    if (!platform::wordproc::useHostDialogs() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        platform::dialogs::installQtDialogs();
+    }
+    addin::startupServices().showSettingsFirstTime = &addin::frmSettings::showFirstTime;
+    try {
+        addin::Main();
+        outcome = 1;
+    } catch (const platform::ado::Error& error) {
+        platform::dialogs::error(addin::systemManagerTitle(), QString::fromUtf8(error.what()));
+        outcome = 0;
+    } catch (const std::exception& error) {
+        platform::dialogs::error(addin::systemManagerTitle(), QString::fromUtf8(error.what()));
+        outcome = 0;
+    }
+    return outcome == 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) HResult DllGetClassObject(const char* classId, const char* iface,
+                                                                 void** object) {
+    if (!object) {
+        return kFail;
+    }
+    *object = nullptr;
+    if (!classId || QString::fromUtf8(classId).compare(addin::kConnectClassId, Qt::CaseInsensitive) != 0) {
+        return kClassNotAvailable;
+    }
+    if (!iface || std::strcmp(iface, kClassFactoryInterface) != 0) {
+        return kNoInterface;
+    }
+    if (!startUpOnce()) {
+        return kFail;
+    }
+    *object = static_cast<ClassFactory*>(new ConnectFactory);
+    return kOk;
+}
+
+// The add-in state keeps the database connection open for the whole load, so the
+// library stays loaded once start-up has opened it.
+__attribute__((visibility("default"))) HResult DllCanUnloadNow() {
+    const bool inUse = liveFactories > 0 || addin::Connect::liveObjects() > 0 || addin::publieken().AdoConnection;
+    return inUse ? kFalse : kOk;
+}
+
+__attribute__((visibility("default"))) HResult DllRegisterServer() {
+    return addin::registerServer(ownLibraryPath()) ? kOk : kFail;
+}
+
+__attribute__((visibility("default"))) HResult DllUnregisterServer() {
+    return addin::unregisterServer() ? kOk : kFail;
+}
+
+}  // extern "C"

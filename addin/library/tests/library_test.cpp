@@ -1,0 +1,123 @@
+// Loads the built add-in library the way the word processor does and drives it.
+#include "platform/ado/testing/odbc_test_env.h"
+#include "platform/registry/registry.h"
+#include "platform/testsupport/test_env.h"
+#include "platform/wordproc/addin_host.h"
+#include "platform/wordproc/application.h"
+#include "platform/wordproc/host_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenuBar>
+#include <dlfcn.h>
+
+using namespace platform::wordproc;
+using platform::dialogs::Kind;
+using platform::registry::Key;
+using platform::registry::Root;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+const char* const kProgId = "CarrowAndTessel.Connect";
+
+class LibraryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::ado::testing::usePrivateOdbcConfig();
+        qputenv("DURUDUZ_DATA_DIR", (testsupport::scratchDir() + "/data").toLocal8Bit());
+        // No splash: the tests look at what start-up leaves, not at the window.
+        Key::open(Root::CurrentUser, "Software\\Carrow & Tessel\\Misc", true)
+            ->writeString("Personal_Show_Screen", "No");
+    }
+    static HResult callExport(const char* name) {
+        void* library = dlopen(DURUDUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(library, nullptr) << dlerror();
+        auto fn = reinterpret_cast<HResult (*)()>(dlsym(library, name));
+        EXPECT_NE(fn, nullptr) << name;
+        const HResult result = fn ? fn() : kFail;
+        dlclose(library);
+        return result;
+    }
+    static QStringList visibleButtons(const Application& app) {
+        QStringList captions;
+        for (int i = 1; i <= app.menuBar()->count(); ++i) {
+            if (app.menuBar()->control(i)->visible()) {
+                captions << app.menuBar()->control(i)->caption();
+            }
+        }
+        return captions;
+    }
+};
+
+TEST_F(LibraryTest, RegistersAndUnregistersWithTheWordProcessor) {
+    ASSERT_EQ(callExport("DllRegisterServer"), kOk);
+    auto entry = Key::open(Root::CurrentUser, QString(kAddinsKey) + "\\" + kProgId);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->readInteger("LoadBehavior"), 3);
+    EXPECT_EQ(entry->readString("FriendlyName"), "My Add-In");
+    const QString classId = Key::open(Root::ClassesRoot, QString(kProgId) + "\\CLSID")->readString("").value_or("");
+    ASSERT_FALSE(classId.isEmpty());
+    const auto server = Key::open(Root::ClassesRoot, inprocServerKey(classId));
+    ASSERT_TRUE(server);
+    EXPECT_EQ(QFileInfo(server->readString("").value_or("")).canonicalFilePath(),
+              QFileInfo(DURUDUZ_LIBRARY).canonicalFilePath());
+    ASSERT_EQ(callExport("DllUnregisterServer"), kOk);
+    EXPECT_FALSE(Key::exists(Root::CurrentUser, QString(kAddinsKey) + "\\" + kProgId));
+    EXPECT_FALSE(Key::exists(Root::ClassesRoot, classIdKey(classId)));
+}
+
+TEST_F(LibraryTest, HostStartsTheAddinOnceAndDrivesItsButtons) {
+    ASSERT_EQ(callExport("DllRegisterServer"), kOk);
+    Application app({"wordproc"});
+    HostWindow window(app);
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expect(Kind::Information);  // the new user, once: start-up runs once per load
+        AddinHost host(app);
+        host.loadRegistered();
+        ASSERT_TRUE(host.problems().isEmpty()) << host.problems().join("\n").toStdString();
+        const QString classId = Key::open(Root::ClassesRoot, QString(kProgId) + "\\CLSID")->readString("").value_or("");
+        ASSERT_TRUE(host.loadLibrary("Second.Instance", DURUDUZ_LIBRARY, classId));
+        host.startUp();
+        EXPECT_EQ(visibleButtons(app), QStringList({"&Cardora"}));  // one set: leftovers go first
+        EXPECT_EQ(app.menuBar()->count(), 4);
+        EXPECT_EQ(app.caption(), "No contacts / companies selected");
+        QApplication::processEvents();
+        EXPECT_EQ(window.windowTitle(), "No contacts / companies selected");
+        ASSERT_EQ(window.menuBar()->actions().size(), 1);
+        window.show();
+        window.grab().save(qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir()) + "/host-with-addin.png");
+        host.shutDown();
+        EXPECT_EQ(app.menuBar()->count(), 0);
+        EXPECT_EQ(host.trace().first(), QString(kProgId) + ": Initialize");
+        EXPECT_EQ(host.trace().last(), "Second.Instance: Terminate");
+        // Its database connection stays open for the whole load, so the library stays.
+        void* stillLoaded = dlopen(DURUDUZ_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_NE(stillLoaded, nullptr);
+        if (stillLoaded) {
+            dlclose(stillLoaded);
+        }
+    }
+}
+
+TEST_F(LibraryTest, EmbeddingKeepsTheAddinInactive) {
+    ASSERT_EQ(callExport("DllRegisterServer"), kOk);
+    Application app({"wordproc", "-Embedding"});
+    ScriptedDialogs dialogs;
+    dialogs
+        .expect(Kind::Information)  // the new user
+        .expect(Kind::Error);       // not meant to work with other programs
+    AddinHost host(app);
+    host.loadRegistered();
+    ASSERT_EQ(host.loadedCount(), 1);
+    host.startUp();
+    EXPECT_EQ(app.menuBar()->count(), 0);
+    EXPECT_TRUE(app.caption().isEmpty());
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_TRUE(dialogs.seen()[1].text.startsWith("Word Add-In is not meant to work with other apps"));
+    host.shutDown();
+}
+
+}  // namespace

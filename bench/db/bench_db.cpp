@@ -1,0 +1,234 @@
+// Contacts written and listed the way the add-in does it (one insert statement, numbered
+// by its generated id; the list query of the contacts list read row by row), through
+// ODBC on SQLite and, when TARN_TEST_PGSQL names a server, on PostgreSQL; and the same
+// rows through the sqlite3 C API directly (prepared statements in one transaction) as
+// the floor to compare with.
+#include "addin/core/db/database.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kUser = 7;
+
+QString contactInsert(int i) {
+    return QStringLiteral(
+               "Insert Into Contacts (Contact_Id,FirstName,MiddleName,LastName,Fullname,Attn,Salutation,Function,"
+               "Department,Phone,Mobile,Fax,EmailAddress,Company_Id,User_Id,Deleted) Values(0,'Jan','van','Dam%1',"
+               "'Jan van Dam%1','','Dear Jan','Buyer','Sales','+31 20 555 %1','06 555 %1','','jan%1@example.com',0,%2,"
+               "False)")
+        .arg(i)
+        .arg(kUser);
+}
+
+const QString kListQuery =
+    QStringLiteral("Select Contact_Id, Fullname from Contacts where User_Id  =7 and not deleted order by fullname ");
+
+QString postgresString() {
+    const QString server = qEnvironmentVariable("TARN_TEST_PGSQL");
+    return server.isEmpty() ? QString() : QStringLiteral("Driver={PostgreSQL Unicode};") + server + u';';
+}
+
+// A fresh database with the add-in's tables: a SQLite file, or a new PostgreSQL database.
+struct Database {
+    QTemporaryDir folder;
+    QString connectionString;
+    QString adminString;
+    QString name;
+
+    explicit Database(bool postgres) {
+        if (!postgres) {
+            connectionString =
+                QStringLiteral("Driver={SQLite3};Database=") + folder.path() + QStringLiteral("/b.sqlite;");
+        } else {
+            adminString = postgresString() + QStringLiteral("Database=postgres;");
+            name = QStringLiteral("tarn_bench_%1").arg(QCoreApplication::applicationPid());
+            platform::ado::Connection admin;
+            admin.open(adminString);
+            admin.execute("DROP DATABASE IF EXISTS " + name);
+            admin.execute("CREATE DATABASE " + name);
+            connectionString = postgresString() + QStringLiteral("Database=") + name + u';';
+        }
+        platform::ado::Connection c;
+        c.open(connectionString);
+        duruduz::CreateSchema(c);
+    }
+    ~Database() {
+        if (!name.isEmpty()) {
+            platform::ado::Connection admin;
+            admin.open(adminString);
+            admin.execute("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+        }
+    }
+};
+
+void insertThroughOdbc(benchmark::State& state, bool postgres) {
+    if (postgres && postgresString().isEmpty()) {
+        state.SkipWithError("TARN_TEST_PGSQL not set (source scripts/test-services.sh)");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<Database>(postgres);
+        platform::ado::Connection c;
+        c.open(db->connectionString);
+        state.ResumeTiming();
+        c.beginTrans();
+        for (int i = 0; i < kRows; ++i) {
+            duruduz::InsertAndNumber(c, contactInsert(i), QStringLiteral("Contacts"), QStringLiteral("Contact_Id"));
+        }
+        c.commitTrans();
+        state.PauseTiming();
+        c.close();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void listThroughOdbc(benchmark::State& state, bool postgres) {
+    if (postgres && postgresString().isEmpty()) {
+        state.SkipWithError("TARN_TEST_PGSQL not set (source scripts/test-services.sh)");
+        return;
+    }
+    Database db(postgres);
+    platform::ado::Connection c;
+    c.open(db.connectionString);
+    c.beginTrans();
+    for (int i = 0; i < kRows; ++i) {
+        duruduz::InsertAndNumber(c, contactInsert(i), QStringLiteral("Contacts"), QStringLiteral("Contact_Id"));
+    }
+    c.commitTrans();
+    QListWidget list;
+    for (auto _ : state) {
+        const int n =
+            duruduz::FillList(c, kListQuery, &list, QStringLiteral("Fullname"), QStringLiteral("Contact_Id"), 0);
+        if (n != kRows) {
+            state.SkipWithError("wrong row count");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void check(int rc, sqlite3* db, benchmark::State& state) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        state.SkipWithError(sqlite3_errmsg(db));
+    }
+}
+
+// The same rows through the sqlite3 C API: a prepared insert and the numbering update per
+// row, in one transaction.
+void fillDirect(sqlite3* db, benchmark::State& state) {
+    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, state);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* number = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "Insert Into Contacts (Contact_Id,FirstName,MiddleName,LastName,Fullname,Attn,Salutation,"
+                             "Function,Department,Phone,Mobile,Fax,EmailAddress,Company_Id,User_Id,Deleted) "
+                             "Values(0,'Jan','van',?1,?2,'','Dear Jan','Buyer','Sales',?3,?4,'',?5,0,?6,0)",
+                             -1, &insert, nullptr),
+          db, state);
+    check(sqlite3_prepare_v2(db, "Update Contacts set Contact_Id = Id where Id = ?1", -1, &number, nullptr), db, state);
+    for (int i = 0; i < kRows; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray last = "Dam" + n, full = "Jan van Dam" + n, phone = "+31 20 555 " + n, mobile = "06 555 " + n,
+                         mail = "jan" + n + "@example.com";
+        sqlite3_bind_text(insert, 1, last.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, full.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, phone.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, mobile.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 5, mail.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 6, kUser);
+        check(sqlite3_step(insert), db, state);
+        sqlite3_reset(insert);
+        sqlite3_bind_int64(number, 1, sqlite3_last_insert_rowid(db));
+        check(sqlite3_step(number), db, state);
+        sqlite3_reset(number);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_finalize(number);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, state);
+}
+
+sqlite3* openDirect(const QString& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    return db;
+}
+
+void BM_InsertContacts_Odbc_SQLite(benchmark::State& state) {
+    insertThroughOdbc(state, false);
+}
+void BM_InsertContacts_Odbc_PostgreSQL(benchmark::State& state) {
+    insertThroughOdbc(state, true);
+}
+void BM_ListContacts_Odbc_SQLite(benchmark::State& state) {
+    listThroughOdbc(state, false);
+}
+void BM_ListContacts_Odbc_PostgreSQL(benchmark::State& state) {
+    listThroughOdbc(state, true);
+}
+
+void BM_InsertContacts_SqliteApi(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Database schema(false);  // the same tables, made through ODBC
+        sqlite3* db = openDirect(schema.folder.path() + QStringLiteral("/b.sqlite"));
+        state.ResumeTiming();
+        fillDirect(db, state);
+        state.PauseTiming();
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_ListContacts_SqliteApi(benchmark::State& state) {
+    Database schema(false);
+    sqlite3* db = openDirect(schema.folder.path() + QStringLiteral("/b.sqlite"));
+    fillDirect(db, state);
+    QListWidget list;
+    for (auto _ : state) {
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, kListQuery.toUtf8().replace("not deleted", "not Deleted").constData(), -1, &select,
+                           nullptr);
+        list.clear();
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            auto* item =
+                new QListWidgetItem(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 1))));
+            item->setData(Qt::UserRole, sqlite3_column_int(select, 0));
+            list.addItem(item);
+        }
+        sqlite3_finalize(select);
+        if (list.count() != kRows) {
+            state.SkipWithError("wrong row count");
+        }
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(BM_InsertContacts_Odbc_SQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InsertContacts_SqliteApi)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListContacts_Odbc_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListContacts_SqliteApi)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertContacts_Odbc_PostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListContacts_Odbc_PostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
