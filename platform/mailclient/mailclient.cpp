@@ -16,27 +16,35 @@ namespace platform::mailclient {
 
 namespace detail {
 
-// The open store: its root and the index of every contacts folder used so far.
+// The open store: its root and the indexes of the contacts folders in use. An index lives
+// as long as a folder or item refers to it (each holds a kernel watch, a limited resource);
+// the default contacts folder's index is kept for the whole session.
 class Store {
 public:
     explicit Store(QString root) : root_(std::move(root)) {}
     const QString& root() const { return root_; }
 
     std::shared_ptr<FolderIndex> index(const QString& path) {
-        auto& slot = indexes_[path];
-        if (!slot) slot = std::make_shared<FolderIndex>(path);
-        return slot;
+        std::shared_ptr<FolderIndex> index = indexes_[path].lock();
+        if (!index) {
+            index = std::make_shared<FolderIndex>(path);
+            indexes_[path] = index;
+            if (path == root_ + "/Contacts") contacts_ = index;
+        }
+        return index;
     }
-    // Drops the indexes of a removed folder and of everything below it.
+    // Forgets the indexes of a removed folder and of everything below it.
     void dropBelow(const QString& path) {
         const QString prefix = path + '/';
-        std::erase_if(indexes_,
-                      [&](const auto& entry) { return entry.first == path || entry.first.startsWith(prefix); });
+        const auto below = [&](const QString& p) { return p == path || p.startsWith(prefix); };
+        std::erase_if(indexes_, [&](const auto& entry) { return below(entry.first); });
+        if (contacts_ && below(contacts_->path())) contacts_.reset();
     }
 
 private:
     QString root_;
-    std::map<QString, std::shared_ptr<FolderIndex>> indexes_;
+    std::map<QString, std::weak_ptr<FolderIndex>> indexes_;
+    std::shared_ptr<FolderIndex> contacts_;
 };
 
 }  // namespace detail
@@ -172,7 +180,8 @@ int Folder::defaultItemType() const {
 
 std::shared_ptr<detail::FolderIndex> Folder::index() const {
     if (type_ != FolderContacts) throw MailClientError("The folder " + path_.toStdString() + " holds no contact items");
-    return store_->index(path_);
+    if (!index_) index_ = store_->index(path_);
+    return index_;
 }
 
 std::vector<ContactItem> Folder::items() const {

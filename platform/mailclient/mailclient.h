@@ -141,6 +141,7 @@ private:
     std::shared_ptr<detail::Store> store_;
     QString path_;
     int type_;
+    mutable std::shared_ptr<detail::FolderIndex> index_;  // made on first use
 };
 
 // The namespace of the mail client ("MAPI"): its default folders by number.

@@ -1,5 +1,6 @@
 #include "addin/core/db/database.h"
-#include "addin/core/records/active_names.h"
+#include "addin/core/db/testing/database_fixture.h"
+#include "addin/core/records/current_records.h"
 #include "addin/core/records/company.h"
 #include "addin/core/records/duruduz.h"
 #include "addin/core/state/state.h"
@@ -20,7 +21,6 @@ using addin::records::Company;
 using addin::records::Duruduz;
 using platform::ado::Connection;
 using platform::ado::Recordset;
-using platform::ado::testing::Backend;
 namespace mail = platform::mailclient;
 
 namespace {
@@ -28,22 +28,23 @@ namespace {
 constexpr qint32 kUser = 5;
 constexpr qint32 kOtherUser = 7;
 
-class RecordsTest : public ::testing::TestWithParam<Backend> {
+class RecordsTest : public duruduz::testing::DatabaseTest {
 protected:
     void SetUp() override {
-        TARN_REQUIRE_BACKEND(GetParam());
-        db_.emplace(GetParam());
+        DatabaseTest::SetUp();
+        if (IsSkipped()) return;
         addin::resetState();
-        auto connection = std::make_shared<Connection>();
-        connection->open(db_->connectionString());
-        duruduz::CreateSchema(*connection);
-        publieken().AdoConnection = connection;
+        // The records reach the database through the add-in state; the fixture owns it.
+        publieken().AdoConnection = std::shared_ptr<Connection>(&connection(), [](Connection*) {});
         publieken().CurrentUserId = kUser;
         publieken().OwnUserId = kUser;
         mailRoot_ = testsupport::scratchDir() + "/mail-" + QUuid::createUuid().toString(QUuid::Id128);
         publieken().OutlookNamespace = mail::Namespace::logon(mailRoot_);
     }
-    void TearDown() override { addin::resetState(); }
+    void TearDown() override {
+        addin::resetState();
+        DatabaseTest::TearDown();
+    }
 
     Connection& db() { return *publieken().AdoConnection; }
     Recordset query(const QString& sql) { return db().execute(sql); }
@@ -86,7 +87,6 @@ protected:
     }
     mail::Folder contactsFolder() { return publieken().OutlookNamespace->defaultFolder(mail::FolderContacts); }
 
-    std::optional<platform::ado::testing::TestDatabase> db_;
     QString mailRoot_;
 };
 
@@ -185,7 +185,7 @@ TEST_P(RecordsTest, CompanyDuplicateNames) {
 TEST_P(RecordsTest, ANewRowGetsItsOwnIdWhileAnotherInsertIsPending) {
     // Another user's insert on another connection has made its row but not yet numbered it.
     Connection other;
-    other.open(db_->connectionString());
+    other.open(database().connectionString());
     other.execute("Insert Into Contacts (FullName,User_Id) Values('Pending Contact'," + QString::number(kUser) + ")");
     other.execute("Insert Into Companies (Bedrijfsnaam,User_Id) Values('Pending Company'," + QString::number(kUser) +
                   ")");
@@ -641,10 +641,11 @@ TEST(RecordFields, TheActiveNamesComeFromTheCurrentRecords) {
     addin::resetState();
     EXPECT_EQ(addin::records::currentActiveNames().companyId, 0);
     EXPECT_EQ(addin::records::currentActiveNames().contactId, 0);
-    publieken().CurrentCompany = std::make_shared<Company>();
+    addin::records::makeCurrentRecords();
+    ASSERT_TRUE(publieken().CurrentCompany && publieken().CurrentContact);
+    EXPECT_EQ(addin::records::currentActiveNames().companyId, 0);
     publieken().CurrentCompany->setLng_Company_Id(4);
     publieken().CurrentCompany->setStrBedrijfsnaam("Acme");
-    publieken().CurrentContact = std::make_shared<Duruduz>();
     publieken().CurrentContact->setContact_Id(9);
     publieken().CurrentContact->setStrFullName("Jan Jansen");
     const addin::ActiveNames names = addin::records::currentActiveNames();

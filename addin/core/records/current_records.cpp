@@ -1,10 +1,15 @@
-#include "addin/core/records/active_names.h"
+#include "addin/core/records/current_records.h"
 
 #include "addin/core/records/company.h"
 #include "addin/core/records/duruduz.h"
 #include "addin/core/state/state.h"
 
 namespace addin::records {
+
+void makeCurrentRecords() {
+    publieken().CurrentContact = std::make_shared<Duruduz>();
+    publieken().CurrentCompany = std::make_shared<Company>();
+}
 
 ActiveNames currentActiveNames() {
     ActiveNames names;
