@@ -207,8 +207,8 @@ private:
             return;
         }
         const TAEHline& first = laid.lines.front();
-        const int l = para.style.GetLeftMargin() + (box_.IsCellBox() ? box_.layout_->CellInset() : 0);
-        const int indent = para.style.GetFirstIndent();
+        const int l = LayoutLength(para.style.GetLeftMargin()) + (box_.IsCellBox() ? box_.layout_->CellInset() : 0);
+        const int indent = LayoutLength(para.style.GetFirstIndent());
         const int ascent0 = para.length() > 0 ? para.chars[0].ascent : first.ascent;
         const int top = textTop + first.top + first.ascent - ascent0;
         const QFontMetrics fm(p_.font());
