@@ -50,6 +50,14 @@ void MarkupCellGrid::readNoCells() {
     }
 }
 
+std::vector<const ParagraphList*> MarkupCellGrid::cellTexts() const {
+    std::vector<const ParagraphList*> texts;
+    for (const ParagraphList& cell : cells_) {
+        texts.push_back(&cell);
+    }
+    return texts;
+}
+
 void MarkupCellGrid::writeCells(QByteArray& out) const {
     if (!loaded_ || writing_) {
         out.append("<@>");

@@ -13,6 +13,7 @@ public:
     void readCells(MarkupStream& stream, const PasteTranslation* translation, bool readOnly, bool locked) override;
     void readNoCells() override;
     void writeCells(QByteArray& out) const override;
+    std::vector<const ParagraphList*> cellTexts() const override;
 
     int rows() const { return rows_; }
     int columns() const { return columns_; }

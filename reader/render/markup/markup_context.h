@@ -10,12 +10,14 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace render {
 
 class MarkupStream;
+class TAEHparag;
 
 // Identifier translations used while pasting: old style ObjectIds (kind 17) and
 // LocalObjectIds to the new ones, and old control indexes of object marks to new ones.
@@ -39,6 +41,8 @@ public:
     virtual void readNoCells() {}
     // Appends the cell texts, each followed by "<T>" (or "<@>" for a table that has none).
     virtual void writeCells(QByteArray& out) const = 0;
+    // The cell texts, row after row, for copying a table with its cells.
+    virtual std::vector<const std::vector<std::unique_ptr<TAEHparag>>*> cellTexts() const { return {}; }
 };
 
 // An object shown inside a text: one entry of the page's control index list.

@@ -301,6 +301,13 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     font_ = runFont_;
     measure();
     para_.defaultLineHeight = height_;
+    // Room for the characters up to the next paragraph (tags included, so a little more).
+    // Looked for within a bounded window, so that many openers never rescan a long text.
+    const qsizetype window = qMin<qsizetype>(s_.end() - s_.pos(), 1 << 16);
+    const qsizetype next = QByteArrayView(s_.data() + s_.pos(), window).indexOf(QByteArrayView("<Z"));
+    const qsizetype room = next < 0 ? window : next;
+    para_.text.reserve(room);
+    para_.chars.reserve(static_cast<size_t>(room) + 1);
     return Opener::Paragraph;
 }
 

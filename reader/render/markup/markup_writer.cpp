@@ -134,6 +134,7 @@ void appendRunTag(QByteArray& out, const TAEHFontStyle& run, const TAEHParaStyle
 
 qsizetype TAEHparag::WriteMarkupRange(QByteArray& target, bool withoutCells, int first, int end) const {
     QByteArray out;
+    out.reserve(text.size() + text.size() / 4 + 64);
     appendOpener(out, style);
     const int length = this->length();
     if (end < 0 || end > length) {
@@ -196,7 +197,23 @@ qsizetype TAEHparag::WriteMarkupRange(QByteArray& target, bool withoutCells, int
             }
             continue;
         }
+        // A run of plain characters that need no tag is copied at once.
+        int stop = i + 1;
+        while (stop < end) {
+            const TAEHcharRec& next = chars[static_cast<size_t>(stop)];
+            const unsigned char c = static_cast<unsigned char>(text[stop]);
+            if (next.runStyle >= 0 || next.object >= 0 || next.link != lastLink || c < 32 || c == '&' || c == '<' ||
+                c == '>') {
+                break;
+            }
+            ++stop;
+        }
         const char ch = text[i];
+        if (stop > i + 1 && static_cast<unsigned char>(ch) >= 32 && ch != '&' && ch != '<' && ch != '>') {
+            out.append(text.constData() + i, stop - i);
+            i = stop - 1;
+            continue;
+        }
         switch (ch) {
             case '&':
                 out.append("&amp;");

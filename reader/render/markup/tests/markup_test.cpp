@@ -1,6 +1,8 @@
 #include "reader/render/markup/fake_markup_context.h"
 #include "reader/render/markup/paragraph.h"
 
+#include "platform/testsupport/test_env.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -121,6 +123,21 @@ TEST_F(MarkupTest, ValuesCutOffByTheEndOfTheTextAreReportedOnce) {
         EXPECT_EQ(context.truncatedErrors, c.errors) << c.stored.constData();
         EXPECT_EQ(context.truncatedInformations, c.informations) << c.stored.constData();
     }
+}
+
+// Without a context of its own, a cut-off value shows the error box and a cut-off font
+// name the information box.
+TEST(MarkupBoxesTest, ACutOffValueShowsTruncatedLine) {
+    struct BoxContext : FakeMarkupContext {
+        void reportTruncatedLine(bool asError) override { MarkupContext::reportTruncatedLine(asError); }
+    } context;
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expect(platform::dialogs::Kind::Error).expect(platform::dialogs::Kind::Information);
+    EXPECT_EQ(WriteTextToBytes(ReadText("<Z S0 s14", context)), "<Z S0 >");
+    EXPECT_EQ(WriteTextToBytes(ReadText("<Z S0 F\"Ar", context)), "<Z S0 >");
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.seen()[0].text, "Truncated line!");
+    EXPECT_EQ(dialogs.seen()[1].text, "Truncated line!");
 }
 
 TEST_F(MarkupTest, FillsCharacterRecordsRunsLinksAndObjects) {

@@ -1,6 +1,9 @@
 #include "platform/sysinfo/sysinfo.h"
 #include "reader/render/markup/fake_markup_context.h"
 #include "reader/render/markup/para_attributes.h"
+#include "reader/render/markup/text_attributes.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,101 @@ TEST_F(ParaAttributesTest, FontAtACharacterIsTheNearestRunBefore) {
         EXPECT_EQ(FontAtCharacter(*ps[0], c.index, font), c.link) << c.index;
         EXPECT_EQ(font.GetSize(), c.size) << c.index;
     }
+}
+
+// A book that holds no objects to copy and refuses new ones.
+class NoObjects : public FormattedTextObjects {
+public:
+    bool serializeLink(qint32, qint32&, engine::SerializedObject&) override { return false; }
+    bool serializeShared(qint32, engine::SerializedObject&) override { return false; }
+    bool serializeControl(int, int, qint32&, engine::SerializedObject&) override { return false; }
+    std::vector<qint32> references(qint32, const engine::SerializedObject&, bool) override { return {}; }
+    std::optional<qint32> addLink(qint32, const engine::SerializedObject&) override { return std::nullopt; }
+    std::optional<qint32> addShared(qint32, const engine::SerializedObject&) override { return std::nullopt; }
+    std::optional<int> addControl(qint32, const engine::SerializedObject&, const PasteTranslation&) override {
+        return std::nullopt;
+    }
+};
+
+class TextBox : public TextEditTarget {
+public:
+    std::vector<TAEHparag*> selectedParagraphs() override { return {}; }
+    TAEHparag* caretParagraph() override { return nullptr; }
+    void makeUndoRecord(const QString&) override {}
+    void beginUpdate() override {}
+    void endUpdate() override {}
+    void relayoutSelection() override {}
+    ParagraphList& paragraphs() override { return text; }
+    TextPosition caret() override { return caretAt; }
+    TextPosition selectionStart() override { return start; }
+    TextPosition selectionEnd() override { return end; }
+    MarkupContext& markupContext() override { return context; }
+    FormattedTextObjects& bookObjects() override { return objects; }
+    void pasted(int first, int count) override { pastes.emplace_back(first, count); }
+
+    FakeMarkupContext context;
+    NoObjects objects;
+    ParagraphList text;
+    TextPosition caretAt, start, end;
+    std::vector<std::pair<int, int>> pastes;
+};
+
+TEST(TextAttributesTest, FontAtTheCaretAndTheSelection) {
+    TextBox box;
+    box.text = ReadText("<Z S0 s20 >ab<Y s9 >cd<$02000001>ef<%><Z S0 >x", box.context);
+    box.caretAt = {0, 3};
+    box.start = {0, 2};
+    box.end = {1, 1};
+    TAEHTextAttributes attributes(box);
+    struct Case {
+        int which;
+        int paragraph;
+        int size;
+        qint32 link;
+    };
+    const Case cases[] = {
+        {TAEHTextAttributes::BeforeCaret, 0, 9, -1},         {TAEHTextAttributes::AtCaret, 0, 9, -1},
+        {TAEHTextAttributes::AfterCaret, 0, 9, 0x02000001},  {TAEHTextAttributes::BeforeSelectionStart, 0, 20, -1},
+        {TAEHTextAttributes::SelectionStart, 0, 9, -1},      {TAEHTextAttributes::SelectionEnd, 1, 12, -1},
+        {TAEHTextAttributes::BeforeSelectionEnd, 1, 12, -1},
+    };
+    for (const Case& c : cases) {
+        engine::TMyFont font;
+        const auto at = attributes.GetFontAt(font, c.which);
+        EXPECT_EQ(at.paragraph, c.paragraph) << c.which;
+        EXPECT_EQ(at.link, c.link) << c.which;
+        EXPECT_EQ(font.size, c.size) << c.which;
+        EXPECT_EQ(font.name, "Times New Roman") << c.which;
+    }
+}
+
+TEST(TextAttributesTest, CopiedSelectionPastesBackThroughTheBox) {
+    TextBox box;
+    box.text = ReadText("<Z S0 >one <Y y1 >two<Z S0 >three", box.context);
+    box.start = {0, 4};
+    box.end = {1, 2};
+    TAEHTextAttributes attributes(box);
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(attributes.CopyToStream(out, 1));
+    out.close();
+
+    attributes.pendingFont = attributes.pendingStyle = true;
+    box.caretAt = {1, 5};
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    EXPECT_EQ(attributes.PasteFromStream(in, {}, false).status, FormattedTextStatus::Ok);
+    EXPECT_FALSE(attributes.pendingFont || attributes.pendingStyle);
+    EXPECT_EQ(WriteTextToBytes(box.text), "<Z S0 >one <Y y1 >two<Z S0 >three<Z S0 ><Y y1 >two<Z S0 >th<Z S0 >");
+    EXPECT_EQ(box.pastes, (std::vector<std::pair<int, int>>{{2, 2}}));
+
+    bytes[0] = 2;  // another version: nothing happens
+    QBuffer other(&bytes);
+    other.open(QIODevice::ReadOnly);
+    EXPECT_EQ(attributes.PasteFromStream(other, {}, false).status, FormattedTextStatus::OtherVersion);
+    EXPECT_EQ(box.text.size(), 5u);
+    EXPECT_EQ(box.pastes.size(), 1u);
 }
 
 }  // namespace
