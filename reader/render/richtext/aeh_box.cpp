@@ -5,6 +5,7 @@
 #include "reader/render/richtext/font_map.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -84,6 +85,63 @@ public:
         if (std::find(box_.unplaced_.begin(), box_.unplaced_.end(), &object) == box_.unplaced_.end()) {
             box_.unplaced_.push_back(&object);
         }
+    }
+
+private:
+    TAEHbox& box_;
+};
+
+// ---------------------------------------------------------------------------------------
+// What the text and paragraph attributes edit through.
+
+class TAEHbox::EditTarget : public TextEditTarget {
+public:
+    explicit EditTarget(TAEHbox& box) : box_(box) {}
+
+    std::vector<TAEHparag*> selectedParagraphs() override {
+        std::vector<TAEHparag*> list;
+        const int first = box_.GetSelStart().first;
+        const int last = box_.GetSelEnd().first;
+        for (int i = std::max(first, 0); i <= last && i < box_.layout_->Count(); ++i) {
+            list.push_back(&box_.layout_->Paragraph(i));
+        }
+        return list;
+    }
+    TAEHparag* caretParagraph() override {
+        const int index = box_.caret_->Position().paragraphIndex;
+        return index >= 0 && index < box_.layout_->Count() ? &box_.layout_->Paragraph(index) : nullptr;
+    }
+    void makeUndoRecord(const QString&) override {}
+    void beginUpdate() override { box_.BeginUpdate(); }
+    void endUpdate() override { box_.EndUpdate(); }
+    void relayoutSelection() override {
+        box_.layout_->Relayout(box_.GetSelStart().first, box_.GetSelEnd().first);
+        box_.placeObjects();
+        box_.update();
+    }
+    ParagraphList& paragraphs() override { return box_.paragraphs_; }
+    TextPosition caret() override {
+        const TAEHposition& pos = box_.caret_->Position();
+        return {std::max(pos.paragraphIndex, 0), pos.charIndex};
+    }
+    TextPosition selectionStart() override {
+        const auto [p, c] = box_.GetSelStart();
+        return {std::max(p, 0), c};
+    }
+    TextPosition selectionEnd() override {
+        const auto [p, c] = box_.GetSelEnd();
+        return {std::max(p, 0), c};
+    }
+    MarkupContext& markupContext() override { return *box_.bookContext_; }
+    FormattedTextObjects& bookObjects() override { return *box_.bookObjects_; }
+    void pasted(int firstParagraph, int count) override {
+        // The caret's paragraph keeps what was before the caret; the tail split off it
+        // follows the pasted paragraphs.
+        const TAEHposition caret = box_.caret_->Position();
+        box_.layout_->Reset();
+        box_.relayout();
+        box_.UpdateSelection(caret.paragraphIndex, caret.charIndex, firstParagraph + count, 0);
+        box_.reportSelection();
     }
 
 private:
@@ -207,8 +265,8 @@ private:
             return;
         }
         const TAEHline& first = laid.lines.front();
-        const int l = para.style.GetLeftMargin() + (box_.IsCellBox() ? box_.layout_->CellInset() : 0);
-        const int indent = para.style.GetFirstIndent();
+        const int l = LayoutLength(para.style.GetLeftMargin()) + (box_.IsCellBox() ? box_.layout_->CellInset() : 0);
+        const int indent = LayoutLength(para.style.GetFirstIndent());
         const int ascent0 = para.length() > 0 ? para.chars[0].ascent : first.ascent;
         const int top = textTop + first.top + first.ascent - ascent0;
         const QFontMetrics fm(p_.font());
@@ -390,6 +448,9 @@ TAEHbox::TAEHbox(QWidget* parent)
     : TDragCustomControl(parent),
       id_(nextBoxId++),
       relay_(std::make_unique<ObjectRelay>(*this)),
+      editTarget_(std::make_unique<EditTarget>(*this)),
+      textAttributes_(std::make_unique<TAEHTextAttributes>(*editTarget_)),
+      paraAttributes_(std::make_unique<TAEHParaAttributes>(*editTarget_)),
       layout_(std::make_unique<TextLayout>(paragraphs_, relay_.get())),
       caret_(new TAEHcursor(this)) {
     setFocusPolicy(Qt::StrongFocus);
@@ -673,14 +734,51 @@ QString TAEHbox::SelectedText() const {
     return text;
 }
 
+void TAEHbox::SetBook(MarkupContext* context, FormattedTextObjects* objects) {
+    bookContext_ = context;
+    bookObjects_ = objects;
+}
+
 void TAEHbox::CopyToClipboard() {
     if (!hasSelection_) {
         return;
     }
-    // The formatted copy of the selection with the objects it depends on needs the
-    // book's objects; until the page supplies them, copies carry the plain text.
-    Clipboard().CopyText({}, {}, SelectedText(), false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QByteArray formatted;
+    const bool rich = bookContext_ && bookObjects_ && !(boxFrameSet_ && boxFrameSet_->WrapperMode());
+    if (rich) {
+        QBuffer buffer(&formatted);
+        buffer.open(QIODevice::WriteOnly);
+        if (!textAttributes_->CopyToStream(buffer, 0)) {
+            formatted.clear();
+        }
+    }
+    TZdClipboard& clipboard = Clipboard();
+    clipboard.Open();
+    if (!formatted.isEmpty()) {
+        clipboard.PutStream(QString::fromLatin1(ObjectsFormat), formatted);
+    }
+    clipboard.PutText(SelectedText());
+    clipboard.Close();
+    QApplication::restoreOverrideCursor();
     reportSelection();
+}
+
+bool TAEHbox::PasteFromClipboard() {
+    if (!editable() || !bookContext_ || !bookObjects_ || updateDepth_ > 0 || !caret_->Position().valid() ||
+        layout_->Paragraph(caret_->Position().paragraphIndex).origin != MainText) {
+        return false;
+    }
+    const QString format = QString::fromLatin1(ObjectsFormat);
+    TZdClipboard& clipboard = Clipboard();
+    if (!clipboard.HasFormat(format)) {
+        return false;
+    }
+    QByteArray bytes = clipboard.Stream(format);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    EndSelection();
+    return textAttributes_->PasteFromStream(buffer, QStringLiteral("Paste"), false).status == FormattedTextStatus::Ok;
 }
 
 void TAEHbox::reportSelection() {

@@ -7,6 +7,7 @@
 // layout ends, never while painting.
 
 #include "reader/render/controls/drag_control.h"
+#include "reader/render/markup/text_attributes.h"
 #include "reader/render/richtext/box_host.h"
 #include "reader/render/richtext/text_layout.h"
 
@@ -106,8 +107,17 @@ public:
     void EndSelection();
     // The selected characters as text, paragraphs separated by CR LF.
     QString SelectedText() const;
-    // Puts the selection on the clipboard.
+    // What copy and paste of formatted text need of the book: its styles and measuring,
+    // and its objects. Without them copies carry plain text only and nothing is pasted.
+    void SetBook(MarkupContext* context, FormattedTextObjects* objects);
+    // Puts the selection on the clipboard: the formatted text in its private format
+    // (not in the frame set's wrapper mode), then the plain text.
     void CopyToClipboard();
+    // Inserts the formatted text on the clipboard at the caret of an editable box and
+    // selects what was pasted. Answers whether anything was pasted.
+    bool PasteFromClipboard();
+    TAEHTextAttributes& TextAttributes() { return *textAttributes_; }
+    TAEHParaAttributes& ParaAttributes() { return *paraAttributes_; }
 
     TAEHposition PositionAt(int x, int y, bool allParagraphs) const { return layout_->PositionAt(x, y, allParagraphs); }
     // The link of the character at a position (the last one at a paragraph's end); -1
@@ -145,6 +155,7 @@ protected:
 private:
     class Painter;
     class ObjectRelay;
+    class EditTarget;
 
     bool editable() const { return !ReadOnly() && !Locked(); }
     void relayout();
@@ -163,6 +174,11 @@ private:
     BoxFrameSet* boxFrameSet_ = nullptr;
     BoxObjectHost* objectHost_ = nullptr;
     std::unique_ptr<ObjectRelay> relay_;
+    std::unique_ptr<EditTarget> editTarget_;
+    std::unique_ptr<TAEHTextAttributes> textAttributes_;
+    std::unique_ptr<TAEHParaAttributes> paraAttributes_;
+    MarkupContext* bookContext_ = nullptr;
+    FormattedTextObjects* bookObjects_ = nullptr;
     ParagraphList paragraphs_;
     std::unique_ptr<TextLayout> layout_;
     int updateDepth_ = 0;

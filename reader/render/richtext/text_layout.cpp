@@ -16,8 +16,12 @@ bool isBlank(const TAEHparag& para, int i) {
 
 }  // namespace
 
+int LayoutLength(int value) {
+    return std::clamp(value, -32768, 32767);
+}
+
 int LaidParagraph::textTop() const {
-    return top + (paragraph ? paragraph->style.GetSpaceAbove() : 0);
+    return top + (paragraph ? SpaceAbove(paragraph->style) : 0);
 }
 
 void LayoutObjectHost::Prepare(MarkupObject&, int) {}
@@ -57,7 +61,7 @@ void TextLayout::SetCellInset(int inset, bool cellBox) {
 }
 
 int TextLayout::FirstParagraphTop() const {
-    const int space = laid_.empty() ? 0 : laid_.front().paragraph->style.GetSpaceAbove();
+    const int space = laid_.empty() ? 0 : SpaceAbove(laid_.front().paragraph->style);
     if (cellBox_) {
         return space + cellInset_;
     }
@@ -90,7 +94,7 @@ void TextLayout::endLine(TAEHline& line, const TAEHparag& para, int available, i
             break;
     }
     line.usedWidth = available - remaining;
-    if (const int fixed = para.style.GetLineHeight(); fixed > 0) {
+    if (const int fixed = LayoutLength(para.style.GetLineHeight()); fixed > 0) {
         line.height = fixed;
     }
 }
@@ -101,9 +105,9 @@ int TextLayout::BreakLines(int index, int top) {
     const TAEHParaStyle& style = para.style;
     laid.top = top;
     laid.width = layoutWidth_;
-    const int leftMargin = style.GetLeftMargin() + (cellBox_ ? cellInset_ : 0);
-    const int rightMargin = style.GetRightMargin() + (cellBox_ ? cellInset_ : 0);
-    int indent = style.GetFirstIndent();
+    const int leftMargin = LayoutLength(style.GetLeftMargin()) + (cellBox_ ? cellInset_ : 0);
+    const int rightMargin = LayoutLength(style.GetRightMargin()) + (cellBox_ ? cellInset_ : 0);
+    int indent = LayoutLength(style.GetFirstIndent());
     if (style.GetNumbering() != 0 && indent < 0) {
         indent = 0;
     }
@@ -203,7 +207,7 @@ int TextLayout::BreakLines(int index, int top) {
 
     laid.lines = std::move(lines);
     const TAEHline& last = laid.lines.back();
-    const int below = top + style.GetSpaceAbove() + last.top + last.height + style.GetSpaceBelow();
+    const int below = top + SpaceAbove(style) + last.top + last.height + LayoutLength(style.GetSpaceBelow());
     laid.bottom = below - 1;
     return below;
 }

@@ -12,6 +12,14 @@
 
 namespace render {
 
+// A paragraph length (margin, indent, spacing, line height) as layout uses it: stored
+// lengths are 16-bit, so a damaged text's larger values are cut to that range and sums
+// of them cannot overflow.
+int LayoutLength(int value);
+inline int SpaceAbove(const TAEHParaStyle& style) {
+    return LayoutLength(style.GetSpaceAbove());
+}
+
 // One laid-out line of a paragraph.
 struct TAEHline {
     int firstChar = 0;

@@ -1,3 +1,4 @@
+#include "reader/render/clipboard/zd_clipboard.h"
 #include "reader/render/markup/fake_markup_context.h"
 #include "reader/render/richtext/aeh_box.h"
 
@@ -266,6 +267,58 @@ TEST_F(BoxTest, BoundsFollowTheTextAndThePage) {
     EXPECT_EQ(box->height(), 300);
     box->resize(5, 50);
     EXPECT_EQ(box->width(), 20);
+}
+
+// A book without link, style or picture objects to copy or add.
+class NoObjects : public FormattedTextObjects {
+public:
+    bool serializeLink(qint32, qint32&, engine::SerializedObject&) override { return false; }
+    bool serializeShared(qint32, engine::SerializedObject&) override { return false; }
+    bool serializeControl(int, int, qint32&, engine::SerializedObject&) override { return false; }
+    std::vector<qint32> references(qint32, const engine::SerializedObject&, bool) override { return {}; }
+    std::optional<qint32> addLink(qint32, const engine::SerializedObject&) override { return std::nullopt; }
+    std::optional<qint32> addShared(qint32, const engine::SerializedObject&) override { return std::nullopt; }
+    std::optional<int> addControl(qint32, const engine::SerializedObject&, const PasteTranslation&) override {
+        return std::nullopt;
+    }
+};
+
+TEST_F(BoxTest, CopyAndPasteFormattedText) {
+    NoObjects objects;
+    const QString objectsFormat = QString::fromLatin1(ObjectsFormat);
+    load("<Z S0 >one <Y y1 >bold<Y > two");
+    box->UpdateSelection(0, 4, 0, 8);
+    box->CopyToClipboard();
+    EXPECT_FALSE(Clipboard().HasFormat(objectsFormat));  // no book: plain text only
+    EXPECT_EQ(Clipboard().Text(), "bold");
+
+    box->SetBook(&context, &objects);
+    frameSet.wrapper = true;
+    box->CopyToClipboard();
+    EXPECT_FALSE(Clipboard().HasFormat(objectsFormat));
+    frameSet.wrapper = false;
+    box->CopyToClipboard();
+    EXPECT_TRUE(Clipboard().HasFormat(objectsFormat));
+    EXPECT_EQ(Clipboard().Text(), "bold");
+
+    // Pasting into the middle of a word splits its paragraph around the pasted one.
+    TAEHbox target(&holder);
+    target.SetPage(&page);
+    target.SetBoxFrameSet(&frameSet);
+    target.setGeometry(0, 100, 300, 200);
+    target.SetParagraphs(ReadText("<Z S0 >abcdef", context));
+    target.SetBook(&context, &objects);
+    target.UpdateSelection(0, 3, 0, 3);
+    ASSERT_TRUE(target.PasteFromClipboard());
+    EXPECT_EQ(WriteTextToBytes(target.Paragraphs()), "<Z S0 >abc<Z S0 ><Y y1 >bold<Z S0 >def");
+    EXPECT_EQ(target.Layout().Count(), 3);
+    EXPECT_EQ(target.Layout().At(1).top, target.Layout().At(0).bottom + 1);
+    EXPECT_EQ(target.GetSelStart(), std::make_pair(0, 3));
+    EXPECT_EQ(target.GetSelEnd(), std::make_pair(2, 0));
+
+    target.SetReadOnly(true);  // shown books are read-only: nothing is pasted
+    EXPECT_FALSE(target.PasteFromClipboard());
+    EXPECT_EQ(target.Paragraphs().size(), 3u);
 }
 
 TEST(FollowLinkQueueTest, RequestsRunLaterAndOnlyForTheCurrentPage) {

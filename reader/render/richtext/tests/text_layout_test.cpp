@@ -110,6 +110,14 @@ TEST_F(TextLayoutTest, ParagraphsStackWithTheirSpacing) {
     }
 }
 
+TEST_F(TextLayoutTest, DamagedLengthsAreCutToSixteenBits) {
+    TextLayout& text = lay("<Z S0 t2147483000 b2147483000 >a<Z S0 L-2147483000 I2147483000 >b", 100);
+    ASSERT_EQ(text.Count(), 2);
+    EXPECT_EQ(text.At(0).top, 32767);
+    EXPECT_EQ(text.At(1).top, 32767 + 32767 + 16 + 32767);
+    EXPECT_EQ(text.At(1).lines[0].height, 16);
+}
+
 TEST_F(TextLayoutTest, CellBoxesMoveMarginsAndFirstTopByTheInset) {
     paragraphs = ReadText("<Z S1 l2 >aaa bbb", context);
     TextLayout text(paragraphs);
