@@ -33,7 +33,7 @@ const QString kListQuery =
 
 QString postgresString() {
     const QString server = qEnvironmentVariable("TARN_TEST_PGSQL");
-    return server.isEmpty() ? QString() : QStringLiteral("Driver={PostgreSQL Unicode};") + server + u';';
+    return server.isEmpty() ? QString() : QStringLiteral("Driver={PostgreSQL Unicode};CommLog=0;") + server + u';';
 }
 
 // A fresh database with the add-in's tables: a SQLite file, or a new PostgreSQL database.

@@ -23,11 +23,12 @@ enum class DataType : int {
     Integer = 3,
     Single = 4,
     Double = 5,
-    Date = 7,  // dates, times and date-times alike
+    Date = 7,  // not reported here: date/time columns report DBTimeStamp, as ADO over ODBC does
     Boolean = 11,
     TinyInt = 16,
     BigInt = 20,
     Numeric = 131,
+    DBTimeStamp = 135,   // dates, times and date-times alike
     VarWChar = 202,      // short text
     LongVarWChar = 203,  // long text (memo)
     VarBinary = 204,

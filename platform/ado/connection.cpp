@@ -79,7 +79,7 @@ DataType adoType(SQLSMALLINT sqlType) {
         case SQL_TYPE_DATE:
         case SQL_TYPE_TIME:
         case SQL_TYPE_TIMESTAMP:
-            return DataType::Date;
+            return DataType::DBTimeStamp;
         case SQL_BINARY:
         case SQL_VARBINARY:
             return DataType::VarBinary;
@@ -208,7 +208,7 @@ QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT column, DataType type) {
             if (!readText(stmt, column, text)) {
                 return QVariant();
             }
-            return type == DataType::Date ? parseDateText(text) : QVariant(text);
+            return type == DataType::DBTimeStamp ? parseDateText(text) : QVariant(text);
         }
     }
 }

@@ -35,8 +35,17 @@ qsizetype dateLiteral(const QString& sql, qsizetype i, QString& out) {
         QStringLiteral(R"(\G#\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*#)"));
     const auto m = date.match(sql, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
     if (!m.hasMatch()) {
-        out += sql[i];
-        return i + 1;
+        // A time on its own: #hh:mm# or #hh:mm:ss#.
+        static const QRegularExpression timeOnly(QStringLiteral(R"(\G#\s*(\d{1,2}):(\d{2})(?::(\d{2}))?\s*#)"));
+        const auto t =
+            timeOnly.match(sql, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!t.hasMatch()) {
+            out += sql[i];
+            return i + 1;
+        }
+        out += u'\'' + t.captured(1).rightJustified(2, u'0') + u':' + t.captured(2) + u':' +
+               (t.captured(3).isEmpty() ? QStringLiteral("00") : t.captured(3)) + u'\'';
+        return t.capturedEnd();
     }
     const auto two = [](const QString& s) { return s.rightJustified(2, u'0'); };
     QString iso = m.captured(3) + u'-' + two(m.captured(1)) + u'-' + two(m.captured(2));

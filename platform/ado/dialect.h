@@ -4,6 +4,7 @@
 // string literal:
 //   "Delete * from T"         -> "Delete from T"
 //   #mm/dd/yyyy# date literal  -> 'yyyy-mm-dd' (with " hh:mm:ss" when a time follows)
+//   #hh:mm:ss# time literal    -> 'hh:mm:ss'
 //   [name] identifier          -> name
 //   True / False               -> true / false
 // Texts between apostrophes (with '' for an apostrophe inside) pass unchanged.

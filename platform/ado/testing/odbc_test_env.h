@@ -17,6 +17,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,10 @@ private:
 };
 
 std::string backendName(const ::testing::TestParamInfo<Backend>& info);
+// How test output names a back end.
+inline void PrintTo(Backend backend, std::ostream* os) {
+    *os << (backend == Backend::SQLite ? "SQLite" : "PostgreSQL");
+}
 
 }  // namespace platform::ado::testing
 

@@ -49,7 +49,7 @@ TEST_P(ConnectionTest, ReadsRowsWithFieldsByNameAndTypesAsAdoReportsThem) {
     EXPECT_EQ(rs["Memo"].type(), DataType::LongVarWChar);
     EXPECT_EQ(rs["Flag"].type(), DataType::Boolean);
     EXPECT_EQ(rs["Flag"].value(), QVariant(true));
-    EXPECT_EQ(rs["Day"].type(), DataType::Date);
+    EXPECT_EQ(rs["Day"].type(), DataType::DBTimeStamp);
     EXPECT_EQ(rs["Day"].value().toDate(), QDate(2026, 12, 5));
     EXPECT_EQ(rs["Num"].type(), DataType::Integer);
     EXPECT_EQ(rs["Num"].toInt(), 42);

@@ -23,6 +23,7 @@ TEST(DialectTest, TranslatesTheOriginalFormsOutsideLiterals) {
         {"Values(#1/2/2026#,'x')", "Values('2026-01-02','x')"},
         {"when = #12/31/2026 9:05:07#", "when = '2026-12-31 09:05:07'"},
         {"when = #12/31/2026 14:05#", "when = '2026-12-31 14:05:00'"},
+        {"Values(#14:33:10#, #9:05#)", "Values('14:33:10', '09:05:00')"},
         {"set Template_Id = [Id] where [template_Name] = 'a'", "set Template_Id = Id where template_Name = 'a'"},
         {"set Deleted = True where Deleted = FALSE", "set Deleted = true where Deleted = false"},
         {"where TrueName = 1 and Falsehood = 2", "where TrueName = 1 and Falsehood = 2"},

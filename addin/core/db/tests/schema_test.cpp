@@ -2,6 +2,7 @@
 #include "platform/ado/testing/odbc_test_env.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -80,12 +81,48 @@ TEST_P(SchemaTest, ColumnsReportTheirAccessKinds) {
     EXPECT_EQ(m["Standard"].type(), DataType::Boolean);
     EXPECT_EQ(m["EmailBody"].type(), DataType::LongVarWChar);
     Recordset d = c_.execute("Select * from DocumentHistory");
-    EXPECT_EQ(d["DateCreated"].type(), DataType::Date);
+    EXPECT_EQ(d["DateCreated"].type(), DataType::DBTimeStamp);
     EXPECT_EQ(d["DateCreated"].value().toDate(), QDate(2026, 12, 5));
-    EXPECT_EQ(d["TimeCreated"].type(), DataType::Date);
+    EXPECT_EQ(d["TimeCreated"].type(), DataType::DBTimeStamp);
     EXPECT_EQ(d["TimeCreated"].value().toTime(), QTime(14, 33, 10));
     EXPECT_EQ(d["Doc_Id"].toInt(), 0);  // left at its default until numbered
     EXPECT_EQ(c_.execute("Select * from LoggingDetails")["Indent"].type(), DataType::SmallInt);
+}
+
+// Backups write each field as a literal chosen by its ADO type and insert the lines back;
+// a row must come back equal.
+TEST_P(SchemaTest, RowsSurviveBeingWrittenAsLiteralsAndInsertedBack) {
+    c_.execute(
+        "Insert into DocumentHistory (Doc_Id,DateCreated,TimeCreated,Location,Description,Contact_Id,Company_Id,"
+        "Template_Id,User_Id,Company_Doc) Values(5,#12/05/2026#,#14:33:10#,'/docs','O''Brien''s letter',1,2,3,4,True)");
+    Recordset original = c_.execute("Select * from DocumentHistory");
+    QStringList literals;
+    for (int i = 1; i < original.fieldCount(); ++i) {  // the Id is dropped
+        const platform::ado::Field f = original.field(i);
+        switch (f.type()) {
+            case DataType::VarWChar:
+            case DataType::LongVarWChar:
+                literals << "'" + SqlQuote(f.toString()) + "'";
+                break;
+            case DataType::DBTimeStamp:
+                literals << "#" + f.toString() + "#";
+                break;
+            default:
+                literals << f.toString();
+                break;
+        }
+    }
+    c_.execute(
+        "Insert into DocumentHistory (Doc_Id,DateCreated,TimeCreated,Location,Description,Contact_Id,Company_Id,"
+        "Template_Id,User_Id,Company_Doc) Values (" +
+        literals.join(u',') + ")");
+    Recordset rows = c_.execute("Select * from DocumentHistory order by Id");
+    ASSERT_EQ(rows.recordCount(), 2);
+    rows.moveNext();
+    for (int i = 1; i < original.fieldCount(); ++i) {
+        EXPECT_EQ(rows.field(i).value(), original.field(i).value()) << original.fieldName(i).toStdString();
+    }
+    EXPECT_EQ(rows["Description"].toString(), "O'Brien's letter");
 }
 
 TEST_P(SchemaTest, SeedRowsAndASecondEnsureLeaveOneSystemRow) {
