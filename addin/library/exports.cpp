@@ -2,6 +2,7 @@
 // object of the add-in (whose first request runs the start-up procedure once), and the
 // answer whether the library may be unloaded.
 
+#include "addin/core/records/current_records.h"
 #include "addin/core/startup/startup.h"
 #include "addin/core/state/state.h"
 #include "addin/library/connect.h"
@@ -55,6 +56,8 @@ bool startUpOnce() {
         platform::dialogs::installQtDialogs();
     }
     addin::startupServices().showSettingsFirstTime = &addin::frmSettings::showFirstTime;
+    addin::startupServices().makeCurrentRecords = &addin::records::makeCurrentRecords;
+    addin::setActiveNamesProvider(&addin::records::currentActiveNames);
     try {
         addin::Main();
         outcome = 1;
