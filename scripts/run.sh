@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and runs the main job on the embedded
-# defaults.
+# defaults: the stand-in word processor with the Duruduz add-in on its SQLite database.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,6 +8,17 @@ build=${TARN_RUN_BUILD:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
-echo "Tarnview cannot show a book yet: the reader's window is not built."
-echo "Duruduz cannot start yet: the add-in and its host are not built."
-echo "Run scripts/test.sh to build and run what exists: the tests of the finished parts."
+echo "Tarnview cannot show a book yet: its page window and main window are not built."
+
+# Duruduz: the word processor registers the add-in library and loads it. On the first
+# run the add-in registers its ODBC data source "CarrowTesselAddIn" (a SQLite file in
+# $XDG_DATA_HOME/carrow-tessel, or in $DURUDUZ_DATA_DIR when that is set), creates its
+# tables, records the user and puts its button on the word processor's menu bar.
+args=(--register "$build/addin/library/libduruduz.so")
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: the word processor runs offscreen and closes after 5 seconds."
+  export QT_QPA_PLATFORM=offscreen
+  args+=(--quit-after=5000)
+fi
+echo "Starting the word processor with Duruduz..."
+exec "$build/platform/wordproc/wordproc" "${args[@]}"

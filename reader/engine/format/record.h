@@ -93,8 +93,9 @@ private:
         if (!inside(at, width)) {
             return;
         }
+        quint8* out = bytes_.data() + at;
         for (int i = 0; i < width; ++i) {
-            bytes_[static_cast<std::size_t>(at + i)] = static_cast<quint8>(value >> (8 * i));
+            out[i] = static_cast<quint8>(value >> (8 * i));
         }
     }
 };
