@@ -459,7 +459,11 @@ TAEHbox::TAEHbox(QWidget* parent)
     setMinimumWidth(MinimumWidth);
 }
 
-TAEHbox::~TAEHbox() = default;
+TAEHbox::~TAEHbox() {
+    // The base listens to the application's focus changes; a box destroyed while it has
+    // the focus must not hear of the focus leaving it once its own parts are gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void TAEHbox::SetObjectHost(BoxObjectHost* host) {
     objectHost_ = host;

@@ -321,6 +321,17 @@ TEST_F(BoxTest, CopyAndPasteFormattedText) {
     EXPECT_EQ(target.Paragraphs().size(), 3u);
 }
 
+TEST_F(BoxTest, AFocusedBoxCanBeDestroyed) {
+    load("<Z S0 >text");
+    auto* other = new TAEHbox(&holder);
+    other->show();
+    other->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), other);
+    delete other;  // the focus leaves while the box is being destroyed
+    EXPECT_NE(QApplication::focusWidget(), other);
+}
+
 TEST(FollowLinkQueueTest, RequestsRunLaterAndOnlyForTheCurrentPage) {
     quint32 generation = 1;
     std::vector<qint32> followed;
