@@ -298,8 +298,13 @@ private:
         RunFont run{style.fontSpec(), EbookColour(style.GetColor()), style.GetVertPosition()};
         setFont(run);
         numbering(laid, textTop);
+        checkWidths_ = !laid.widthsChecked;
+        bool allLines = true;
         for (size_t l = 0; l < laid.lines.size(); ++l) {
-            line(index, laid, static_cast<int>(l), textTop);
+            allLines = line(index, laid, static_cast<int>(l), textTop) && allLines;
+        }
+        if (allLines) {
+            box_.layout_->At(index).widthsChecked = true;
         }
     }
 
@@ -326,11 +331,12 @@ private:
         return link;
     }
 
-    void line(int index, const LaidParagraph& laid, int lineIndex, int textTop) {
+    // Answers whether the line was painted (it meets the clip).
+    bool line(int index, const LaidParagraph& laid, int lineIndex, int textTop) {
         TAEHparag& para = *laid.paragraph;
         const TAEHline& ln = laid.lines[static_cast<size_t>(lineIndex)];
         if (textTop + ln.top > clip_.bottom() || textTop + ln.top + ln.height < clip_.top()) {
-            return;
+            return false;
         }
         const int baseline = textTop + ln.top + ln.ascent;
         int x = ln.left + ln.shift;
@@ -384,6 +390,7 @@ private:
             x += piece(para, i, j, x, baseline + vshift_, ln, textTop, selected, highlight, highlightText);
             i = j;
         }
+        return true;
     }
 
     // Draws characters first..last-1 from x on the line's baseline (moved for raised and
@@ -396,7 +403,7 @@ private:
         }
         const QString text = platform::text::decodeCp1252(para.text.constData() + first, last - first);
         const QFontMetrics& fm = current_->metrics;
-        const int measured = fm.horizontalAdvance(text);
+        const int measured = checkWidths_ ? fm.horizontalAdvance(text) : stored;
         const int drawnWidth = std::abs(measured - stored) > 4 ? measured : stored;
         if (selected) {
             p_.fillRect(QRect(x, textTop + ln.top, drawnWidth, ln.height), highlight);
@@ -437,6 +444,7 @@ private:
     QPainter& p_;
     QRect clip_;
     int vshift_ = 0;
+    bool checkWidths_ = true;
     QHash<FontSpec, Font> fonts_;
     const Font* current_ = nullptr;
 };
