@@ -2,6 +2,7 @@
 #include "reader/render/tablebox/table_box.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,9 @@ TEST_F(TableBoxTest, CellsArePlacedByTheColumnLayout) {
     EXPECT_EQ(table->Cell(1, 1)->Layout().At(0).lines.size(), 3u);
     EXPECT_EQ(table->size(), QSize(200, 70));
     EXPECT_EQ(table->Cell(2, 0), nullptr);
+    if (const QByteArray path = qgetenv("TARN_TABLE_PNG"); !path.isEmpty()) {
+        ASSERT_TRUE(table->grab().toImage().save(QString::fromLocal8Bit(path)));
+    }
 }
 
 TEST_F(TableBoxTest, CellBackgroundsUseTheBookColourOrder) {
