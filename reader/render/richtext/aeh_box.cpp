@@ -487,6 +487,33 @@ void TAEHbox::SetParagraphs(ParagraphList paragraphs) {
     setCaret(layout_->Move(layout_->PositionOf(std::max(layout_->FirstMain(), 0), 0), CaretMove::TextStart).position);
 }
 
+void TAEHbox::LoadText(MarkupContext& context, QByteArrayView main, QByteArrayView leading, QByteArrayView trailing) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ParagraphList all = leading.isEmpty() ? ParagraphList{} : ReadText(leading, context);
+    for (auto& para : all) {
+        para->origin = LeadingText;
+    }
+    leadingCount_ = static_cast<int>(all.size());
+    for (auto& para : ReadText(main, context)) {
+        all.push_back(std::move(para));
+    }
+    ParagraphList after = trailing.isEmpty() ? ParagraphList{} : ReadText(trailing, context);
+    trailingCount_ = static_cast<int>(after.size());
+    for (auto& para : after) {
+        para->origin = TrailingText;
+        all.push_back(std::move(para));
+    }
+    SetParagraphs(std::move(all));
+    QApplication::restoreOverrideCursor();
+}
+
+QByteArray TAEHbox::SaveText() const {
+    QByteArray out;
+    WriteText(out, paragraphs_);  // the main text only
+    out.append('\0');
+    return out;
+}
+
 void TAEHbox::SetCellBox(int inset) {
     layout_->SetCellInset(inset, true);
 }

@@ -67,6 +67,14 @@ public:
     // origin says) and lays them out for the current width.
     void SetParagraphs(ParagraphList paragraphs);
     const ParagraphList& Paragraphs() const { return paragraphs_; }
+    // Reads a text object's main text with the texts linked before and after it (shown
+    // but not edited here) and lays them out; the caret goes to the main text's start.
+    void LoadText(MarkupContext& context, QByteArrayView main, QByteArrayView leading = {},
+                  QByteArrayView trailing = {});
+    int LeadingCount() const { return leadingCount_; }
+    int TrailingCount() const { return trailingCount_; }
+    // The stored form of the main text, ended by a zero byte.
+    QByteArray SaveText() const;
     TextLayout& Layout() { return *layout_; }
     const TextLayout& Layout() const { return *layout_; }
 
@@ -182,6 +190,8 @@ private:
     ParagraphList paragraphs_;
     std::unique_ptr<TextLayout> layout_;
     int updateDepth_ = 0;
+    int leadingCount_ = 0;
+    int trailingCount_ = 0;
     int borderWidth_ = 0;
     bool overflow_ = false;
     std::vector<MarkupObject*> unplaced_;

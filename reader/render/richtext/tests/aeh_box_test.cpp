@@ -332,6 +332,22 @@ TEST_F(BoxTest, AFocusedBoxCanBeDestroyed) {
     EXPECT_NE(QApplication::focusWidget(), other);
 }
 
+TEST_F(BoxTest, LinkedTextsAreShownButNotSaved) {
+    box->LoadText(context, "<Z S0 >main one<Z S0 >main two", "<Z S0 >before", "<Z S0 >after");
+    ASSERT_EQ(box->Paragraphs().size(), 4u);
+    EXPECT_EQ(box->LeadingCount(), 1);
+    EXPECT_EQ(box->TrailingCount(), 1);
+    EXPECT_EQ(box->Paragraphs()[0]->origin, LeadingText);
+    EXPECT_EQ(box->Paragraphs()[3]->origin, TrailingText);
+    EXPECT_EQ(box->CaretPosition().paragraphIndex, 1);
+    EXPECT_EQ(box->SaveText(), QByteArray("<Z S0 >main one<Z S0 >main two", 30) + '\0');
+    // The main text's end is the end of its last paragraph, not of the trailing text.
+    box->SelectAll();
+    EXPECT_EQ(box->GetSelEnd(), std::make_pair(2, 8));
+    const TAEHposition before = box->Layout().PositionOf(0, 1);
+    EXPECT_FALSE(box->PositionAt(before.left + 1, before.top + 1, false).valid());
+}
+
 TEST(FollowLinkQueueTest, RequestsRunLaterAndOnlyForTheCurrentPage) {
     quint32 generation = 1;
     std::vector<qint32> followed;
