@@ -754,6 +754,32 @@ void TAEHbox::EndSelection() {
     anchor_ = end_ = caret_->Position();
 }
 
+TAEHbox::SelectionState TAEHbox::SaveSelectionState() const {
+    return {hasSelection_, selectionShown_, anchored_, anchor_, end_, caret_->Position(), caret_->CaretVisible()};
+}
+
+void TAEHbox::RestoreSelectionState(const SelectionState& state) {
+    // Positions are taken again from this box's layout, which may differ from the one
+    // they were saved from.
+    const auto place = [&](const TAEHposition& pos) {
+        return pos.valid() && pos.paragraphIndex < layout_->Count()
+                   ? layout_->PositionOf(pos.paragraphIndex, pos.charIndex)
+                   : TAEHposition{};
+    };
+    anchor_ = place(state.anchor);
+    end_ = place(state.end);
+    hasSelection_ = state.hasSelection && anchor_.valid() && end_.valid() && !anchor_.samePlace(end_);
+    selectionShown_ = hasSelection_ && state.shown;
+    anchored_ = hasSelection_ && state.anchored;
+    caret_->SetPosition(place(state.caret));
+    if (state.caretVisible && caret_->Position().valid()) {
+        caret_->ShowAt(caret_->Position());
+    } else {
+        caret_->HideCaret();
+    }
+    update();
+}
+
 QString TAEHbox::SelectedText() const {
     if (!hasSelection_) {
         return {};

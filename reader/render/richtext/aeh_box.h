@@ -113,6 +113,19 @@ public:
     void UpdateSelection(int startParagraph, int startChar, int endParagraph, int endChar);
     void SelectAll();
     void EndSelection();
+    // The selection and caret as they stand, to be given to a copy of the page (print
+    // preview) or back to this box.
+    struct SelectionState {
+        bool hasSelection = false;
+        bool shown = false;
+        bool anchored = false;
+        TAEHposition anchor;
+        TAEHposition end;
+        TAEHposition caret;
+        bool caretVisible = false;
+    };
+    SelectionState SaveSelectionState() const;
+    void RestoreSelectionState(const SelectionState& state);
     // The selected characters as text, paragraphs separated by CR LF.
     QString SelectedText() const;
     // What copy and paste of formatted text need of the book: its styles and measuring,

@@ -348,6 +348,22 @@ TEST_F(BoxTest, LinkedTextsAreShownButNotSaved) {
     EXPECT_FALSE(box->PositionAt(before.left + 1, before.top + 1, false).valid());
 }
 
+TEST_F(BoxTest, SelectionStateMovesToACopyOfThePage) {
+    load("<Z S0 >one two<Z S0 >three");
+    box->UpdateSelection(0, 4, 1, 2);
+    const TAEHbox::SelectionState state = box->SaveSelectionState();
+    TAEHbox copy;
+    copy.resize(300, 200);
+    copy.SetParagraphs(ReadText("<Z S0 >one two<Z S0 >three", context));
+    copy.RestoreSelectionState(state);
+    EXPECT_EQ(copy.SelectedText(), "two\r\nth");
+    TAEHbox shorter;  // a state naming paragraphs the box lacks restores no selection
+    shorter.resize(300, 200);
+    shorter.SetParagraphs(ReadText("<Z S0 >one", context));
+    shorter.RestoreSelectionState(state);
+    EXPECT_FALSE(shorter.HasSelection());
+}
+
 TEST(FollowLinkQueueTest, RequestsRunLaterAndOnlyForTheCurrentPage) {
     quint32 generation = 1;
     std::vector<qint32> followed;
