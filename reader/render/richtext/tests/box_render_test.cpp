@@ -136,6 +136,32 @@ TEST_F(BoxRenderTest, PaintingCorrectsStoredWidthsThatAreOff) {
     EXPECT_EQ(box.Layout().At(0).lines[0].usedWidth, sum(0, 13));
 }
 
+TEST_F(BoxRenderTest, LinkedTextAndLockedBoxesAreHatched) {
+    TAEHbox box;
+    box.setGeometry(0, 0, 200, 100);
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Light, QColor(0, 255, 0));
+    palette.setColor(QPalette::Dark, QColor(255, 0, 255));
+    box.setPalette(palette);
+    box.LoadText(context, "<Z S0 >main", "<Z S0 >before");
+    const auto band = [&](int paragraph) {
+        const LaidParagraph& laid = box.Layout().At(paragraph);
+        // Right of the text, clear of the hatch's overlap of 2 pixels above and 1 below.
+        return QRect(100, laid.top + 2, 100, laid.bottom - laid.top - 3);
+    };
+    const auto hatched = [&](const QImage& image, const QRect& area) {
+        return countColour(image, area, QColor(0, 255, 0)) > 0 && countColour(image, area, QColor(255, 0, 255)) > 0;
+    };
+    QImage image = box.grab().toImage();
+    EXPECT_TRUE(hatched(image, band(0)));  // linked text in an editable box
+    EXPECT_FALSE(hatched(image, band(1)));
+    box.SetReadOnly(true);
+    EXPECT_FALSE(hatched(box.grab().toImage(), band(0)));
+    box.SetReadOnly(false);
+    box.SetLocked(true);
+    EXPECT_TRUE(hatched(box.grab().toImage(), band(1)));
+}
+
 TEST_F(BoxRenderTest, BooksFontsAndColours) {
     EXPECT_EQ(SubstituteFontFamily("times new roman"), "Liberation Serif");
     EXPECT_EQ(SubstituteFontFamily("Arial"), "Liberation Sans");
