@@ -5,6 +5,7 @@
 #include "reader/engine/util/messages.h"
 #include "reader/render/markup/paragraph.h"
 
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -188,6 +189,34 @@ constexpr LetterSpec OpenerLetters[] = {
     {ParaLetter::LinkStyle, 'Y', false},
 };
 
+// The font name as text. Run tags and openers mostly name the font of the one before,
+// so the last name decoded is kept (per thread, as readers may run on several).
+const QString& decodedFontName(const QByteArray& name) {
+    thread_local QByteArray lastName;
+    thread_local QString lastDecoded;
+    if (name != lastName || lastDecoded.isNull()) {
+        lastDecoded = MakeFontSpec(name, 0, 0).name;
+        lastName = name;
+    }
+    return lastDecoded;
+}
+
+// Where the next paragraph opener "<Z" starts within n bytes, or n.
+qsizetype findOpener(const char* p, qsizetype n) {
+    const char* const end = p + n;
+    for (const char* at = p; at < end;) {
+        at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(end - at)));
+        if (!at || at + 1 >= end) {
+            break;
+        }
+        if (at[1] == 'Z') {
+            return at - p;
+        }
+        ++at;
+    }
+    return n;
+}
+
 // The state of one paragraph being read.
 class ParagraphReader {
 public:
@@ -203,6 +232,9 @@ private:
     void readRunTag();
     void readMark();
     void appendChar(char ch);
+    void appendRun(const char* p, qsizetype n);
+    template <class Style>
+    void setRunFont(const Style& style);
     void appendObject(MarkupObject* object);
     void newRecord();
     void measure();
@@ -223,7 +255,7 @@ private:
     qint32 link_ = -1;
     int height_ = 0;
     int ascent_ = 0;
-    QChar prev_;
+    char prev_ = 0;  // the stored character before, 0 at the start of a run
 };
 
 bool ParagraphReader::read() {
@@ -296,7 +328,7 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     skipToTagEnd();
 
     style.FontStyle().Assign(style);
-    runFont_ = style.fontSpec();
+    setRunFont(style);
     runVert_ = style.GetVertPosition();
     font_ = runFont_;
     measure();
@@ -304,8 +336,7 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     // Room for the characters up to the next paragraph (tags included, so a little more).
     // Looked for within a bounded window, so that many openers never rescan a long text.
     const qsizetype window = qMin<qsizetype>(s_.end() - s_.pos(), 1 << 16);
-    const qsizetype next = QByteArrayView(s_.data() + s_.pos(), window).indexOf(QByteArrayView("<Z"));
-    const qsizetype room = next < 0 ? window : next;
+    const qsizetype room = findOpener(s_.data() + s_.pos(), window);
     para_.text.reserve(room);
     para_.chars.reserve(static_cast<size_t>(room) + 1);
     return Opener::Paragraph;
@@ -320,7 +351,16 @@ void ParagraphReader::measure() {
     } else if (runVert_ == 2) {
         ascent_ += height_ / 2;
     }
-    prev_ = QChar();
+    prev_ = 0;
+}
+
+// Same as style.fontSpec(), without decoding a name decoded just before.
+template <class Style>
+void ParagraphReader::setRunFont(const Style& style) {
+    const FontSpec spec = MakeFontSpec(QByteArray(), style.GetSize(), style.GetStyle());
+    runFont_.name = decodedFontName(style.GetFontName());
+    runFont_.pointSize = spec.pointSize;
+    runFont_.style = spec.style;
 }
 
 void ParagraphReader::setLinkFont() {
@@ -338,18 +378,37 @@ void ParagraphReader::newRecord() {
     para_.chars.push_back(rec);
 }
 
+bool isDropped(char ch) {
+    return static_cast<unsigned char>(ch) < 32;  // line breaks in a stored text are no characters
+}
+
 void ParagraphReader::appendChar(char ch) {
-    if (static_cast<unsigned char>(ch) < 32) {
-        return;  // line breaks in a stored text are no characters
+    if (!isDropped(ch)) {
+        appendRun(&ch, 1);
     }
-    const QChar uc = platform::text::cp1252ToUnicode(static_cast<unsigned char>(ch));
-    TAEHcharRec& rec = para_.chars.back();
-    rec.width = measurer_.charWidth(font_, prev_, uc);
-    rec.height = height_;
-    rec.ascent = ascent_;
-    prev_ = uc;
-    para_.text.append(ch);
-    newRecord();
+}
+
+// Appends characters that are all kept: their records are filled at once and measured in
+// one call, each after the one before.
+void ParagraphReader::appendRun(const char* p, qsizetype n) {
+    size_t first = para_.chars.size() - 1;
+    para_.chars.resize(first + static_cast<size_t>(n) + 1);
+    para_.text.append(p, n);
+    constexpr qsizetype Chunk = 256;
+    qint32 widths[Chunk];
+    for (qsizetype done = 0; done < n; done += Chunk) {
+        const qsizetype count = qMin(Chunk, n - done);
+        measurer_.charWidths1252(font_, done == 0 ? prev_ : p[done - 1], QByteArrayView(p + done, count), widths);
+        TAEHcharRec* rec = para_.chars.data() + first;
+        for (qsizetype k = 0; k < count; ++k) {
+            rec[k].width = widths[k];
+            rec[k].height = height_;
+            rec[k].ascent = ascent_;
+            rec[k + 1].link = link_;
+        }
+        first += static_cast<size_t>(count);
+    }
+    prev_ = p[n - 1];
 }
 
 void ParagraphReader::appendObject(MarkupObject* object) {
@@ -360,7 +419,7 @@ void ParagraphReader::appendObject(MarkupObject* object) {
     rec.object = static_cast<qint32>(para_.objects.size());
     para_.objects.push_back(object);
     para_.text.append(' ');
-    prev_ = QChar();
+    prev_ = 0;
     newRecord();
 }
 
@@ -375,14 +434,26 @@ void ParagraphReader::readContent(bool& textEnded) {
             continue;
         }
         if (c != '<') {
-            // A run of plain characters up to the next tag or reference.
+            // A run of plain characters up to the next tag or reference, taken in pieces
+            // between the characters that are dropped.
+            const char* data = s_.data();
             qsizetype i = s_.pos();
-            for (; i < s_.end(); ++i) {
-                const char ch = s_.data()[i];
-                if (ch == '<' || ch == '&') {
+            while (i < s_.end()) {
+                const qsizetype start = i;
+                char ch = 0;
+                for (; i < s_.end(); ++i) {
+                    ch = data[i];
+                    if (ch == '<' || ch == '&' || isDropped(ch)) {
+                        break;
+                    }
+                }
+                if (i > start) {
+                    appendRun(data + start, i - start);
+                }
+                if (i >= s_.end() || !isDropped(ch)) {
                     break;
                 }
-                appendChar(ch);
+                ++i;
             }
             s_.seek(i);
             continue;
@@ -490,7 +561,7 @@ void ParagraphReader::readRunTag() {
         para_.runStyles[static_cast<size_t>(rec.runStyle)] = working;
     }
 
-    runFont_ = working.fontSpec();
+    setRunFont(working);
     runVert_ = working.GetVertPosition();
     if (link_ < 0) {
         font_ = runFont_;

@@ -6,6 +6,10 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 
+#include <algorithm>
+#include <array>
+#include <limits>
+
 namespace render {
 
 size_t qHash(const FontSpec& font, size_t seed) noexcept {
@@ -22,6 +26,15 @@ int TextMeasurer::charWidth(const FontSpec& font, QChar prev, QChar ch) const {
     }
     const QChar pair[2] = {prev, ch};
     return textWidth(font, QStringView(pair, 2)) - textWidth(font, QStringView(&prev, 1));
+}
+
+void TextMeasurer::charWidths1252(const FontSpec& font, char prev, QByteArrayView text, qint32* widths) const {
+    QChar before = prev == 0 ? QChar() : platform::text::cp1252ToUnicode(static_cast<unsigned char>(prev));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = platform::text::cp1252ToUnicode(static_cast<unsigned char>(text[i]));
+        widths[i] = charWidth(font, before, ch);
+        before = ch;
+    }
 }
 
 namespace {
@@ -43,6 +56,10 @@ FontMetrics FixedMetricMeasurer::metrics(const FontSpec& font) const {
 
 int FixedMetricMeasurer::advance(const FontSpec& font) const {
     return scaled(advance_, font.pointSize) + ((font.style & 1) ? 1 : 0);
+}
+
+void FixedMetricMeasurer::charWidths1252(const FontSpec& font, char, QByteArrayView text, qint32* widths) const {
+    std::fill_n(widths, text.size(), advance(font));
 }
 
 int FixedMetricMeasurer::textWidth(const FontSpec& font, QStringView text) const {
@@ -68,6 +85,18 @@ struct QtTextMeasurer::FontCache {
     QFontMetricsF metrics;
     FontMetrics rounded;
     QHash<quint32, int> widths;  // a character (prev 0) or a pair of characters
+    // The same for stored characters, a row per previous character (row 0: none), each
+    // row made when first needed; Unknown where not measured yet.
+    static constexpr qint32 Unknown = std::numeric_limits<qint32>::min();
+    std::array<std::unique_ptr<qint32[]>, 256> rows;
+    qint32* row(unsigned char prev) {
+        auto& r = rows[prev];
+        if (!r) {
+            r = std::make_unique<qint32[]>(256);
+            std::fill_n(r.get(), 256, Unknown);
+        }
+        return r.get();
+    }
 };
 
 struct QtTextMeasurer::Cache {
@@ -116,6 +145,24 @@ int QtTextMeasurer::charWidth(const FontSpec& font, QChar prev, QChar ch) const 
     const int width = TextMeasurer::charWidth(font, prev, ch);
     cache.widths.insert(key, width);
     return width;
+}
+
+void QtTextMeasurer::charWidths1252(const FontSpec& font, char prev, QByteArrayView text, qint32* widths) const {
+    FontCache& cache = cacheFor(font);
+    auto before = static_cast<unsigned char>(prev);
+    qint32* row = cache.row(before);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(text[i]);
+        qint32 width = row[ch];
+        if (width == FontCache::Unknown) {
+            width = charWidth(font, before == 0 ? QChar() : platform::text::cp1252ToUnicode(before),
+                              platform::text::cp1252ToUnicode(ch));
+            row[ch] = width;
+        }
+        widths[i] = width;
+        before = ch;
+        row = cache.row(before);
+    }
 }
 
 }  // namespace render

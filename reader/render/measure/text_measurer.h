@@ -48,6 +48,10 @@ public:
     // the previous character alone, so that kerning and rounding come out as in a run.
     // prev is a null character at the start of a run.
     virtual int charWidth(const FontSpec& font, QChar prev, QChar ch) const;
+    // charWidth for each character of a stored (Windows-1252) run, each after the one
+    // before it, into widths[0 .. text.size()). prev is the stored character before the
+    // run, 0 at the start of a run.
+    virtual void charWidths1252(const FontSpec& font, char prev, QByteArrayView text, qint32* widths) const;
 };
 
 // Every character is equally wide. The values are those of a 10-point font and scale
@@ -60,6 +64,7 @@ public:
     FontMetrics metrics(const FontSpec& font) const override;
     int textWidth(const FontSpec& font, QStringView text) const override;
     int charWidth(const FontSpec& font, QChar, QChar) const override { return advance(font); }
+    void charWidths1252(const FontSpec& font, char prev, QByteArrayView text, qint32* widths) const override;
 
     int advance(const FontSpec& font) const;
 
@@ -80,6 +85,7 @@ public:
     FontMetrics metrics(const FontSpec& font) const override;
     int textWidth(const FontSpec& font, QStringView text) const override;
     int charWidth(const FontSpec& font, QChar prev, QChar ch) const override;
+    void charWidths1252(const FontSpec& font, char prev, QByteArrayView text, qint32* widths) const override;
 
 private:
     struct FontCache;

@@ -298,8 +298,13 @@ private:
         RunFont run{style.fontSpec(), EbookColour(style.GetColor()), style.GetVertPosition()};
         setFont(run);
         numbering(laid, textTop);
+        checkWidths_ = !laid.widthsChecked;
+        bool allLines = true;
         for (size_t l = 0; l < laid.lines.size(); ++l) {
-            line(index, laid, static_cast<int>(l), textTop);
+            allLines = line(index, laid, static_cast<int>(l), textTop) && allLines;
+        }
+        if (allLines) {
+            box_.layout_->At(index).widthsChecked = true;
         }
     }
 
@@ -326,11 +331,12 @@ private:
         return link;
     }
 
-    void line(int index, const LaidParagraph& laid, int lineIndex, int textTop) {
+    // Answers whether the line was painted (it meets the clip).
+    bool line(int index, const LaidParagraph& laid, int lineIndex, int textTop) {
         TAEHparag& para = *laid.paragraph;
         const TAEHline& ln = laid.lines[static_cast<size_t>(lineIndex)];
         if (textTop + ln.top > clip_.bottom() || textTop + ln.top + ln.height < clip_.top()) {
-            return;
+            return false;
         }
         const int baseline = textTop + ln.top + ln.ascent;
         int x = ln.left + ln.shift;
@@ -384,6 +390,7 @@ private:
             x += piece(para, i, j, x, baseline + vshift_, ln, textTop, selected, highlight, highlightText);
             i = j;
         }
+        return true;
     }
 
     // Draws characters first..last-1 from x on the line's baseline (moved for raised and
@@ -396,7 +403,7 @@ private:
         }
         const QString text = platform::text::decodeCp1252(para.text.constData() + first, last - first);
         const QFontMetrics& fm = current_->metrics;
-        const int measured = fm.horizontalAdvance(text);
+        const int measured = checkWidths_ ? fm.horizontalAdvance(text) : stored;
         const int drawnWidth = std::abs(measured - stored) > 4 ? measured : stored;
         if (selected) {
             p_.fillRect(QRect(x, textTop + ln.top, drawnWidth, ln.height), highlight);
@@ -437,6 +444,7 @@ private:
     QPainter& p_;
     QRect clip_;
     int vshift_ = 0;
+    bool checkWidths_ = true;
     QHash<FontSpec, Font> fonts_;
     const Font* current_ = nullptr;
 };
@@ -459,7 +467,11 @@ TAEHbox::TAEHbox(QWidget* parent)
     setMinimumWidth(MinimumWidth);
 }
 
-TAEHbox::~TAEHbox() = default;
+TAEHbox::~TAEHbox() {
+    // The base listens to the application's focus changes; a box destroyed while it has
+    // the focus must not hear of the focus leaving it once its own parts are gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void TAEHbox::SetObjectHost(BoxObjectHost* host) {
     objectHost_ = host;
@@ -473,6 +485,33 @@ void TAEHbox::SetParagraphs(ParagraphList paragraphs) {
     EndUpdate();
     relayout();
     setCaret(layout_->Move(layout_->PositionOf(std::max(layout_->FirstMain(), 0), 0), CaretMove::TextStart).position);
+}
+
+void TAEHbox::LoadText(MarkupContext& context, QByteArrayView main, QByteArrayView leading, QByteArrayView trailing) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ParagraphList all = leading.isEmpty() ? ParagraphList{} : ReadText(leading, context);
+    for (auto& para : all) {
+        para->origin = LeadingText;
+    }
+    leadingCount_ = static_cast<int>(all.size());
+    for (auto& para : ReadText(main, context)) {
+        all.push_back(std::move(para));
+    }
+    ParagraphList after = trailing.isEmpty() ? ParagraphList{} : ReadText(trailing, context);
+    trailingCount_ = static_cast<int>(after.size());
+    for (auto& para : after) {
+        para->origin = TrailingText;
+        all.push_back(std::move(para));
+    }
+    SetParagraphs(std::move(all));
+    QApplication::restoreOverrideCursor();
+}
+
+QByteArray TAEHbox::SaveText() const {
+    QByteArray out;
+    WriteText(out, paragraphs_);  // the main text only
+    out.append('\0');
+    return out;
 }
 
 void TAEHbox::SetCellBox(int inset) {
@@ -713,6 +752,32 @@ void TAEHbox::EndSelection() {
     anchored_ = false;
     selecting_ = false;
     anchor_ = end_ = caret_->Position();
+}
+
+TAEHbox::SelectionState TAEHbox::SaveSelectionState() const {
+    return {hasSelection_, selectionShown_, anchored_, anchor_, end_, caret_->Position(), caret_->CaretVisible()};
+}
+
+void TAEHbox::RestoreSelectionState(const SelectionState& state) {
+    // Positions are taken again from this box's layout, which may differ from the one
+    // they were saved from.
+    const auto place = [&](const TAEHposition& pos) {
+        return pos.valid() && pos.paragraphIndex < layout_->Count()
+                   ? layout_->PositionOf(pos.paragraphIndex, pos.charIndex)
+                   : TAEHposition{};
+    };
+    anchor_ = place(state.anchor);
+    end_ = place(state.end);
+    hasSelection_ = state.hasSelection && anchor_.valid() && end_.valid() && !anchor_.samePlace(end_);
+    selectionShown_ = hasSelection_ && state.shown;
+    anchored_ = hasSelection_ && state.anchored;
+    caret_->SetPosition(place(state.caret));
+    if (state.caretVisible && caret_->Position().valid()) {
+        caret_->ShowAt(caret_->Position());
+    } else {
+        caret_->HideCaret();
+    }
+    update();
 }
 
 QString TAEHbox::SelectedText() const {

@@ -67,6 +67,14 @@ public:
     // origin says) and lays them out for the current width.
     void SetParagraphs(ParagraphList paragraphs);
     const ParagraphList& Paragraphs() const { return paragraphs_; }
+    // Reads a text object's main text with the texts linked before and after it (shown
+    // but not edited here) and lays them out; the caret goes to the main text's start.
+    void LoadText(MarkupContext& context, QByteArrayView main, QByteArrayView leading = {},
+                  QByteArrayView trailing = {});
+    int LeadingCount() const { return leadingCount_; }
+    int TrailingCount() const { return trailingCount_; }
+    // The stored form of the main text, ended by a zero byte.
+    QByteArray SaveText() const;
     TextLayout& Layout() { return *layout_; }
     const TextLayout& Layout() const { return *layout_; }
 
@@ -105,6 +113,19 @@ public:
     void UpdateSelection(int startParagraph, int startChar, int endParagraph, int endChar);
     void SelectAll();
     void EndSelection();
+    // The selection and caret as they stand, to be given to a copy of the page (print
+    // preview) or back to this box.
+    struct SelectionState {
+        bool hasSelection = false;
+        bool shown = false;
+        bool anchored = false;
+        TAEHposition anchor;
+        TAEHposition end;
+        TAEHposition caret;
+        bool caretVisible = false;
+    };
+    SelectionState SaveSelectionState() const;
+    void RestoreSelectionState(const SelectionState& state);
     // The selected characters as text, paragraphs separated by CR LF.
     QString SelectedText() const;
     // What copy and paste of formatted text need of the book: its styles and measuring,
@@ -182,6 +203,8 @@ private:
     ParagraphList paragraphs_;
     std::unique_ptr<TextLayout> layout_;
     int updateDepth_ = 0;
+    int leadingCount_ = 0;
+    int trailingCount_ = 0;
     int borderWidth_ = 0;
     bool overflow_ = false;
     std::vector<MarkupObject*> unplaced_;

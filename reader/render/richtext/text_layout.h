@@ -41,6 +41,9 @@ struct LaidParagraph {
     int top = 0;     // including the space above
     int bottom = 0;  // including the space below
     int number = 1;  // the running number of a numbered paragraph
+    // Painting has compared every line's stored widths with the drawn font's (and
+    // corrected them); later paints draw the runs without measuring again.
+    bool widthsChecked = false;
     std::vector<TAEHline> lines;
 
     int textTop() const;

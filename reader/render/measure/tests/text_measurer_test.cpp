@@ -3,6 +3,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace render {
 namespace {
 
@@ -43,6 +45,45 @@ TEST(TextMeasurerTest, CharacterWidthsAddUpToTheRunWidth) {
             // Each pair step telescopes: the sum of the steps is the width of the whole
             // run up to the rounding of the single characters in between.
             EXPECT_NEAR(sum, m->textWidth(font, text), text.size()) << font.name.toStdString();
+        }
+    }
+}
+
+// A measurer that only knows pairs: the run widths come from the shared fallback.
+class PairOnlyMeasurer : public FixedMetricMeasurer {
+public:
+    int charWidth(const FontSpec&, QChar prev, QChar ch) const override {
+        return prev.isNull() ? ch.unicode() % 7 : (prev.unicode() + ch.unicode()) % 11;
+    }
+    void charWidths1252(const FontSpec& font, char prev, QByteArrayView text, qint32* widths) const override {
+        TextMeasurer::charWidths1252(font, prev, text, widths);
+    }
+};
+
+TEST(TextMeasurerTest, StoredRunWidthsMatchCharacterWidthsOneAfterAnother) {
+    const QImage screenLike(10, 10, QImage::Format_RGB32);
+    const FixedMetricMeasurer fixed;
+    const QtTextMeasurer qt(&screenLike);
+    const PairOnlyMeasurer pairs;
+    // Windows-1252 bytes: the euro sign (0x80) and e acute (0xE9) decode to other code
+    // points; the run is measured twice so that the second pass reads cached widths.
+    const QByteArray run("AVA\x80T To. caf\xe9 fifi AVA");
+    for (const TextMeasurer* m : {static_cast<const TextMeasurer*>(&fixed), static_cast<const TextMeasurer*>(&qt),
+                                  static_cast<const TextMeasurer*>(&pairs)}) {
+        for (const FontSpec& font : {FontSpec{"DejaVu Serif", 12, 0}, FontSpec{"Liberation Sans", 9, 3}}) {
+            for (const char before : {'\0', 'W'}) {
+                for (int pass = 0; pass < 2; ++pass) {
+                    std::vector<qint32> widths(static_cast<size_t>(run.size()), -1);
+                    m->charWidths1252(font, before, run, widths.data());
+                    QChar prev = before == 0 ? QChar() : QChar(before);
+                    for (qsizetype i = 0; i < run.size(); ++i) {
+                        const QChar ch = i == 3 ? QChar(0x20AC) : i == 13 ? QChar(0xE9) : QChar(run[i]);
+                        EXPECT_EQ(widths[static_cast<size_t>(i)], m->charWidth(font, prev, ch))
+                            << font.name.toStdString() << " at " << i << " pass " << pass;
+                        prev = ch;
+                    }
+                }
+            }
         }
     }
 }

@@ -321,6 +321,49 @@ TEST_F(BoxTest, CopyAndPasteFormattedText) {
     EXPECT_EQ(target.Paragraphs().size(), 3u);
 }
 
+TEST_F(BoxTest, AFocusedBoxCanBeDestroyed) {
+    load("<Z S0 >text");
+    auto* other = new TAEHbox(&holder);
+    other->show();
+    other->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), other);
+    delete other;  // the focus leaves while the box is being destroyed
+    EXPECT_NE(QApplication::focusWidget(), other);
+}
+
+TEST_F(BoxTest, LinkedTextsAreShownButNotSaved) {
+    box->LoadText(context, "<Z S0 >main one<Z S0 >main two", "<Z S0 >before", "<Z S0 >after");
+    ASSERT_EQ(box->Paragraphs().size(), 4u);
+    EXPECT_EQ(box->LeadingCount(), 1);
+    EXPECT_EQ(box->TrailingCount(), 1);
+    EXPECT_EQ(box->Paragraphs()[0]->origin, LeadingText);
+    EXPECT_EQ(box->Paragraphs()[3]->origin, TrailingText);
+    EXPECT_EQ(box->CaretPosition().paragraphIndex, 1);
+    EXPECT_EQ(box->SaveText(), QByteArray("<Z S0 >main one<Z S0 >main two", 30) + '\0');
+    // The main text's end is the end of its last paragraph, not of the trailing text.
+    box->SelectAll();
+    EXPECT_EQ(box->GetSelEnd(), std::make_pair(2, 8));
+    const TAEHposition before = box->Layout().PositionOf(0, 1);
+    EXPECT_FALSE(box->PositionAt(before.left + 1, before.top + 1, false).valid());
+}
+
+TEST_F(BoxTest, SelectionStateMovesToACopyOfThePage) {
+    load("<Z S0 >one two<Z S0 >three");
+    box->UpdateSelection(0, 4, 1, 2);
+    const TAEHbox::SelectionState state = box->SaveSelectionState();
+    TAEHbox copy;
+    copy.resize(300, 200);
+    copy.SetParagraphs(ReadText("<Z S0 >one two<Z S0 >three", context));
+    copy.RestoreSelectionState(state);
+    EXPECT_EQ(copy.SelectedText(), "two\r\nth");
+    TAEHbox shorter;  // a state naming paragraphs the box lacks restores no selection
+    shorter.resize(300, 200);
+    shorter.SetParagraphs(ReadText("<Z S0 >one", context));
+    shorter.RestoreSelectionState(state);
+    EXPECT_FALSE(shorter.HasSelection());
+}
+
 TEST(FollowLinkQueueTest, RequestsRunLaterAndOnlyForTheCurrentPage) {
     quint32 generation = 1;
     std::vector<qint32> followed;

@@ -2,6 +2,7 @@
 #include "reader/render/richtext/aeh_box.h"
 #include "reader/render/richtext/font_map.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPalette>
 
@@ -108,6 +109,57 @@ TEST_F(BoxRenderTest, NumberingRestartsAfterAPlainParagraph) {
     EXPECT_NE(mark(1), mark(0));  // "2."
     EXPECT_NE(mark(2), mark(1));  // "3."
     EXPECT_EQ(countDark(mark(3)), 0);
+}
+
+TEST_F(BoxRenderTest, PaintingCorrectsStoredWidthsThatAreOff) {
+    FakeMarkupContext fixed;  // 7 pixels a character: far wider than a drawn "i"
+    TAEHbox box;
+    box.setGeometry(0, 0, 300, 60);
+    box.SetParagraphs(ReadText("<Z S0 >iiiiiiiiii mm", fixed));
+    const auto sum = [&](int from, int to) {
+        int total = 0;
+        for (int i = from; i < to; ++i) {
+            total += box.Paragraphs()[0]->chars[static_cast<size_t>(i)].width;
+        }
+        return total;
+    };
+    ASSERT_EQ(sum(0, 10), 70);
+    (void)box.grab();
+    const int drawn = QFontMetrics(QFontFor(box.Paragraphs()[0]->style.fontSpec())).horizontalAdvance("iiiiiiiiii");
+    // Each character is measured after the previous one, so rounding leaves at most a
+    // pixel per character between the stored sum and the run drawn at once.
+    EXPECT_LT(sum(0, 10), 70 - 4);
+    EXPECT_LE(std::abs(sum(0, 10) - drawn), 10);
+    EXPECT_TRUE(box.Layout().At(0).widthsChecked);
+    // The next layout uses the corrected widths.
+    box.LayoutForWidth(300);
+    EXPECT_EQ(box.Layout().At(0).lines[0].usedWidth, sum(0, 13));
+}
+
+TEST_F(BoxRenderTest, LinkedTextAndLockedBoxesAreHatched) {
+    TAEHbox box;
+    box.setGeometry(0, 0, 200, 100);
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Light, QColor(0, 255, 0));
+    palette.setColor(QPalette::Dark, QColor(255, 0, 255));
+    box.setPalette(palette);
+    box.LoadText(context, "<Z S0 >main", "<Z S0 >before");
+    const auto band = [&](int paragraph) {
+        const LaidParagraph& laid = box.Layout().At(paragraph);
+        // Right of the text, clear of the hatch's overlap of 2 pixels above and 1 below.
+        return QRect(100, laid.top + 2, 100, laid.bottom - laid.top - 3);
+    };
+    const auto hatched = [&](const QImage& image, const QRect& area) {
+        return countColour(image, area, QColor(0, 255, 0)) > 0 && countColour(image, area, QColor(255, 0, 255)) > 0;
+    };
+    QImage image = box.grab().toImage();
+    EXPECT_TRUE(hatched(image, band(0)));  // linked text in an editable box
+    EXPECT_FALSE(hatched(image, band(1)));
+    box.SetReadOnly(true);
+    EXPECT_FALSE(hatched(box.grab().toImage(), band(0)));
+    box.SetReadOnly(false);
+    box.SetLocked(true);
+    EXPECT_TRUE(hatched(box.grab().toImage(), band(1)));
 }
 
 TEST_F(BoxRenderTest, BooksFontsAndColours) {

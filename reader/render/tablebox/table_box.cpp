@@ -1,0 +1,146 @@
+#include "reader/render/tablebox/table_box.h"
+
+namespace render {
+
+namespace {
+
+constexpr int FilledWidth = 30000;  // no available width equals it, so the first layout runs
+constexpr int CellFillWidth = 3000;
+
+void applyBackground(TAEHbox& box, const TableBackground& background) {
+    if (background.kind == TableBackground::Kind::Colour) {
+        box.SetNoBackground(false);
+        box.SetBackColor(background.colour);
+    } else {
+        // Transparent; a picture background needs the book's image and shows the
+        // table beneath until the page supplies it.
+        box.SetNoBackground(true);
+    }
+}
+
+}  // namespace
+
+class TMyyTable::Measure : public TableCellMeasure {
+public:
+    explicit Measure(TMyyTable& table) : table_(table) {}
+    CellExtent LayoutCell(int row, int column, int wantedWidth) override {
+        TAEHbox* cell = table_.Cell(row, column);
+        if (!cell) {
+            return {wantedWidth, 0};
+        }
+        const int height = cell->LayoutForWidth(wantedWidth) + cell->Layout().CellInset();
+        return {std::max(wantedWidth, cell->Layout().NeededWidth()), height};
+    }
+
+private:
+    TMyyTable& table_;
+};
+
+TMyyTable::TMyyTable(QWidget* parent) : TAEHbox(parent) {
+    SetCellBox(0);
+}
+
+TMyyTable::~TMyyTable() = default;
+
+void TMyyTable::SetTable(const TableSpec& spec, const QList<TableBackground>& cellBackgrounds) {
+    for (auto& row : cells_) {
+        for (TAEHbox* cell : row) {
+            delete cell;
+        }
+    }
+    cells_.clear();
+    spec_ = spec;
+    applyBackground(*this, ClassifyTableBackground(spec.background));
+    for (int r = 0; r < spec.rows; ++r) {
+        std::vector<TAEHbox*> row;
+        for (int c = 0; c < Columns(); ++c) {
+            auto* cell = new TAEHbox(this);
+            cell->SetCellBox(spec.cellMarginX);
+            cell->SetPage(Page());
+            const qsizetype index = static_cast<qsizetype>(r) * Columns() + c;
+            applyBackground(*cell, index < cellBackgrounds.size() ? cellBackgrounds[index] : TableBackground{});
+            connect(cell, &TAEHbox::LeaveCell, this, [this, cell](int edge) { leaveCell(cell, edge); });
+            row.push_back(cell);
+        }
+        cells_.push_back(std::move(row));
+    }
+    lastAvailable_ = -1;
+}
+
+void TMyyTable::FillCells(const MarkupCellGrid& grid) {
+    for (int r = 0; r < Rows(); ++r) {
+        for (int c = 0; c < Columns(); ++c) {
+            TAEHbox* cell = cells_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+            cell->SetReadOnly(ReadOnly());
+            cell->SetLocked(Locked());
+            cell->resize(CellFillWidth, cell->height());
+            ParagraphList copy;
+            for (const auto& para : grid.cell(r, c)) {
+                copy.push_back(std::make_unique<TAEHparag>(*para));
+            }
+            cell->SetParagraphs(std::move(copy));
+        }
+    }
+    lastAvailable_ = FilledWidth;
+}
+
+void TMyyTable::SetAvailableWidth(int available) {
+    if (available == lastAvailable_ && !Selected()) {
+        return;
+    }
+    lastAvailable_ = available;
+    layOut(TableColumnLayout::TableWidth(available, spec_.widthInPercent, spec_.widthPercentage, spec_.fixedWidth));
+}
+
+void TMyyTable::layOut(int tableWidth) {
+    if (layingOut_) {
+        return;
+    }
+    layingOut_ = true;
+    Measure measure(*this);
+    layout_ = TableColumnLayout::Layout(tableWidth, spec_.spacing, Rows(), spec_.columns, measure);
+    for (int r = 0; r < Rows() && r < layout_.cells.size(); ++r) {
+        for (int c = 0; c < Columns() && c < layout_.cells[r].size(); ++c) {
+            cells_[static_cast<size_t>(r)][static_cast<size_t>(c)]->setGeometry(layout_.cells[r][c]);
+        }
+    }
+    resize(layout_.size);
+    layingOut_ = false;
+}
+
+TAEHbox* TMyyTable::Cell(int row, int column) const {
+    if (row < 0 || row >= Rows() || column < 0 || column >= Columns()) {
+        return nullptr;
+    }
+    return cells_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+}
+
+void TMyyTable::leaveCell(TAEHbox* cell, int edge) {
+    for (int r = 0; r < Rows(); ++r) {
+        for (int c = 0; c < Columns(); ++c) {
+            if (Cell(r, c) != cell) {
+                continue;
+            }
+            const std::optional<CellIndex> next = NeighbourCell(Rows(), Columns(), {r, c}, edge);
+            if (!next) {
+                return;
+            }
+            TAEHbox* target = Cell(next->row, next->column);
+            target->setFocus(Qt::OtherFocusReason);
+            // Moving back or up lands at the end of the cell's text, forward or down at
+            // its start.
+            const TextLayout& text = target->Layout();
+            if (edge == 1 || edge == 3) {
+                const int last = text.Count() - 1;
+                if (last >= 0) {
+                    target->UpdateSelection(last, text.Paragraph(last).length(), last, text.Paragraph(last).length());
+                }
+            } else if (text.Count() > 0) {
+                target->UpdateSelection(0, 0, 0, 0);
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace render

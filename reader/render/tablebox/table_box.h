@@ -1,0 +1,46 @@
+#pragma once
+// `TMyyTable`: a table shown on a page. It is a rich text box that holds a grid of
+// further rich text boxes, one per cell; the column layout decides where each cell goes,
+// asking the cell boxes how large their text becomes at a width.
+
+#include "reader/render/markup/cell_grid.h"
+#include "reader/render/richtext/aeh_box.h"
+#include "reader/render/table/table_spec.h"
+
+#include <vector>
+
+namespace render {
+
+class TMyyTable : public TAEHbox {
+    Q_OBJECT
+public:
+    explicit TMyyTable(QWidget* parent = nullptr);
+    ~TMyyTable() override;
+
+    // Makes rows × columns cell boxes and gives the table and each cell its background
+    // (colours with red in the low byte; transparent where none is stored).
+    void SetTable(const TableSpec& spec, const QList<TableBackground>& cellBackgrounds);
+    // Gives each cell box a copy of its text from the grid, with the table's read-only
+    // and locked state; the first layout then always runs.
+    void FillCells(const MarkupCellGrid& grid);
+    // Lays the grid out for an available width; skipped when the width is unchanged.
+    void SetAvailableWidth(int available);
+
+    TAEHbox* Cell(int row, int column) const;
+    int Rows() const { return spec_.rows; }
+    int Columns() const { return static_cast<int>(spec_.columns.size()); }
+    const TableLayoutResult& LastLayout() const { return layout_; }
+
+private:
+    class Measure;
+    void layOut(int tableWidth);
+    void leaveCell(TAEHbox* cell, int edge);
+
+    TableSpec spec_;
+    std::vector<std::vector<TAEHbox*>> cells_;  // children of the table
+    TableLayoutResult layout_;
+    int lastAvailable_ = -1;
+    bool layingOut_ = false;
+};
+
+}  // namespace render
