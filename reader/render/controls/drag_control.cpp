@@ -13,6 +13,9 @@ TDragCustomControl::TDragCustomControl(QWidget* parent)
 }
 
 TDragCustomControl::~TDragCustomControl() {
+    // QWidget's own destructor moves the focus away from a focused control; by then the
+    // handles and every derived part are gone, so the control must no longer hear it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     delete handles_;
 }
 

@@ -468,8 +468,8 @@ TAEHbox::TAEHbox(QWidget* parent)
 }
 
 TAEHbox::~TAEHbox() {
-    // The base listens to the application's focus changes; a box destroyed while it has
-    // the focus must not hear of the focus leaving it once its own parts are gone.
+    // The base also stops listening to focus changes in its destructor; a box destroyed
+    // while it has the focus must not hear of the focus leaving it once its parts are gone.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 

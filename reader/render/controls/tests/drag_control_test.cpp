@@ -111,6 +111,16 @@ TEST_F(DragControlTest, FocusBeginsAndEndsEditing) {
     EXPECT_EQ(frameSet.heard, (QStringList{"start c", "stop c"}));
 }
 
+TEST_F(DragControlTest, AFocusedControlCanBeDestroyed) {
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->setFocus();
+    ASSERT_TRUE(control->Selected());
+    delete control;
+    control = nullptr;
+    other->setFocus();
+    EXPECT_EQ(frameSet.heard, (QStringList{"start c"}));
+}
+
 TEST_F(DragControlTest, WithoutFocusDrivingTheFocusEnteringAChildBeginsEditing) {
     control->SetFocusDriven(false);
     auto* inner = new QLineEdit(control);
