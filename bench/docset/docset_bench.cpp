@@ -71,11 +71,16 @@ qint64 fileSize() {
 
 void BM_ReadFileOnce(benchmark::State& state) {
     const QString path = bookPath();
+    const qint64 size = fileSize();
     for (auto _ : state) {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         QByteArray bytes = file.readAll();
         benchmark::DoNotOptimize(bytes.data());
+        if (bytes.size() != size) {
+            state.SkipWithError("the file was not read whole");
+            break;
+        }
     }
     state.counters["file_MB"] = double(fileSize()) / 1e6;
 }
@@ -88,7 +93,10 @@ void BM_OpenBook(benchmark::State& state) {
         state.PauseTiming();
         set.NewEbook();
         state.ResumeTiming();
-        set.LoadEbookFile(path);
+        if (!set.LoadEbookFile(path)) {
+            state.SkipWithError("the book did not open");
+            break;
+        }
     }
     // The heap is counted on one more open, outside the timed loop (counting slows
     // every allocation).
