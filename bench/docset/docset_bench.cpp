@@ -71,11 +71,16 @@ qint64 fileSize() {
 
 void BM_ReadFileOnce(benchmark::State& state) {
     const QString path = bookPath();
+    const qint64 size = fileSize();
     for (auto _ : state) {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         QByteArray bytes = file.readAll();
         benchmark::DoNotOptimize(bytes.data());
+        if (bytes.size() != size) {
+            state.SkipWithError("the file was not read whole");
+            break;
+        }
     }
     state.counters["file_MB"] = double(fileSize()) / 1e6;
 }
@@ -84,19 +89,21 @@ BENCHMARK(BM_ReadFileOnce)->Unit(benchmark::kMillisecond);
 void BM_OpenBook(benchmark::State& state) {
     const QString path = bookPath();
     engine::TAEHset set;
-    double heapRatio = 0;
     for (auto _ : state) {
         state.PauseTiming();
         set.NewEbook();
-        const std::size_t before = bench::HeapInUse();
-        bench::ResetHeapPeak();
         state.ResumeTiming();
-        set.LoadEbookFile(path);
-        state.PauseTiming();
-        heapRatio = double(bench::HeapPeak() - before) / double(fileSize());
-        state.ResumeTiming();
+        if (!set.LoadEbookFile(path)) {
+            state.SkipWithError("the book did not open");
+            break;
+        }
     }
-    state.counters["heap_x_file"] = heapRatio;
+    // The heap is counted on one more open, outside the timed loop (counting slows
+    // every allocation).
+    set.NewEbook();
+    bench::StartHeapMeter();
+    set.LoadEbookFile(path);
+    state.counters["heap_x_file"] = double(bench::StopHeapMeter()) / double(fileSize());
     state.counters["objects"] = set.GetObjectCount(0) + set.GetObjectCount(5) + set.GetObjectCount(16);
 }
 BENCHMARK(BM_OpenBook)->Unit(benchmark::kMillisecond);

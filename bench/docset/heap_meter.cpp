@@ -26,21 +26,23 @@ void __libc_free(void*);
 
 namespace {
 
-std::atomic<std::size_t> inUse{0};
-std::atomic<std::size_t> peak{0};
+// Signed: a block allocated before the start may be freed while counting.
+std::atomic<bool> counting{false};
+std::atomic<std::ptrdiff_t> inUse{0};
+std::atomic<std::ptrdiff_t> peak{0};
 
 void added(void* p) {
-    if (p) {
-        const std::size_t now = inUse += malloc_usable_size(p);
-        std::size_t seen = peak.load();
+    if (p && counting.load(std::memory_order_relaxed)) {
+        const std::ptrdiff_t now = inUse += static_cast<std::ptrdiff_t>(malloc_usable_size(p));
+        std::ptrdiff_t seen = peak.load();
         while (now > seen && !peak.compare_exchange_weak(seen, now)) {
         }
     }
 }
 
 void removed(void* p) {
-    if (p) {
-        inUse -= malloc_usable_size(p);
+    if (p && counting.load(std::memory_order_relaxed)) {
+        inUse -= static_cast<std::ptrdiff_t>(malloc_usable_size(p));
     }
 }
 
@@ -83,26 +85,21 @@ void free(void* p) {
 namespace bench {
 
 #ifdef TARN_HEAP_METER_OFF
-std::size_t HeapInUse() {
+void StartHeapMeter() {}
+std::size_t StopHeapMeter() {
     return 0;
 }
-std::size_t HeapPeak() {
-    return 0;
-}
-void ResetHeapPeak() {}
 #else
-std::size_t HeapInUse() {
-    return inUse.load();
+void StartHeapMeter() {
+    inUse.store(0);
+    peak.store(0);
+    counting.store(true);
 }
 
-std::size_t HeapPeak() {
-    return peak.load();
+std::size_t StopHeapMeter() {
+    counting.store(false);
+    return static_cast<std::size_t>(peak.load());
 }
-
-void ResetHeapPeak() {
-    peak.store(inUse.load());
-}
-
 #endif
 
 }  // namespace bench

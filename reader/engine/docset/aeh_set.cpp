@@ -80,24 +80,33 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
     auto file = std::make_unique<QFile>(path);
     if (file->open(QIODevice::ReadOnly)) {
         fileName_ = path;
-        AehBook book;
-        // The records and blocks are read from a mapping of the file when the system
-        // gives one: thousands of small reads then cost no system calls.
-        ReadStatus status = ReadStatus::Failed;
+        // The records and blocks are read from a mapping of the file (from one read of it
+        // when the system gives no mapping): thousands of small reads then cost no system
+        // calls, and each object is built straight from its record.
         const qint64 size = file->size();
         uchar* mapped = size > 0 ? file->map(0, size) : nullptr;
+        QByteArray whole;
+        if (!mapped && size > 0) {
+            whole = file->readAll();
+        }
+        const QByteArrayView bytes =
+            mapped ? QByteArrayView(reinterpret_cast<const char*>(mapped), size) : QByteArrayView(whole);
+        std::array<std::vector<std::unique_ptr<TAEHoggetto>>, KindCount> loaded;
+        AehBook book;
+        const ReadStatus status = readEbookObjects(bytes, path, book, [&](StoredObject& stored) {
+            const int k = stored.kind;
+            auto& list = loaded[static_cast<size_t>(k)];
+            if (list.empty()) {
+                list.reserve(static_cast<size_t>(qMax(book.kinds[static_cast<size_t>(k)].count, 0)));
+            }
+            placeLoadedObject(list, stored);
+            return true;
+        });
         if (mapped) {
-            QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
-            QBuffer buffer(&view);
-            buffer.open(QIODevice::ReadOnly);
-            status = readEbook(buffer, path, book);
-            buffer.close();
             file->unmap(mapped);
-        } else {
-            status = readEbook(*file, path, book);
         }
         if (status == ReadStatus::Ok) {
-            const int styleCount = book.objects[kindNumber(TOggettiHel::stileParagrafo)].size();
+            const auto styleCount = loaded[kindNumber(TOggettiHel::stileParagrafo)].size();
             if (styleCount != 1) {
                 header_ = book.header;
                 recordBase_ = book.recordBase;
@@ -109,31 +118,9 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
                     MakeDefaultStyles();
                 }
                 for (int k = 0; k < KindCount; ++k) {
-                    for (StoredObject& stored : book.objects[static_cast<size_t>(k)]) {
-                        auto object = MakeObjectOfKind(k);
-                        object->set_ = this;
-                        object->index_ = stored.index;
-                        object->record_ = stored.record;
-                        object->registered_ = true;
-                        if (stored.hasContent) {
-                            if (stored.filePosition >= 0) {
-                                object->SetFileContent(stored.filePosition, stored.fileLength);
-                            } else {
-                                object->SetContent(stored.content);
-                            }
-                        }
-                        if (stored.hasFieldBlock) {
-                            object->SetFieldBlock(stored.fieldBlock);
-                        }
-                        stored.content.clear();
-                        stored.fieldBlock.clear();
-                        const QByteArray name = storedFileName(k, object->record_);
-                        object->fileName_ = name;
-                        auto& list = lists_[static_cast<size_t>(k)];
-                        if (static_cast<qint64>(list.size()) <= stored.index) {
-                            list.resize(static_cast<size_t>(stored.index) + 1);
-                        }
-                        list[static_cast<size_t>(stored.index)] = std::move(object);
+                    auto& list = loaded[static_cast<size_t>(k)];
+                    if (!list.empty()) {
+                        lists_[static_cast<size_t>(k)] = std::move(list);
                     }
                 }
                 if (styleCount > 1) {
@@ -161,6 +148,32 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
     }
     modified_ = false;
     return ok;
+}
+
+void TAEHset::placeLoadedObject(std::vector<std::unique_ptr<TAEHoggetto>>& list, StoredObject& stored) {
+    const int k = stored.kind;
+    auto object = MakeObjectOfKind(k);
+    object->set_ = this;
+    object->index_ = stored.index;
+    object->record_ = stored.record;
+    object->registered_ = true;
+    if (stored.hasContent) {
+        if (stored.filePosition >= 0) {
+            object->SetFileContent(stored.filePosition, stored.fileLength);
+        } else {
+            object->memory_ = std::move(stored.content);
+            object->contentSource_ = TAEHoggetto::ContentSource::Memory;
+        }
+    }
+    if (stored.hasFieldBlock) {
+        object->fieldBlock_ = std::move(stored.fieldBlock);
+        object->hasFieldBlock_ = true;
+    }
+    object->fileName_ = storedFileName(k, object->record_);
+    if (static_cast<qint64>(list.size()) <= stored.index) {
+        list.resize(static_cast<size_t>(stored.index) + 1);
+    }
+    list[static_cast<size_t>(stored.index)] = std::move(object);
 }
 
 QByteArray TAEHset::storedFileName(int kind, const TAEHobjectRecord& record) {

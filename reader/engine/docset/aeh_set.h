@@ -29,6 +29,7 @@
 namespace engine {
 
 class TAEHpicture;
+struct StoredObject;
 
 // What a book link names.
 struct BookLink {
@@ -129,6 +130,8 @@ public:
 
 private:
     static QByteArray storedFileName(int kind, const TAEHobjectRecord& record);
+    // Builds the object of a record just read (taking over its blocks) at its index.
+    void placeLoadedObject(std::vector<std::unique_ptr<TAEHoggetto>>& list, StoredObject& stored);
     void MakeDefaultStyles();
     TAEHoggetto* HeaderObject(int headerOffset, int kind);
     void RemoveWorkFolder();

@@ -6,6 +6,7 @@
 #include "reader/engine/util/messages.h"
 #include "reader/engine/util/text_utils.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -84,20 +85,23 @@ void applyVersion1Defaults(AehBook& book, const QString& path) {
     h.setInt16(H::Language, 1033);
 }
 
-// Loads a block of the content area into memory when it lies wholly inside the file.
-bool loadBlock(QIODevice& file, const AehBook& book, const BlockRef& block, QByteArray& out) {
+// Loads a block of the content area into memory when it lies wholly inside the file;
+// `read` (absolute position, length, out) copies the bytes.
+template <typename Read>
+bool loadBlock(const Read& read, const AehBook& book, const BlockRef& block, QByteArray& out) {
     if (!block.present()) {
         return false;
     }
     const qint64 start = book.contentBase + block.position;
-    if (start >= book.fileSize || block.length > book.fileSize - start) {
+    if (start < 0 || start >= book.fileSize || block.length > book.fileSize - start) {
         return false;
     }
-    return readExactly(file, start, block.length, out);
+    return read(start, block.length, out);
 }
 
 // Reads the blocks of one object; false when a loaded field block is malformed.
-bool loadBlocks(QIODevice& file, const AehBook& book, StoredObject& object) {
+template <typename Read>
+bool loadBlocks(const Read& read, const AehBook& book, StoredObject& object) {
     if (object.freeSlot) {
         return true;
     }
@@ -111,10 +115,36 @@ bool loadBlocks(QIODevice& file, const AehBook& book, StoredObject& object) {
             object.fileLength = content.length;
         }
     } else {
-        object.hasContent = loadBlock(file, book, content, object.content);
+        object.hasContent = loadBlock(read, book, content, object.content);
     }
-    object.hasFieldBlock = loadBlock(file, book, fieldBlock(object.kind, object.record), object.fieldBlock);
+    object.hasFieldBlock = loadBlock(read, book, fieldBlock(object.kind, object.record), object.fieldBlock);
     return !object.hasFieldBlock || isWellFormedFieldBlock(object.fieldBlock);
+}
+
+// Fills `object` (new, or reused from the previous record) from the record bytes at
+// `bytes` (min(record size, 668) of them): read over 0xFF, upgraded, free-slot flag; no
+// blocks yet.
+void readRecord(StoredObject& object, int kind, qint32 index, const TAEHkindEntry& entry, const char* bytes,
+                qint64 count, qint32 bookVersion, const UniqueFileNames& names) {
+    object.kind = kind;
+    object.index = index;
+    object.storedSize = entry.recordSize;
+    object.hasContent = false;
+    object.content.clear();
+    object.filePosition = -1;
+    object.fileLength = 0;
+    object.hasFieldBlock = false;
+    object.fieldBlock.clear();
+    if (count < TAEHobjectRecord::Size) {
+        object.record.fill(0xFF);
+    }
+    object.record.assign(bytes, count);
+    upgradeRecord(kind, object.record, entry.recordSize, bookVersion, names);
+    object.freeSlot = isFreeSlot(kind, object.record);
+}
+
+qint64 recordPosition(const AehBook& book, const TAEHkindEntry& entry, qint32 index) {
+    return book.recordBase + entry.offset + qint64(index) * entry.recordSize;
 }
 
 // First free slot of a kind's list, or its end.
@@ -395,6 +425,9 @@ ReadStatus readEbook(QIODevice& file, const QString& path, AehBook& book, const 
     }
     const UniqueFileNames uniqueNames(book, names);
     const qint32 bookVersion = book.bookVersion();
+    const auto fromDevice = [&file](qint64 position, qint64 length, QByteArray& out) {
+        return readExactly(file, position, length, out);
+    };
     for (int k = 0; k <= book.kindCount; ++k) {
         const TAEHkindEntry& entry = book.kinds[static_cast<size_t>(k)];
         QList<StoredObject>& list = book.objects[static_cast<size_t>(k)];
@@ -402,18 +435,12 @@ ReadStatus readEbook(QIODevice& file, const QString& path, AehBook& book, const 
         const qint64 readSize = qMin<qint64>(entry.recordSize, TAEHobjectRecord::Size);
         for (qint32 i = 0; i < entry.count; ++i) {
             QByteArray bytes;
-            const qint64 position = book.recordBase + entry.offset + qint64(i) * entry.recordSize;
-            if (!readExactly(file, position, readSize, bytes)) {
+            if (!readExactly(file, recordPosition(book, entry, i), readSize, bytes)) {
                 return ReadStatus::Failed;
             }
             StoredObject object;
-            object.kind = k;
-            object.index = i;
-            object.storedSize = entry.recordSize;
-            object.record = recordFromBytes(bytes);
-            upgradeRecord(k, object.record, entry.recordSize, bookVersion, uniqueNames);
-            object.freeSlot = isFreeSlot(k, object.record);
-            if (!loadBlocks(file, book, object)) {
+            readRecord(object, k, i, entry, bytes.constData(), bytes.size(), bookVersion, uniqueNames);
+            if (!loadBlocks(fromDevice, book, object)) {
                 return ReadStatus::Failed;
             }
             list.append(std::move(object));
@@ -421,6 +448,67 @@ ReadStatus readEbook(QIODevice& file, const QString& path, AehBook& book, const 
     }
     if (book.formatVersion == 1) {
         renumberVersion1(book);
+    }
+    return ReadStatus::Ok;
+}
+
+ReadStatus readEbookObjects(QByteArrayView bytes, const QString& path, AehBook& book, const ObjectSink& take,
+                            const NameGenerator& names) {
+    QByteArray whole = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&whole);
+    buffer.open(QIODevice::ReadOnly);
+    const ReadStatus header = readHeader(buffer, path, book);
+    if (header != ReadStatus::Ok) {
+        return header;
+    }
+    if (book.formatVersion == 1) {
+        // The renumbering needs every object at once: read the book whole, then hand over.
+        const ReadStatus status = readEbook(buffer, path, book, names);
+        if (status != ReadStatus::Ok) {
+            return status;
+        }
+        for (QList<StoredObject>& list : book.objects) {
+            for (StoredObject& object : list) {
+                if (!take(object)) {
+                    return ReadStatus::Failed;
+                }
+            }
+            list.clear();
+        }
+        return ReadStatus::Ok;
+    }
+    const UniqueFileNames uniqueNames(book, names);
+    const qint32 bookVersion = book.bookVersion();
+    const auto fromMemory = [&bytes](qint64 position, qint64 length, QByteArray& out) {
+        out = QByteArray(bytes.data() + position, length);
+        return true;
+    };
+    for (int k = 0; k <= book.kindCount; ++k) {
+        const TAEHkindEntry& entry = book.kinds[static_cast<size_t>(k)];
+        const qint64 readSize = qMin<qint64>(entry.recordSize, TAEHobjectRecord::Size);
+        // Only the names of files and images are looked at again (unique file names).
+        const bool keep = kindInfo(k).contentStaysInFile;
+        if (keep) {
+            book.objects[static_cast<size_t>(k)].reserve(entry.count);
+        }
+        StoredObject object;
+        for (qint32 i = 0; i < entry.count; ++i) {
+            // The header checks put every record of the table inside the file.
+            const qint64 position = recordPosition(book, entry, i);
+            if (position < 0 || position + readSize > book.fileSize) {
+                return ReadStatus::Failed;
+            }
+            readRecord(object, k, i, entry, bytes.data() + position, readSize, bookVersion, uniqueNames);
+            if (!loadBlocks(fromMemory, book, object)) {
+                return ReadStatus::Failed;
+            }
+            if (keep) {
+                book.objects[static_cast<size_t>(k)].append(object);
+            }
+            if (!take(object)) {
+                return ReadStatus::Failed;
+            }
+        }
     }
     return ReadStatus::Ok;
 }

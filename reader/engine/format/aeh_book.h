@@ -12,6 +12,7 @@
 #include "reader/engine/format/record.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QList>
 #include <QString>
@@ -77,6 +78,15 @@ ReadStatus readHeader(QIODevice& file, const QString& path, AehBook& book);
 // Reads the whole book from an open device.
 ReadStatus readEbook(QIODevice& file, const QString& path, AehBook& book,
                      const NameGenerator& names = randomNameGenerator());
+// Reads a whole book held in memory (a mapping of its file) and hands each object to
+// `take`, kind by kind and index by index, instead of keeping it: afterwards
+// `book.objects` holds only the files and images (kinds 2, 3, 5, 6, whose contents stay
+// in the file), and only for a version-2 book. `take` may move the blocks out; answering
+// false stops the reading with Failed. A version-1 book is read whole and renumbered
+// first, then handed over.
+using ObjectSink = std::function<bool(StoredObject&)>;
+ReadStatus readEbookObjects(QByteArrayView bytes, const QString& path, AehBook& book, const ObjectSink& take,
+                            const NameGenerator& names = randomNameGenerator());
 // Opens the file and reads it; on failure shows "Error reading file: " and the path.
 ReadStatus loadEbookFile(const QString& path, AehBook& book, const NameGenerator& names = randomNameGenerator());
 // The bytes of a content left in the file; empty when it cannot be read.

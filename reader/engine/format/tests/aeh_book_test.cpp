@@ -240,6 +240,79 @@ TEST(AehBookTest, DamagedBooksGiveTheInvalidBookMessage) {
         ASSERT_FALSE(dialogs.seen().empty());
         EXPECT_EQ(dialogs.seen().back().text, QStringLiteral("Error reading file: ") + path);
         EXPECT_TRUE(book.objects[0].isEmpty()) << "a failed read leaves no objects";
+        if (QByteArray(c.what) != "bad magic") {
+            AehBook inMemory;
+            EXPECT_EQ(readEbookObjects(bytes, path, inMemory, [](StoredObject&) { return true; }), ReadStatus::Failed);
+        }
+    }
+}
+
+// Reading from memory hands over, in order, the very objects that reading through a
+// device keeps: records (upgraded, names made unique), blocks and the renumbering.
+TEST(AehBookTest, ReadingFromMemoryHandsOverWhatTheDeviceReadingKeeps) {
+    BookSpec oldNames;
+    oldNames.kindCount = 6;
+    oldNames.recordSizes[0] = 200;
+    oldNames.recordSizes[3] = 92;
+    oldNames.recordSizes[5] = 600;
+    ObjectSpec oldPage = object(0, "Old page");
+    oldPage.content = "text";
+    ObjectSpec image = object(5, "Pic");
+    image.fileName = "report.txt";
+    ObjectSpec freeImage = object(5, "Free");
+    freeImage.subtype = 3;
+    oldNames.objects = {oldPage, object(3, "c:\\files\\Report.TXT"), object(3, "report.txt"), image, freeImage};
+
+    BookSpec versionOne;
+    versionOne.formatVersion = 1;
+    versionOne.kindCount = 8;
+    ObjectSpec packed = object(2, "a.zip");
+    packed.content = "PK";
+    ObjectSpec clickMap = object(6);
+    clickMap.fileName = "map.gif";
+    versionOne.objects = {packed, object(3, "kept.doc"), clickMap, object(0, "Page")};
+
+    const struct {
+        const char* what;
+        BookSpec spec;
+    } books[] = {{"every kind", everyKind()}, {"older records", oldNames}, {"version 1", versionOne}};
+    for (const auto& b : books) {
+        SCOPED_TRACE(b.what);
+        const QByteArray bytes = aehbuild::build(b.spec).bytes;
+        const auto counter = [] { return [n = 0u]() mutable { return ++n; }; };
+        AehBook kept;
+        ASSERT_EQ(readBytes(bytes, kept, counter()), ReadStatus::Ok);
+        QList<StoredObject> expected;
+        for (const QList<StoredObject>& list : kept.objects) {
+            expected += list;
+        }
+        AehBook handed;
+        QList<StoredObject> got;
+        ASSERT_EQ(readEbookObjects(
+                      bytes, QStringLiteral("c:\\books\\My Book.aeh"), handed,
+                      [&](StoredObject& o) {
+                          got.append(o);
+                          return true;
+                      },
+                      counter()),
+                  ReadStatus::Ok);
+        EXPECT_EQ(handed.header, kept.header);
+        EXPECT_EQ(handed.renumberedTo, kept.renumberedTo);
+        ASSERT_EQ(got.size(), expected.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            const StoredObject& g = got[i];
+            const StoredObject& e = expected[i];
+            EXPECT_EQ(g.id(), e.id());
+            EXPECT_EQ(g.record, e.record);
+            EXPECT_EQ(g.freeSlot, e.freeSlot);
+            EXPECT_EQ(g.hasContent, e.hasContent);
+            EXPECT_EQ(g.content, e.content);
+            EXPECT_EQ(g.filePosition, e.filePosition);
+            EXPECT_EQ(g.fileLength, e.fileLength);
+            EXPECT_EQ(g.hasFieldBlock, e.hasFieldBlock);
+            EXPECT_EQ(g.fieldBlock, e.fieldBlock);
+        }
     }
 }
 
