@@ -248,6 +248,30 @@ TEST(StringTable, EveryIdTheCodeAsksForHasTextInBothLanguages) {
     }
 }
 
+// The template-field lists recognise a chosen item by its text, the first match winning:
+// each field needs a text of its own, except that the company's phone and fax share the
+// contact's (the list they come from tells them apart).
+TEST(StringTable, TemplateFieldTextsTellTheFieldsApart) {
+    const int fields[] = {179, 180, 181, 211, 182, 183, 184, 185, 186, 187, 188, 189, 192, 193,
+                          194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 207, 205, 206};
+    for (Language language : {Language::English, Language::Dutch}) {
+        EXPECT_EQ(LoadResString(199, language), LoadResString(186, language));
+        EXPECT_EQ(LoadResString(200, language), LoadResString(188, language));
+        QMap<QString, int> firstWith;
+        for (int id : fields) {
+            const QString text = LoadResString(id, language);
+            EXPECT_FALSE(text.isEmpty()) << id;
+            if (firstWith.contains(text) && id != 199 && id != 200) {
+                ADD_FAILURE() << "id " << id << " repeats the text of " << firstWith.value(text) << ": "
+                              << text.toStdString();
+            }
+            if (!firstWith.contains(text)) {
+                firstWith.insert(text, id);
+            }
+        }
+    }
+}
+
 // The dressing computes some ids from control indexes; dress each such window in both
 // languages and look at every caption it sets.
 TEST(StringTable, DressedWindowsGetEveryCaptionInBothLanguages) {
