@@ -62,8 +62,8 @@ Insert into Menus (MenuName,intResource,strResource,PictureIndex,Volgorde,Tag,Si
 Insert into Menus (MenuName,intResource,strResource,PictureIndex,Volgorde,Tag,SideBar,MenuType,Superuser_Only,ButtonTip,Checked) Values('ListsMenu',133,'All mailings',16,30,'Mailingen',False,0,False,'All mailings',False);
 
 -- OptionsMenu
-Insert into Menus (MenuName,intResource,strResource,PictureIndex,Volgorde,Tag,SideBar,MenuType,Superuser_Only,ButtonTip,Checked) Values('OptionsMenu',0,'Data maintenance',17,10,'Data maintenance',False,0,False,'Data maintenance',False);
-Insert into Menus (MenuName,intResource,strResource,PictureIndex,Volgorde,Tag,SideBar,MenuType,Superuser_Only,ButtonTip,Checked) Values('OptionsMenu',0,'Personal settings',18,20,'Settings',False,0,False,'Personal settings',False);
+Insert into Menus (MenuName,intResource,strResource,PictureIndex,Volgorde,Tag,SideBar,MenuType,Superuser_Only,ButtonTip,Checked) Values('OptionsMenu',408,'Data maintenance',17,10,'Data maintenance',False,0,False,'Data maintenance',False);
+Insert into Menus (MenuName,intResource,strResource,PictureIndex,Volgorde,Tag,SideBar,MenuType,Superuser_Only,ButtonTip,Checked) Values('OptionsMenu',165,'Personal settings',18,20,'Settings',False,0,False,'Personal settings',False);
 Insert into Menus (MenuName,intResource,strResource,PictureIndex,Volgorde,Tag,SideBar,MenuType,Superuser_Only,ButtonTip,Checked) Values('OptionsMenu',322,'Corporate settings',19,30,'Superuser',False,0,True,'Corporate settings',False);
 
 -- HelpMenu
