@@ -250,6 +250,7 @@ QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT column, DataType type, bool utf8)
 struct Connection::Handles {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT exec = SQL_NULL_HSTMT;    // runs every statement, one at a time
     SQLHSTMT lastId = SQL_NULL_HSTMT;  // prepared query for the last generated id
     bool connected = false;
     Dialect dialect = Dialect::Unknown;
@@ -261,9 +262,11 @@ struct Connection::Handles {
 
     ~Handles() { release(); }
     void release() {
-        if (lastId != SQL_NULL_HSTMT) {
-            SQLFreeHandle(SQL_HANDLE_STMT, lastId);
-            lastId = SQL_NULL_HSTMT;
+        for (SQLHSTMT* stmt : {&exec, &lastId}) {
+            if (*stmt != SQL_NULL_HSTMT) {
+                SQLFreeHandle(SQL_HANDLE_STMT, *stmt);
+                *stmt = SQL_NULL_HSTMT;
+            }
         }
         if (connected) {
             SQLDisconnect(dbc);
@@ -280,12 +283,13 @@ struct Connection::Handles {
     }
 };
 
-// Frees a statement handle when it goes out of scope.
+// Closes the cursor of the connection's statement handle when it goes out of scope, so
+// the handle is ready for the next statement whatever happened to this one.
 struct Statement {
     SQLHSTMT h = SQL_NULL_HSTMT;
     ~Statement() {
         if (h != SQL_NULL_HSTMT) {
-            SQLFreeHandle(SQL_HANDLE_STMT, h);
+            SQLFreeStmt(h, SQL_CLOSE);
         }
     }
 };
@@ -378,11 +382,13 @@ Recordset Connection::execute(const QString& sql, long* recordsAffected, int) {
             ErrorRecord{kClosed, QStringLiteral("Operation is not allowed when the object is closed."), {}, 0});
         throw Error(errors_);
     }
-    Statement stmt;
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, h_->dbc, &stmt.h))) {
-        stmt.h = SQL_NULL_HSTMT;
+    // One statement handle serves every execute: each reads its rows in full before it
+    // returns, and allocating a handle costs about as much as running a short statement.
+    if (h_->exec == SQL_NULL_HSTMT && !succeeded(SQLAllocHandle(SQL_HANDLE_STMT, h_->dbc, &h_->exec))) {
+        h_->exec = SQL_NULL_HSTMT;
         raise(SQL_HANDLE_DBC, h_->dbc, QStringLiteral("No statement could be allocated."));
     }
+    Statement stmt{h_->exec};
     const QString translated = translateSql(sql, h_->dialect);
     SQLRETURN rc = SQL_ERROR;
     if (h_->utf8) {
