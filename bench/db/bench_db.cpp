@@ -15,7 +15,12 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+// TARN_BENCH_ROWS changes the row count, for runs under a profiler.
+const int kRows = [] {
+    bool ok = false;
+    const int rows = qEnvironmentVariableIntValue("TARN_BENCH_ROWS", &ok);
+    return ok && rows > 0 ? rows : 100000;
+}();
 constexpr int kUser = 7;
 
 QString contactInsert(int i) {
@@ -157,6 +162,20 @@ void fillDirect(sqlite3* db, benchmark::State& state) {
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, state);
 }
 
+// The list query's rows into the list, as FillList fills it.
+[[gnu::noinline]] void listDirect(sqlite3* db, QListWidget& list) {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, kListQuery.toUtf8().constData(), -1, &select, nullptr);
+    list.clear();
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        auto* item =
+            new QListWidgetItem(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 1))));
+        item->setData(Qt::UserRole, sqlite3_column_int(select, 0));
+        list.addItem(item);
+    }
+    sqlite3_finalize(select);
+}
+
 sqlite3* openDirect(const QString& file) {
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
@@ -196,17 +215,7 @@ void BM_ListContacts_SqliteApi(benchmark::State& state) {
     fillDirect(db, state);
     QListWidget list;
     for (auto _ : state) {
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, kListQuery.toUtf8().replace("not deleted", "not Deleted").constData(), -1, &select,
-                           nullptr);
-        list.clear();
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            auto* item =
-                new QListWidgetItem(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 1))));
-            item->setData(Qt::UserRole, sqlite3_column_int(select, 0));
-            list.addItem(item);
-        }
-        sqlite3_finalize(select);
+        listDirect(db, list);
         if (list.count() != kRows) {
             state.SkipWithError("wrong row count");
         }

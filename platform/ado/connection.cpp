@@ -141,6 +141,38 @@ bool readText(SQLHSTMT stmt, SQLUSMALLINT column, QString& out) {
     }
 }
 
+// The same for a driver that speaks UTF-8 on its narrow calls.
+bool readUtf8Text(SQLHSTMT stmt, SQLUSMALLINT column, QString& out) {
+    char buffer[8192];
+    constexpr qsizetype room = static_cast<qsizetype>(sizeof buffer) - 1;  // less the terminator
+    QByteArray pieces;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA) {
+            break;
+        }
+        if (!succeeded(rc)) {
+            throw Error(diagnostics(SQL_HANDLE_STMT, stmt));
+        }
+        if (indicator == SQL_NULL_DATA) {
+            return false;
+        }
+        const qsizetype bytes = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
+        if (rc == SQL_SUCCESS && pieces.isEmpty()) {
+            out = QString::fromUtf8(buffer, bytes);  // the usual case: all of it in one piece
+            return true;
+        }
+        // A character may be split between pieces: decode once all bytes are in.
+        pieces.append(buffer, bytes);
+        if (rc == SQL_SUCCESS) {
+            break;
+        }
+    }
+    out = QString::fromUtf8(pieces);
+    return true;
+}
+
 QVariant parseDateText(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) {
@@ -164,7 +196,7 @@ QVariant parseDateText(const QString& text) {
     return dt.isValid() ? QVariant(dt) : QVariant(t);
 }
 
-QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT column, DataType type) {
+QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT column, DataType type, bool utf8) {
     SQLLEN indicator = 0;
     switch (type) {
         case DataType::Boolean:
@@ -205,7 +237,7 @@ QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT column, DataType type) {
         }
         default: {
             QString text;
-            if (!readText(stmt, column, text)) {
+            if (!(utf8 ? readUtf8Text(stmt, column, text) : readText(stmt, column, text))) {
                 return QVariant();
             }
             return type == DataType::DBTimeStamp ? parseDateText(text) : QVariant(text);
@@ -218,15 +250,23 @@ QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT column, DataType type) {
 struct Connection::Handles {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT exec = SQL_NULL_HSTMT;    // runs every statement, one at a time
     SQLHSTMT lastId = SQL_NULL_HSTMT;  // prepared query for the last generated id
     bool connected = false;
     Dialect dialect = Dialect::Unknown;
+    // The SQLite driver has only narrow calls and takes and gives UTF-8 there; through the
+    // wide calls the driver manager would convert as UCS-2, which breaks every character
+    // beyond the basic plane (and costs a conversion each way). So statements and texts
+    // go to it as UTF-8 directly.
+    bool utf8 = false;
 
     ~Handles() { release(); }
     void release() {
-        if (lastId != SQL_NULL_HSTMT) {
-            SQLFreeHandle(SQL_HANDLE_STMT, lastId);
-            lastId = SQL_NULL_HSTMT;
+        for (SQLHSTMT* stmt : {&exec, &lastId}) {
+            if (*stmt != SQL_NULL_HSTMT) {
+                SQLFreeHandle(SQL_HANDLE_STMT, *stmt);
+                *stmt = SQL_NULL_HSTMT;
+            }
         }
         if (connected) {
             SQLDisconnect(dbc);
@@ -243,12 +283,13 @@ struct Connection::Handles {
     }
 };
 
-// Frees a statement handle when it goes out of scope.
+// Closes the cursor of the connection's statement handle when it goes out of scope, so
+// the handle is ready for the next statement whatever happened to this one.
 struct Statement {
     SQLHSTMT h = SQL_NULL_HSTMT;
     ~Statement() {
         if (h != SQL_NULL_HSTMT) {
-            SQLFreeHandle(SQL_HANDLE_STMT, h);
+            SQLFreeStmt(h, SQL_CLOSE);
         }
     }
 };
@@ -311,8 +352,10 @@ void Connection::open(const QString& connectionString) {
     SQLSMALLINT nameLength = 0;
     SQLGetInfoW(h_->dbc, SQL_DBMS_NAME, name, sizeof name, &nameLength);
     const QString dbms = fromWide(name, std::min<qsizetype>(nameLength / 2, 255));
+    h_->utf8 = false;
     if (dbms.contains(u"sqlite", Qt::CaseInsensitive)) {
         h_->dialect = Dialect::SQLite;
+        h_->utf8 = true;
     } else if (dbms.contains(u"postgres", Qt::CaseInsensitive)) {
         h_->dialect = Dialect::PostgreSQL;
     } else {
@@ -339,13 +382,22 @@ Recordset Connection::execute(const QString& sql, long* recordsAffected, int) {
             ErrorRecord{kClosed, QStringLiteral("Operation is not allowed when the object is closed."), {}, 0});
         throw Error(errors_);
     }
-    Statement stmt;
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, h_->dbc, &stmt.h))) {
-        stmt.h = SQL_NULL_HSTMT;
+    // One statement handle serves every execute: each reads its rows in full before it
+    // returns, and allocating a handle costs about as much as running a short statement.
+    if (h_->exec == SQL_NULL_HSTMT && !succeeded(SQLAllocHandle(SQL_HANDLE_STMT, h_->dbc, &h_->exec))) {
+        h_->exec = SQL_NULL_HSTMT;
         raise(SQL_HANDLE_DBC, h_->dbc, QStringLiteral("No statement could be allocated."));
     }
-    auto text = wide(translateSql(sql, h_->dialect));
-    const SQLRETURN rc = SQLExecDirectW(stmt.h, sqlw(text), static_cast<SQLINTEGER>(text.size()));
+    Statement stmt{h_->exec};
+    const QString translated = translateSql(sql, h_->dialect);
+    SQLRETURN rc = SQL_ERROR;
+    if (h_->utf8) {
+        QByteArray text = translated.toUtf8();
+        rc = SQLExecDirect(stmt.h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    } else {
+        auto text = wide(translated);
+        rc = SQLExecDirectW(stmt.h, sqlw(text), static_cast<SQLINTEGER>(text.size()));
+    }
     if (rc != SQL_NO_DATA && !succeeded(rc)) {
         raise(SQL_HANDLE_STMT, stmt.h, QStringLiteral("The statement failed: %1").arg(sql));
     }
@@ -389,7 +441,7 @@ Recordset Connection::execute(const QString& sql, long* recordsAffected, int) {
             std::vector<QVariant> row;
             row.reserve(columns);
             for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-                row.push_back(readValue(stmt.h, c, result.columns_[c - 1].type));
+                row.push_back(readValue(stmt.h, c, result.columns_[c - 1].type, h_->utf8));
             }
             result.rows_.push_back(std::move(row));
         }

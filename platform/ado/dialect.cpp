@@ -9,24 +9,22 @@ bool isWordChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
 
-// Copies a literal that starts at sql[i] with the quote character q, up to and including
-// its closing quote (a doubled quote stays inside). Returns the index after it.
-qsizetype copyQuoted(const QString& sql, qsizetype i, QChar q, QString& out) {
+// The end of a literal that starts at sql[i] with the quote character q: the index after
+// its closing quote (a doubled quote stays inside), or the end of the text.
+qsizetype quotedEnd(const QString& sql, qsizetype i, QChar q) {
     const qsizetype n = sql.size();
-    out += sql[i++];
-    while (i < n) {
-        out += sql[i];
-        if (sql[i] == q) {
-            if (i + 1 < n && sql[i + 1] == q) {
-                out += sql[i + 1];
-                i += 2;
+    qsizetype end = i + 1;
+    while (end < n) {
+        if (sql[end] == q) {
+            if (end + 1 < n && sql[end + 1] == q) {
+                end += 2;
                 continue;
             }
-            return i + 1;
+            return end + 1;
         }
-        ++i;
+        ++end;
     }
-    return i;
+    return end;
 }
 
 // A Jet date literal at sql[i] ('#'): month/day/year with an optional time.
@@ -67,52 +65,71 @@ qsizetype skipSpace(const QString& sql, qsizetype i) {
 }  // namespace
 
 QString translateSql(const QString& sql, Dialect) {
+    // Most of a statement passes unchanged: copy it in runs, and only when something is
+    // rewritten (a statement with nothing to rewrite comes back as it is).
     QString out;
-    out.reserve(sql.size() + 8);
+    qsizetype copied = 0;  // sql[0, copied) is in out
+    const auto replace = [&](qsizetype from, qsizetype to, QStringView with) {
+        if (out.isEmpty()) {
+            out.reserve(sql.size() + 8);
+        }
+        out.append(QStringView(sql).mid(copied, from - copied));
+        out.append(with);
+        copied = to;
+    };
     const qsizetype n = sql.size();
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql[i];
         if (c == u'\'' || c == u'"') {
-            i = copyQuoted(sql, i, c, out);
+            i = quotedEnd(sql, i, c);
         } else if (c == u'#') {
-            i = dateLiteral(sql, i, out);
+            QString literal;
+            const qsizetype end = dateLiteral(sql, i, literal);
+            if (end - i != literal.size() || QStringView(sql).mid(i, end - i) != literal) {
+                replace(i, end, literal);
+            }
+            i = end;
         } else if (c == u'[') {
             const qsizetype close = sql.indexOf(u']', i + 1);
             if (close < 0) {
-                out += sql.mid(i);
                 break;
             }
-            out += sql.mid(i + 1, close - i - 1);
+            replace(i, close + 1, QStringView(sql).mid(i + 1, close - i - 1));
             i = close + 1;
         } else if (isWordChar(c)) {
             qsizetype end = i;
             while (end < n && isWordChar(sql[end])) {
                 ++end;
             }
-            const QString word = sql.mid(i, end - i);
-            out += word;
+            const QStringView word = QStringView(sql).mid(i, end - i);
+            const qsizetype start = i;
             i = end;
-            if (word.compare(u"true", Qt::CaseInsensitive) == 0 || word.compare(u"false", Qt::CaseInsensitive) == 0) {
-                out.chop(word.size());
-                out += word.toLower();
-            } else if (word.compare(u"delete", Qt::CaseInsensitive) == 0) {
+            if ((word.size() == 4 && word.compare(u"true", Qt::CaseInsensitive) == 0) ||
+                (word.size() == 5 && word.compare(u"false", Qt::CaseInsensitive) == 0)) {
+                if (word != u"true" && word != u"false") {
+                    replace(start, end, word.toString().toLower());
+                }
+            } else if (word.size() == 6 && word.compare(u"delete", Qt::CaseInsensitive) == 0) {
                 // "Delete * from": drop the star and the blanks after it.
                 const qsizetype star = skipSpace(sql, i);
                 if (star < n && sql[star] == u'*') {
                     const qsizetype from = skipSpace(sql, star + 1);
-                    if (sql.mid(from, 4).compare(u"from", Qt::CaseInsensitive) == 0 &&
+                    if (QStringView(sql).mid(from, 4).compare(u"from", Qt::CaseInsensitive) == 0 &&
                         (from + 4 >= n || !isWordChar(sql[from + 4]))) {
-                        out += sql.mid(i, star - i);
+                        replace(i, from, QStringView(sql).mid(i, star - i));
                         i = from;
                     }
                 }
             }
         } else {
-            out += c;
             ++i;
         }
     }
+    if (copied == 0) {
+        return sql;
+    }
+    out.append(QStringView(sql).mid(copied));
     return out;
 }
 

@@ -111,6 +111,21 @@ TEST_P(ConnectionTest, LongTextIsReadInFull) {
     EXPECT_EQ(rs["Memo"].toString(), text);
 }
 
+TEST_P(ConnectionTest, TextKeepsEveryCharacterInStatementsAndResults) {
+    // Accents, a character beyond the basic plane (a surrogate pair in UTF-16), and text
+    // only found again when the statement's own text arrives intact.
+    const QString names[] = {QStringLiteral("Zoë Ødegård"), QStringLiteral("Smile \U0001F600 \u4E2D\u6587"),
+                             QStringLiteral("O'Brien")};
+    for (const QString& name : names) {
+        QString quoted = name;
+        c_.execute("Insert into t (Name, Memo) Values('" + quoted.replace(u"'"_qs, u"''"_qs) + "', '" + quoted + "')");
+        Recordset rs = c_.execute("Select Name, Memo from t where Name = '" + quoted + "'");
+        ASSERT_EQ(rs.recordCount(), 1) << name.toStdString();
+        EXPECT_EQ(rs["Name"].toString(), name);
+        EXPECT_EQ(rs["Memo"].toString(), name);
+    }
+}
+
 TEST_P(ConnectionTest, SeveralRecordsetsStayOpenTogether) {
     for (int i = 1; i <= 3; ++i) {
         c_.execute(QStringLiteral("Insert into t (Num) Values(%1)").arg(i));
