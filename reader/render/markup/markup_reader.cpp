@@ -217,6 +217,20 @@ qsizetype findOpener(const char* p, qsizetype n) {
     return n;
 }
 
+// The characters that end a run of plain characters: a tag, a reference, and the
+// characters that are dropped.
+struct RunStopTable {
+    bool stops[256] = {};
+    constexpr RunStopTable() {
+        for (int c = 0; c < 32; ++c) {
+            stops[c] = true;
+        }
+        stops[static_cast<int>('<')] = true;
+        stops[static_cast<int>('&')] = true;
+    }
+};
+constexpr RunStopTable RunStops;
+
 // The state of one paragraph being read.
 class ParagraphReader {
 public:
@@ -393,7 +407,9 @@ void ParagraphReader::appendChar(char ch) {
 void ParagraphReader::appendRun(const char* p, qsizetype n) {
     size_t first = para_.chars.size() - 1;
     para_.chars.resize(first + static_cast<size_t>(n) + 1);
-    para_.text.append(p, n);
+    const qsizetype length = para_.text.size();
+    para_.text.resize(length + n);  // room was reserved at the opener
+    std::memcpy(para_.text.data() + length, p, static_cast<size_t>(n));
     constexpr qsizetype Chunk = 256;
     qint32 widths[Chunk];
     for (qsizetype done = 0; done < n; done += Chunk) {
@@ -443,7 +459,7 @@ void ParagraphReader::readContent(bool& textEnded) {
                 char ch = 0;
                 for (; i < s_.end(); ++i) {
                     ch = data[i];
-                    if (ch == '<' || ch == '&' || isDropped(ch)) {
+                    if (RunStops.stops[static_cast<unsigned char>(ch)]) {
                         break;
                     }
                 }

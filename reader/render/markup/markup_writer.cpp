@@ -2,6 +2,8 @@
 
 #include "reader/render/markup/paragraph.h"
 
+#include <charconv>
+
 namespace render {
 
 namespace {
@@ -9,9 +11,11 @@ namespace {
 constexpr char UpperHex[] = "0123456789ABCDEF";
 
 void appendHex(QByteArray& out, quint32 value, int digits) {
-    for (int i = digits - 1; i >= 0; --i) {
-        out.append(UpperHex[(value >> (4 * i)) & 0xF]);
+    char buffer[8];
+    for (int i = 0; i < digits; ++i) {
+        buffer[i] = UpperHex[(value >> (4 * (digits - 1 - i))) & 0xF];
     }
+    out.append(QByteArrayView(buffer, digits));
 }
 
 // 0x00BBGGRR → "RRGGBB".
@@ -20,7 +24,9 @@ void appendColour(QByteArray& out, quint32 colour) {
 }
 
 void appendNumber(QByteArray& out, qint64 v) {
-    out.append(QByteArray::number(v));
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out.append(QByteArrayView(buffer, result.ptr - buffer));
 }
 
 void appendFontName(QByteArray& out, const QByteArray& name) {
@@ -28,6 +34,18 @@ void appendFontName(QByteArray& out, const QByteArray& name) {
     out.append(name);
     out.append("\" ");
 }
+
+// The characters written as they are: all but control characters and the three that
+// markup escapes.
+struct PlainCharacters {
+    bool plain[256] = {};
+    constexpr PlainCharacters() {
+        for (int c = 32; c < 256; ++c) {
+            plain[c] = c != '&' && c != '<' && c != '>';
+        }
+    }
+};
+constexpr PlainCharacters PlainTable;
 
 constexpr char LetterChars[ParaLetterCount] = {'c', 'F', 's', 'y', 'p', 'P', 'A', 'N', 'M',
                                                'L', 'I', 'l', 'r', 't', 'b', 'C', 'S', 'Y'};
@@ -132,9 +150,13 @@ void appendRunTag(QByteArray& out, const TAEHFontStyle& run, const TAEHParaStyle
 
 }  // namespace
 
-qsizetype TAEHparag::WriteMarkupRange(QByteArray& target, bool withoutCells, int first, int end) const {
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 4 + 64);
+qsizetype TAEHparag::WriteMarkupRange(QByteArray& out, bool withoutCells, int first, int end) const {
+    // Written straight onto the end of out; only tags this call wrote are ever taken back.
+    const qsizetype start = out.size();
+    const qsizetype needed = start + text.size() + text.size() / 4 + 64;
+    if (out.capacity() < needed) {
+        out.reserve(qMax(needed, 2 * out.capacity()));
+    }
     appendOpener(out, style);
     const int length = this->length();
     if (end < 0 || end > length) {
@@ -198,18 +220,19 @@ qsizetype TAEHparag::WriteMarkupRange(QByteArray& target, bool withoutCells, int
             continue;
         }
         // A run of plain characters that need no tag is copied at once.
+        const TAEHcharRec* const recs = chars.data();
+        const char* const bytes = text.constData();
         int stop = i + 1;
         while (stop < end) {
-            const TAEHcharRec& next = chars[static_cast<size_t>(stop)];
-            const unsigned char c = static_cast<unsigned char>(text[stop]);
-            if (next.runStyle >= 0 || next.object >= 0 || next.link != lastLink || c < 32 || c == '&' || c == '<' ||
-                c == '>') {
+            const TAEHcharRec& next = recs[stop];
+            // Both indexes negative: neither a run style nor an object starts here.
+            if ((next.runStyle & next.object) >= 0 || next.link != lastLink || !PlainTable.plain[uchar(bytes[stop])]) {
                 break;
             }
             ++stop;
         }
         const char ch = text[i];
-        if (stop > i + 1 && static_cast<unsigned char>(ch) >= 32 && ch != '&' && ch != '<' && ch != '>') {
+        if (stop > i + 1 && PlainTable.plain[uchar(ch)]) {
             out.append(text.constData() + i, stop - i);
             i = stop - 1;
             continue;
@@ -235,8 +258,7 @@ qsizetype TAEHparag::WriteMarkupRange(QByteArray& target, bool withoutCells, int
     if (lastLink != -1) {
         out.append("<%>");
     }
-    target.append(out);
-    return out.size();
+    return out.size() - start;
 }
 
 void WriteText(QByteArray& out, const ParagraphList& paragraphs) {
@@ -249,6 +271,11 @@ void WriteText(QByteArray& out, const ParagraphList& paragraphs) {
 
 QByteArray WriteTextToBytes(const ParagraphList& paragraphs) {
     QByteArray out;
+    qsizetype characters = 0;
+    for (const auto& p : paragraphs) {
+        characters += p->text.size();
+    }
+    out.reserve(characters + characters / 4 + 64);
     WriteText(out, paragraphs);
     return out;
 }

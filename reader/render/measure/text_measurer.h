@@ -63,8 +63,9 @@ public:
 
     FontMetrics metrics(const FontSpec& font) const override;
     int textWidth(const FontSpec& font, QStringView text) const override;
-    int charWidth(const FontSpec& font, QChar, QChar) const override { return advance(font); }
-    void charWidths1252(const FontSpec& font, char prev, QByteArrayView text, qint32* widths) const override;
+    // Final, so that the run widths (every character the same) always agree with them.
+    int charWidth(const FontSpec& font, QChar, QChar) const final { return advance(font); }
+    void charWidths1252(const FontSpec& font, char prev, QByteArrayView text, qint32* widths) const final;
 
     int advance(const FontSpec& font) const;
 

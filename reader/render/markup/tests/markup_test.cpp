@@ -170,6 +170,52 @@ TEST_F(MarkupTest, FillsCharacterRecordsRunsLinksAndObjects) {
     EXPECT_EQ(p.runStyles[1].GetVertPosition(), 1);
 }
 
+// Widths that depend on the character before and on the font size, so that a width
+// measured after the wrong character or in the wrong font shows.
+class PairMeasurer : public TextMeasurer {
+public:
+    FontMetrics metrics(const FontSpec&) const override { return {10, 3, 13}; }
+    int textWidth(const FontSpec&, QStringView text) const override { return static_cast<int>(text.size()); }
+    int charWidth(const FontSpec& font, QChar prev, QChar ch) const override {
+        return font.pointSize * 100 + (prev.isNull() ? 0 : prev.unicode() % 50) + ch.unicode() % 13;
+    }
+};
+
+TEST(MarkupMeasuringTest, EachCharacterIsMeasuredAfterTheOneBeforeItInItsFont) {
+    const PairMeasurer measurer;
+    FakeMarkupContext context(&measurer);
+    // A run longer than one measuring batch, a line break that is dropped, references,
+    // a run tag and a link (both start measuring afresh), and a character after them.
+    const QByteArray longRun = QByteArray("abcdefghijklmnopqrstuvwxyz").repeated(12);
+    const QByteArray stored = "<Z S0 >" + longRun + "x\ny&amp;z&lt;\xe9<Y s20 >qr<$02000007>st<%>u";
+    const ParagraphList ps = ReadText(stored, context);
+    ASSERT_EQ(ps.size(), 1u);
+    const TAEHparag& p = *ps[0];
+    const QByteArray expectedText = longRun + "xy&z<\xe9qrstu";
+    ASSERT_EQ(p.text, expectedText);
+    // Where measuring starts afresh (no character before), and the point size from there.
+    const qsizetype tag = longRun.size() + 6;
+    struct Restart {
+        qsizetype at;
+        int size;
+    };
+    const Restart restarts[] = {{0, 12}, {tag, 20}, {tag + 2, 20}, {tag + 4, 20}};
+    int size = 12;
+    QChar prev;
+    for (qsizetype i = 0; i < p.text.size(); ++i) {
+        for (const Restart& r : restarts) {
+            if (r.at == i) {
+                prev = QChar();
+                size = r.size;
+            }
+        }
+        const QChar ch = i == tag - 1 ? QChar(0xE9) : QChar(p.text[i]);
+        EXPECT_EQ(p.chars[static_cast<size_t>(i)].width, measurer.charWidth(FontSpec{"", size, 0}, prev, ch))
+            << "at " << i;
+        prev = ch;
+    }
+}
+
 TEST_F(MarkupTest, TwoRunTagsWithoutACharacterBetweenMakeOneRun) {
     const ParagraphList ps = ReadText("<Z S2 >x<Y y1 ><Y s14 >y", context);
     ASSERT_EQ(ps.size(), 1u);

@@ -50,13 +50,12 @@ TEST(TextMeasurerTest, CharacterWidthsAddUpToTheRunWidth) {
 }
 
 // A measurer that only knows pairs: the run widths come from the shared fallback.
-class PairOnlyMeasurer : public FixedMetricMeasurer {
+class PairOnlyMeasurer : public TextMeasurer {
 public:
+    FontMetrics metrics(const FontSpec&) const override { return {10, 3, 13}; }
+    int textWidth(const FontSpec&, QStringView text) const override { return static_cast<int>(text.size()); }
     int charWidth(const FontSpec&, QChar prev, QChar ch) const override {
         return prev.isNull() ? ch.unicode() % 7 : (prev.unicode() + ch.unicode()) % 11;
-    }
-    void charWidths1252(const FontSpec& font, char prev, QByteArrayView text, qint32* widths) const override {
-        TextMeasurer::charWidths1252(font, prev, text, widths);
     }
 };
 
