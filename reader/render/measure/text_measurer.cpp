@@ -37,11 +37,14 @@ void TextMeasurer::charWidths1252(const FontSpec& font, char prev, QByteArrayVie
     }
 }
 
+int effectivePointSize(int stored) {
+    return stored > 0 ? std::min(stored, kMaxPointSize) : 10;
+}
+
 namespace {
 
 int scaled(int valueAt10, int pointSize) {
-    const int size = pointSize > 0 ? pointSize : 10;
-    return std::max(1, (valueAt10 * size + 5) / 10);
+    return std::max(1, (valueAt10 * effectivePointSize(pointSize) + 5) / 10);
 }
 
 }  // namespace
@@ -70,7 +73,7 @@ namespace {
 
 QFont qtFont(const FontSpec& spec) {
     QFont font(spec.name);
-    font.setPointSize(spec.pointSize > 0 ? spec.pointSize : 10);
+    font.setPointSize(effectivePointSize(spec.pointSize));
     font.setBold(spec.style & 1);
     font.setItalic(spec.style & 2);
     font.setUnderline(spec.style & 4);

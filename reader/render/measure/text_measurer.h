@@ -25,6 +25,11 @@ struct FontSpec {
 
 size_t qHash(const FontSpec& font, size_t seed = 0) noexcept;
 
+// The point size a font is measured and drawn at: a stored size of 0 or less means 10
+// points, and a damaged huge size is held to the largest size fonts are made in.
+inline constexpr int kMaxPointSize = 1638;
+int effectivePointSize(int stored);
+
 // In pixels of the measuring device. height = ascent + descent.
 struct FontMetrics {
     int ascent = 0;

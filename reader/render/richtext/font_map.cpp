@@ -33,7 +33,7 @@ bool IsDrawnSymbolFont(const QString& family) {
 
 QFont QFontFor(const FontSpec& spec) {
     QFont font(SubstituteFontFamily(spec.name));
-    font.setPointSize(spec.pointSize > 0 ? spec.pointSize : 10);
+    font.setPointSize(effectivePointSize(spec.pointSize));
     font.setBold(spec.style & 1);
     font.setItalic(spec.style & 2);
     font.setUnderline(spec.style & 4);

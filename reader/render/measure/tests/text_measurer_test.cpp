@@ -17,10 +17,13 @@ TEST(FixedMetricMeasurerTest, ScalesWithThePointSizeAndWidensBold) {
         FontMetrics metrics;
     };
     const Case cases[] = {
-        {10, 0, 24, {10, 3, 13}}, {20, 0, 48, {20, 6, 26}},
-        {10, 1, 28, {10, 3, 13}}, {15, 2, 36, {15, 5, 20}},  // 4.5 rounds up
-        {0, 0, 24, {10, 3, 13}},                             // no size measures as 10 points
-        {1, 0, 4, {1, 1, 2}},                                // never below one pixel
+        {10, 0, 24, {10, 3, 13}},
+        {20, 0, 48, {20, 6, 26}},
+        {10, 1, 28, {10, 3, 13}},
+        {15, 2, 36, {15, 5, 20}},                  // 4.5 rounds up
+        {0, 0, 24, {10, 3, 13}},                   // no size measures as 10 points
+        {1, 0, 4, {1, 1, 2}},                      // never below one pixel
+        {1000000001, 0, 3932, {1638, 491, 2129}},  // a damaged size is held to 1638
     };
     for (const Case& c : cases) {
         const FontSpec font{"Arial", c.size, c.style};
