@@ -61,6 +61,7 @@ public:
     void SetPage(BoxPage* page) { page_ = page; }
     BoxPage* Page() const { return page_; }
     void SetBoxFrameSet(BoxFrameSet* frameSet) { boxFrameSet_ = frameSet; }
+    BoxFrameSet* FrameSet() const { return boxFrameSet_; }
     void SetObjectHost(BoxObjectHost* host);
 
     // Takes the paragraphs (main text plus leading and trailing linked text, as their

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 namespace render {
 
 // A link object as the page's text object resolves a link value.
@@ -57,6 +59,8 @@ public:
     virtual bool ReadOnly() const { return true; }
     // Copies put only plain text on the clipboard and drops are ignored.
     virtual bool WrapperMode() const { return false; }
+    // The control being edited, if any.
+    virtual const QWidget* CurrentControl() const { return nullptr; }
     virtual void QueueFollowLink(const FollowLinkRequest& request) = 0;
     virtual void SelectionChanged(quint64 boxId) = 0;
     virtual void Clicked(quint64 boxId) = 0;

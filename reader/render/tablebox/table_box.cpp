@@ -1,5 +1,8 @@
 #include "reader/render/tablebox/table_box.h"
 
+#include <QPainter>
+#include <QPaintEvent>
+
 namespace render {
 
 namespace {
@@ -7,14 +10,17 @@ namespace {
 constexpr int FilledWidth = 30000;  // no available width equals it, so the first layout runs
 constexpr int CellFillWidth = 3000;
 
-void applyBackground(TAEHbox& box, const TableBackground& background) {
+void applyBackground(TAEHbox& box, const TableBackground& background, const TMyyTable::PictureLookup& pictures) {
+    box.SetBackgroundPicture({}, false);
+    box.SetNoBackground(true);
     if (background.kind == TableBackground::Kind::Colour) {
         box.SetNoBackground(false);
         box.SetBackColor(background.colour);
-    } else {
-        // Transparent; a picture background needs the book's image and shows the
-        // table beneath until the page supplies it.
-        box.SetNoBackground(true);
+    } else if (background.kind == TableBackground::Kind::Picture && pictures) {
+        // A picture the book lacks leaves the box transparent.
+        if (const auto picture = pictures(background.pictureIndex); picture && !picture->image.isNull()) {
+            box.SetBackgroundPicture(picture->image, picture->paintsOpaquely);
+        }
     }
 }
 
@@ -42,7 +48,8 @@ TMyyTable::TMyyTable(QWidget* parent) : TAEHbox(parent) {
 
 TMyyTable::~TMyyTable() = default;
 
-void TMyyTable::SetTable(const TableSpec& spec, const QList<TableBackground>& cellBackgrounds) {
+void TMyyTable::SetTable(const TableSpec& spec, const QList<TableBackground>& cellBackgrounds,
+                         const PictureLookup& pictures) {
     for (auto& row : cells_) {
         for (TAEHbox* cell : row) {
             delete cell;
@@ -50,7 +57,7 @@ void TMyyTable::SetTable(const TableSpec& spec, const QList<TableBackground>& ce
     }
     cells_.clear();
     spec_ = spec;
-    applyBackground(*this, ClassifyTableBackground(spec.background));
+    applyBackground(*this, ClassifyTableBackground(spec.background), pictures);
     for (int r = 0; r < spec.rows; ++r) {
         std::vector<TAEHbox*> row;
         for (int c = 0; c < Columns(); ++c) {
@@ -58,7 +65,8 @@ void TMyyTable::SetTable(const TableSpec& spec, const QList<TableBackground>& ce
             cell->SetCellBox(spec.cellMarginX);
             cell->SetPage(Page());
             const qsizetype index = static_cast<qsizetype>(r) * Columns() + c;
-            applyBackground(*cell, index < cellBackgrounds.size() ? cellBackgrounds[index] : TableBackground{});
+            applyBackground(*cell, index < cellBackgrounds.size() ? cellBackgrounds[index] : TableBackground{},
+                            pictures);
             connect(cell, &TAEHbox::LeaveCell, this, [this, cell](int edge) { leaveCell(cell, edge); });
             row.push_back(cell);
         }
@@ -85,7 +93,7 @@ void TMyyTable::FillCells(const MarkupCellGrid& grid) {
 }
 
 void TMyyTable::SetAvailableWidth(int available) {
-    if (available == lastAvailable_ && !Selected()) {
+    if (available == lastAvailable_ && !Selected() && !isCurrentControl()) {
         return;
     }
     lastAvailable_ = available;
@@ -106,6 +114,43 @@ void TMyyTable::layOut(int tableWidth) {
     }
     resize(layout_.size);
     layingOut_ = false;
+}
+
+bool TMyyTable::isCurrentControl() const {
+    const BoxFrameSet* frameSet = FrameSet();
+    const QWidget* current = frameSet ? frameSet->CurrentControl() : nullptr;
+    for (const QWidget* w = this; current && w; w = w->parentWidget()) {
+        if (w == current) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TMyyTable::SetTableBorder(int width) {
+    border_ = std::max(width, 0);
+    update();
+}
+
+void TMyyTable::paintEvent(QPaintEvent* event) {
+    TAEHbox::paintEvent(event);
+    const BoxFrameSet* frameSet = FrameSet();
+    if (UpdateDepth() > 0 || border_ == 0 || !frameSet || !frameSet->ShowBoundaries() || Locked()) {
+        return;
+    }
+    // A table's frame is raised: light above and left, dark below and right, the
+    // opposite of a text box's sunken frame.
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const QColor light = pal.color(QPalette::Light);
+    const QColor dark = pal.color(QPalette::Dark);
+    for (int i = 0; i < border_; ++i) {
+        const QRect r = rect().adjusted(i, i, -i, -i);
+        p.fillRect(r.left(), r.top(), r.width(), 1, light);
+        p.fillRect(r.left(), r.top(), 1, r.height(), light);
+        p.fillRect(r.left(), r.bottom(), r.width(), 1, dark);
+        p.fillRect(r.right(), r.top(), 1, r.height(), dark);
+    }
 }
 
 TAEHbox* TMyyTable::Cell(int row, int column) const {

@@ -10,10 +10,34 @@
 namespace render {
 namespace {
 
+class FakeFrameSet : public BoxFrameSet {
+public:
+    bool ShowBoundaries() const override { return showBoundaries; }
+    const QWidget* CurrentControl() const override { return current; }
+    void QueueFollowLink(const FollowLinkRequest&) override {}
+    void SelectionChanged(quint64) override {}
+    void Clicked(quint64) override {}
+    void OpenDroppedBook(const QString&) override {}
+    void FilesDropped(const QStringList&, quint64) override {}
+    void OpenExternal(const QString&) override {}
+
+    bool showBoundaries = false;
+    const QWidget* current = nullptr;
+};
+
+QImage filled(int size, const QColor& colour) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+constexpr QByteArrayView EmptyCells = "<Z S1 ><T><Z S1 ><T><Z S1 ><T><Z S1 ><T>";
+
 // Fixed metrics: 7 pixels a character, lines 16 high; a cell's text starts at its top.
 class TableBoxTest : public ::testing::Test {
 protected:
-    void build(const QByteArray& cells, const QList<TableBackground>& backgrounds = {}) {
+    void build(const QByteArray& cells, const QList<TableBackground>& backgrounds = {},
+               qint32 tableBackground = 0xFFFFFF, const TMyyTable::PictureLookup& pictures = {}) {
         MarkupCellGrid& grid = context.addTable(5, 2, 2);
         paragraphs = ReadText("<Z S0 ><$FF000005>" + cells, context);
         TableSpec spec;
@@ -22,9 +46,9 @@ protected:
         spec.spacing = 2;
         spec.widthInPercent = true;
         spec.widthPercentage = 100;
-        spec.background = 0xFFFFFF;
+        spec.background = tableBackground;
         table = std::make_unique<TMyyTable>();
-        table->SetTable(spec, backgrounds);
+        table->SetTable(spec, backgrounds, pictures);
         table->FillCells(grid);
         table->SetAvailableWidth(200);
     }
@@ -83,6 +107,131 @@ TEST_F(TableBoxTest, ArrowsPassTheCaretToTheNeighbouringCell) {
     EXPECT_EQ(first->CaretPosition().charIndex, 2);
     QTest::keyClick(first, Qt::Key_Down);  // below the bottom: the cell underneath
     EXPECT_EQ(QApplication::focusWidget(), table->Cell(1, 0));
+}
+
+TEST_F(TableBoxTest, PictureBackgroundsTileCellsAndTheTable) {
+    // Image 3: the table's green; image 7: a red tile with a blue right half; image 8:
+    // transparent with an opaque red top row; image 9 is missing.
+    QImage halves = filled(8, Qt::red);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 4; x < 8; ++x) {
+            halves.setPixelColor(x, y, Qt::blue);
+        }
+    }
+    QImage topRow = filled(8, Qt::transparent);
+    for (int x = 0; x < 8; ++x) {
+        topRow.setPixelColor(x, 0, Qt::red);
+    }
+    const TMyyTable::PictureLookup pictures = [&](qint32 index) -> std::optional<TMyyTable::Picture> {
+        switch (index) {
+            case 3:
+                return TMyyTable::Picture{filled(8, Qt::green), true};
+            case 7:
+                return TMyyTable::Picture{halves, true};
+            case 8:
+                return TMyyTable::Picture{topRow, false};
+            default:
+                return std::nullopt;
+        }
+    };
+    build(QByteArray(EmptyCells.data(), EmptyCells.size()),
+          {ClassifyTableBackground(0x3000007), ClassifyTableBackground(0x3000009), ClassifyTableBackground(0x3000008),
+           ClassifyTableBackground(0x0000FF)},
+          0x3000003, pictures);
+    if (const QByteArray path = qgetenv("TARN_TABLE_PICTURE_PNG"); !path.isEmpty()) {
+        ASSERT_TRUE(table->grab().toImage().save(QString::fromLocal8Bit(path)));
+    }
+    const QImage image = table->grab().toImage();
+    // The first cell at x = 2 continues the page's grid of tiles: page columns 0-3 red, 4-7 blue.
+    EXPECT_EQ(image.pixelColor(3, 5), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(9, 5), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(13, 5), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::green));    // the table's own picture
+    EXPECT_EQ(image.pixelColor(110, 8), QColor(Qt::green));  // missing picture: transparent
+    // A picture with transparent pixels lets the table show between its opaque rows.
+    const QRect third = table->Cell(1, 0)->geometry();
+    const int redRow = third.top() + (8 - third.top() % 8) % 8;
+    EXPECT_EQ(image.pixelColor(10, redRow), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(10, redRow + 1), QColor(Qt::green));
+    EXPECT_EQ(image.pixelColor(110, third.top() + 3), QColor(255, 0, 0));  // colour cells unchanged
+    EXPECT_FALSE(table->Cell(1, 0)->IsOpaque());
+    EXPECT_TRUE(table->Cell(0, 0)->IsOpaque());
+}
+
+TEST_F(TableBoxTest, TheFrameIsLightAboveAndLeftDarkBelowAndRight) {
+    struct Case {
+        bool showBoundaries;
+        bool locked;
+        bool framed;
+    };
+    for (const Case c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "boundaries " << c.showBoundaries << " locked " << c.locked);
+        build(QByteArray(EmptyCells.data(), EmptyCells.size()), {}, 0x800000);  // dark blue
+        FakeFrameSet frameSet;
+        frameSet.showBoundaries = c.showBoundaries;
+        table->SetBoxFrameSet(&frameSet);
+        table->SetReadOnly(true);
+        table->SetLocked(c.locked);
+        table->SetTableBorder(2);
+        const QImage image = table->grab().toImage();
+        const QRgb light = table->palette().color(QPalette::Light).rgb();
+        const QRgb dark = table->palette().color(QPalette::Dark).rgb();
+        ASSERT_NE(light, dark);
+        const QRgb back = qRgb(0, 0, 128);
+        const int right = image.width() - 1;
+        const int bottom = image.height() - 1;
+        for (const int inset : {0, 1}) {
+            SCOPED_TRACE(inset);
+            EXPECT_EQ(image.pixel(inset, 10), c.framed ? light : back);
+            EXPECT_EQ(image.pixel(50, inset), c.framed ? light : back);
+            EXPECT_EQ(image.pixel(right - inset, 10), c.framed ? dark : back);
+            EXPECT_EQ(image.pixel(50, bottom - inset), c.framed ? dark : back);
+        }
+        table->SetBoxFrameSet(nullptr);
+    }
+}
+
+TEST_F(TableBoxTest, AnUnchangedWidthLaysOutAgainOnlyWhileTheTableIsInUse) {
+    enum class Use { None, Selected, Current, InsideCurrent, OtherCurrent };
+    struct Case {
+        Use use;
+        bool laidOut;
+    };
+    for (const Case c : {Case{Use::None, false}, Case{Use::Selected, true}, Case{Use::Current, true},
+                         Case{Use::InsideCurrent, true}, Case{Use::OtherCurrent, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.use));
+        build(QByteArray(EmptyCells.data(), EmptyCells.size()));
+        FakeFrameSet frameSet;
+        QWidget holder;
+        QWidget other;
+        table->SetBoxFrameSet(&frameSet);
+        switch (c.use) {
+            case Use::None:
+                break;
+            case Use::Selected:
+                table->SetSelected(true);
+                break;
+            case Use::Current:
+                frameSet.current = table.get();
+                break;
+            case Use::InsideCurrent:
+                table->setParent(&holder);
+                frameSet.current = &holder;
+                break;
+            case Use::OtherCurrent:
+                frameSet.current = &other;
+                break;
+        }
+        const QRect placed = table->Cell(0, 0)->geometry();
+        table->Cell(0, 0)->setGeometry(40, 40, 60, 60);
+        const QRect moved = table->Cell(0, 0)->geometry();
+        ASSERT_NE(moved, placed);
+        table->SetAvailableWidth(200);
+        EXPECT_EQ(table->Cell(0, 0)->geometry(), c.laidOut ? placed : moved);
+        table->setParent(nullptr);
+        table->SetBoxFrameSet(nullptr);
+    }
 }
 
 }  // namespace
