@@ -220,7 +220,7 @@ private:
         const QPalette& pal = box_.palette();
         if (box_.borderWidth_ > 0) {
             for (int i = 0; i < box_.borderWidth_; ++i) {
-                const QRect r = box_.rect().adjusted(i, i, -i - 1, -i - 1);
+                const QRect r = box_.rect().adjusted(i, i, -i, -i);  // right() and bottom() are inside
                 p_.setPen(pal.color(QPalette::Dark));
                 p_.drawLine(r.topLeft(), r.topRight());
                 p_.drawLine(r.topLeft(), r.bottomLeft());

@@ -162,6 +162,39 @@ TEST_F(BoxRenderTest, LinkedTextAndLockedBoxesAreHatched) {
     EXPECT_TRUE(hatched(box.grab().toImage(), band(1)));
 }
 
+// Shows the boundaries of its boxes; nothing else of it is used here.
+class BoundariesFrameSet : public BoxFrameSet {
+public:
+    bool ShowBoundaries() const override { return true; }
+    void QueueFollowLink(const FollowLinkRequest&) override {}
+    void SelectionChanged(quint64) override {}
+    void Clicked(quint64) override {}
+    void OpenDroppedBook(const QString&) override {}
+    void FilesDropped(const QStringList&, quint64) override {}
+    void OpenExternal(const QString&) override {}
+};
+
+TEST_F(BoxRenderTest, TheBorderReachesEveryEdgeOfTheBox) {
+    BoundariesFrameSet frameSet;
+    TAEHbox box;
+    box.setGeometry(0, 0, 60, 40);
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Light, QColor(0, 255, 0));
+    palette.setColor(QPalette::Dark, QColor(255, 0, 255));
+    box.setPalette(palette);
+    box.SetBoxFrameSet(&frameSet);
+    box.SetBorderWidth(2);
+    const QImage image = box.grab().toImage();
+    const QColor dark(255, 0, 255), light(0, 255, 0);
+    for (int ring = 0; ring < 2; ++ring) {
+        EXPECT_EQ(image.pixelColor(30, ring), dark) << ring;        // top
+        EXPECT_EQ(image.pixelColor(ring, 20), dark) << ring;        // left
+        EXPECT_EQ(image.pixelColor(30, 39 - ring), light) << ring;  // bottom
+        EXPECT_EQ(image.pixelColor(59 - ring, 20), light) << ring;  // right
+    }
+    EXPECT_NE(image.pixelColor(30, 2), dark);  // the third ring belongs to the text
+}
+
 TEST_F(BoxRenderTest, BooksFontsAndColours) {
     EXPECT_EQ(SubstituteFontFamily("times new roman"), "Liberation Serif");
     EXPECT_EQ(SubstituteFontFamily("Arial"), "Liberation Sans");
