@@ -25,9 +25,9 @@ constexpr int Pictures = 500;
 const QString& bookPath() {
     static const QString path = [] {
         QRandomGenerator random(7);
-        aehbuild::BookSpec spec;
+        aehbuild::BookPlan plan;
         for (int i = 0; i < Pages; ++i) {
-            aehbuild::ObjectSpec page;
+            aehbuild::ObjectPlan page;
             page.kind = 0;
             page.title = "Page " + QByteArray::number(i);
             QByteArray text = "<Z S0 >";
@@ -37,10 +37,10 @@ const QString& bookPath() {
             text += "<$10" + QByteArray::number(i % Pictures, 16).rightJustified(6, '0') + ">";
             page.content = text + '\0';
             page.fields = {{"author", "bench"}};
-            spec.objects.append(page);
+            plan.objects.append(page);
         }
         for (int i = 0; i < Pictures; ++i) {
-            aehbuild::ObjectSpec image;
+            aehbuild::ObjectPlan image;
             image.kind = 5;
             image.title = "Picture " + QByteArray::number(i);
             image.fileName = "pic" + QByteArray::number(i) + ".gif";
@@ -49,17 +49,17 @@ const QString& bookPath() {
                 b = static_cast<char>(random.bounded(256));
             }
             image.content = bytes;
-            spec.objects.append(image);
-            aehbuild::ObjectSpec placement;
+            plan.objects.append(image);
+            aehbuild::ObjectPlan placement;
             placement.kind = 16;
             placement.title = "Placed " + QByteArray::number(i);
             placement.patches = {aehbuild::Patch::int32(0, i)};
-            spec.objects.append(placement);
+            plan.objects.append(placement);
         }
         const QString path = QDir::tempPath() + "/docset_bench.aeh";
         QFile file(path);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(aehbuild::build(spec).bytes);
+        file.write(aehbuild::build(plan).bytes);
         return path;
     }();
     return path;

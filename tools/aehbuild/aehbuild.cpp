@@ -43,18 +43,18 @@ void apply(Record& record, const Patch& patch) {
     }
 }
 
-engine::TAEHheader makeHeader(const BookSpec& spec) {
+engine::TAEHheader makeHeader(const BookPlan& plan) {
     namespace H = L::header;
     engine::TAEHheader h;
-    for (int i = 0; i < 4 && i < spec.magic.size(); ++i) {
-        h.setByte(i, static_cast<quint8>(spec.magic[i]));
+    for (int i = 0; i < 4 && i < plan.magic.size(); ++i) {
+        h.setByte(i, static_cast<quint8>(plan.magic[i]));
     }
-    h.setShortString(H::Title, H::TitleCapacity, spec.title);
-    h.setByte(H::KindCount, static_cast<quint8>(spec.kindCount));
-    h.setInt16(H::FormatVersion, static_cast<qint16>(spec.formatVersion));
-    h.setInt32(H::SummaryPage, spec.summaryPage);
-    h.setInt32(H::CoverPage, spec.coverPage);
-    h.setInt32(H::BookVersion, spec.bookVersion);
+    h.setShortString(H::Title, H::TitleCapacity, plan.title);
+    h.setByte(H::KindCount, static_cast<quint8>(plan.kindCount));
+    h.setInt16(H::FormatVersion, static_cast<qint16>(plan.formatVersion));
+    h.setInt32(H::SummaryPage, plan.summaryPage);
+    h.setInt32(H::CoverPage, plan.coverPage);
+    h.setInt32(H::BookVersion, plan.bookVersion);
     const quint8 options[H::OptionCount] = {0, 0, 0, 1, 0, 1};
     for (int i = 0; i < H::OptionCount; ++i) {
         h.setByte(H::Options + i, options[i]);
@@ -70,13 +70,13 @@ engine::TAEHheader makeHeader(const BookSpec& spec) {
     h.setInt32(H::PageThirdColour, 0x0000FF);
     h.setByte(H::Flag1762, 1);
     h.setByte(H::Flag1784, 1);
-    for (const Patch& patch : spec.headerPatches) {
+    for (const Patch& patch : plan.headerPatches) {
         apply(h, patch);
     }
     return h;
 }
 
-QByteArray makeFieldBlock(const ObjectSpec& object) {
+QByteArray makeFieldBlock(const ObjectPlan& object) {
     if (object.rawFieldBlock) {
         return *object.rawFieldBlock;
     }
@@ -97,7 +97,7 @@ QByteArray makeFieldBlock(const ObjectSpec& object) {
 }
 
 // The record of a new object of its kind, with the description's fields.
-engine::TAEHobjectRecord makeRecord(const ObjectSpec& object, const BookSpec& book) {
+engine::TAEHobjectRecord makeRecord(const ObjectPlan& object, const BookPlan& book) {
     const engine::KindInfo& info = engine::kindInfo(object.kind);
     engine::TAEHobjectRecord record;
     if (object.kind == engine::kindNumber(TOggettiHel::stileParagrafo)) {
@@ -157,21 +157,21 @@ void appendInt32(QByteArray& out, qint32 value) {
 
 }  // namespace
 
-Built build(const BookSpec& spec) {
-    if (spec.kindCount < 0 || spec.kindCount > 255) {
+Built build(const BookPlan& plan) {
+    if (plan.kindCount < 0 || plan.kindCount > 255) {
         throw std::invalid_argument("kind count outside 0..255");
     }
-    const int entries = qMin(spec.kindCount, KindCount - 1) + 1;
+    const int entries = qMin(plan.kindCount, KindCount - 1) + 1;
     Built built;
     std::array<QList<engine::TAEHobjectRecord>, KindCount> records;
     QByteArray contentArea;
 
-    for (const ObjectSpec& object : spec.objects) {
+    for (const ObjectPlan& object : plan.objects) {
         if (object.kind < 0 || object.kind >= entries) {
             throw std::invalid_argument("object kind outside the book's kinds");
         }
         const engine::KindInfo& info = engine::kindInfo(object.kind);
-        engine::TAEHobjectRecord record = makeRecord(object, spec);
+        engine::TAEHobjectRecord record = makeRecord(object, plan);
         if (object.content) {
             if (info.contentLengthField == engine::LengthField::None) {
                 throw std::invalid_argument("this kind keeps no content");
@@ -203,7 +203,7 @@ Built build(const BookSpec& spec) {
 
     QByteArray recordArea;
     for (int k = 0; k < entries; ++k) {
-        const int size = spec.recordSizes[static_cast<size_t>(k)] >= 0 ? spec.recordSizes[static_cast<size_t>(k)]
+        const int size = plan.recordSizes[static_cast<size_t>(k)] >= 0 ? plan.recordSizes[static_cast<size_t>(k)]
                                                                        : engine::kindInfo(k).recordSize;
         built.kindOffsets[static_cast<size_t>(k)] = static_cast<qint32>(recordArea.size());
         built.recordSizes[static_cast<size_t>(k)] = size;
@@ -214,7 +214,7 @@ Built build(const BookSpec& spec) {
         }
     }
 
-    built.bytes = makeHeader(spec).toByteArray();
+    built.bytes = makeHeader(plan).toByteArray();
     built.kindTable = built.bytes.size();
     for (int k = 0; k < entries; ++k) {
         appendInt32(built.bytes, built.kindOffsets[static_cast<size_t>(k)]);
@@ -297,45 +297,45 @@ int kindOf(const QJsonValue& value) {
     return static_cast<int>(number(value, "\"kind\""));
 }
 
-ObjectSpec objectFrom(const QJsonObject& o, const QString& baseDir) {
+ObjectPlan objectFrom(const QJsonObject& o, const QString& baseDir) {
     onlyKeys(o,
              {"kind", "subtype", "title", "fileName", "content", "contentBase64", "contentFile", "fields",
               "fieldLeadBase64", "fieldBlockBase64", "set", "protection", "password", "packFast"},
              "an object");
-    ObjectSpec spec;
-    spec.kind = kindOf(o.value("kind"));
+    ObjectPlan plan;
+    plan.kind = kindOf(o.value("kind"));
     if (o.contains("subtype")) {
-        spec.subtype = static_cast<int>(number(o.value("subtype"), "\"subtype\""));
+        plan.subtype = static_cast<int>(number(o.value("subtype"), "\"subtype\""));
     }
     if (o.contains("title")) {
-        spec.title = text(o.value("title"), "\"title\"");
+        plan.title = text(o.value("title"), "\"title\"");
     }
     if (o.contains("fileName")) {
-        spec.fileName = text(o.value("fileName"), "\"fileName\"");
+        plan.fileName = text(o.value("fileName"), "\"fileName\"");
     }
     if (o.contains("content")) {
-        spec.content = text(o.value("content"), "\"content\"");
+        plan.content = text(o.value("content"), "\"content\"");
     } else if (o.contains("contentBase64")) {
-        spec.content = QByteArray::fromBase64(text(o.value("contentBase64"), "\"contentBase64\""));
+        plan.content = QByteArray::fromBase64(text(o.value("contentBase64"), "\"contentBase64\""));
     } else if (o.contains("contentFile")) {
         QFile file(QDir(baseDir).filePath(o.value("contentFile").toString()));
         if (!file.open(QIODevice::ReadOnly)) {
             throw JsonError("cannot read " + file.fileName().toStdString());
         }
-        spec.content = file.readAll();
+        plan.content = file.readAll();
     }
     if (o.contains("protection")) {
         Protection protection;
         protection.level = static_cast<int>(number(o.value("protection"), "\"protection\""));
         protection.password = text(o.value("password"), "\"password\"");
         protection.fastFormat = o.value("packFast").toBool();
-        spec.protection = protection;
+        plan.protection = protection;
     }
     const QJsonValue fields = o.value("fields");
     if (fields.isObject()) {
         const QJsonObject map = fields.toObject();
         for (auto it = map.begin(); it != map.end(); ++it) {
-            spec.fields.append({platform::text::encodeCp1252(it.key()), text(it.value(), "a field value")});
+            plan.fields.append({platform::text::encodeCp1252(it.key()), text(it.value(), "a field value")});
         }
     } else if (fields.isArray()) {
         for (const QJsonValue& pair : fields.toArray()) {
@@ -343,50 +343,50 @@ ObjectSpec objectFrom(const QJsonObject& o, const QString& baseDir) {
             if (p.size() != 2) {
                 throw JsonError("a field is a [name, value] pair");
             }
-            spec.fields.append({text(p[0], "a field name"), text(p[1], "a field value")});
+            plan.fields.append({text(p[0], "a field name"), text(p[1], "a field value")});
         }
     }
     if (o.contains("fieldLeadBase64")) {
-        spec.fieldLead = QByteArray::fromBase64(text(o.value("fieldLeadBase64"), "\"fieldLeadBase64\""));
+        plan.fieldLead = QByteArray::fromBase64(text(o.value("fieldLeadBase64"), "\"fieldLeadBase64\""));
     }
     if (o.contains("fieldBlockBase64")) {
-        spec.rawFieldBlock = QByteArray::fromBase64(text(o.value("fieldBlockBase64"), "\"fieldBlockBase64\""));
+        plan.rawFieldBlock = QByteArray::fromBase64(text(o.value("fieldBlockBase64"), "\"fieldBlockBase64\""));
     }
-    spec.patches = patches(o.value("set"));
-    return spec;
+    plan.patches = patches(o.value("set"));
+    return plan;
 }
 
 }  // namespace
 
-std::optional<BookSpec> fromJson(const QJsonObject& json, const QString& baseDir, QString* error) {
+std::optional<BookPlan> fromJson(const QJsonObject& json, const QString& baseDir, QString* error) {
     try {
         onlyKeys(json, {"header", "recordSizes", "objects"}, "the book");
-        BookSpec spec;
+        BookPlan plan;
         const QJsonObject header = json.value("header").toObject();
         onlyKeys(header, {"magic", "title", "version", "kindCount", "bookVersion", "summaryPage", "coverPage", "set"},
                  "the header");
         if (header.contains("magic")) {
-            spec.magic = text(header.value("magic"), "\"magic\"");
+            plan.magic = text(header.value("magic"), "\"magic\"");
         }
         if (header.contains("title")) {
-            spec.title = text(header.value("title"), "\"title\"");
+            plan.title = text(header.value("title"), "\"title\"");
         }
         if (header.contains("version")) {
-            spec.formatVersion = static_cast<int>(number(header.value("version"), "\"version\""));
+            plan.formatVersion = static_cast<int>(number(header.value("version"), "\"version\""));
         }
         if (header.contains("kindCount")) {
-            spec.kindCount = static_cast<int>(number(header.value("kindCount"), "\"kindCount\""));
+            plan.kindCount = static_cast<int>(number(header.value("kindCount"), "\"kindCount\""));
         }
         if (header.contains("bookVersion")) {
-            spec.bookVersion = static_cast<qint32>(number(header.value("bookVersion"), "\"bookVersion\""));
+            plan.bookVersion = static_cast<qint32>(number(header.value("bookVersion"), "\"bookVersion\""));
         }
         if (header.contains("summaryPage")) {
-            spec.summaryPage = static_cast<qint32>(number(header.value("summaryPage"), "\"summaryPage\""));
+            plan.summaryPage = static_cast<qint32>(number(header.value("summaryPage"), "\"summaryPage\""));
         }
         if (header.contains("coverPage")) {
-            spec.coverPage = static_cast<qint32>(number(header.value("coverPage"), "\"coverPage\""));
+            plan.coverPage = static_cast<qint32>(number(header.value("coverPage"), "\"coverPage\""));
         }
-        spec.headerPatches = patches(header.value("set"));
+        plan.headerPatches = patches(header.value("set"));
         const QJsonObject sizes = json.value("recordSizes").toObject();
         for (auto it = sizes.begin(); it != sizes.end(); ++it) {
             bool ok = false;
@@ -394,12 +394,12 @@ std::optional<BookSpec> fromJson(const QJsonObject& json, const QString& baseDir
             if (!ok || kind < 0 || kind >= KindCount) {
                 throw JsonError("recordSizes keys are kinds 0..26");
             }
-            spec.recordSizes[static_cast<size_t>(kind)] = static_cast<int>(number(it.value(), "a record size"));
+            plan.recordSizes[static_cast<size_t>(kind)] = static_cast<int>(number(it.value(), "a record size"));
         }
         for (const QJsonValue& object : json.value("objects").toArray()) {
-            spec.objects.append(objectFrom(object.toObject(), baseDir));
+            plan.objects.append(objectFrom(object.toObject(), baseDir));
         }
-        return spec;
+        return plan;
     } catch (const std::exception& e) {
         if (error) {
             *error = QString::fromStdString(e.what());

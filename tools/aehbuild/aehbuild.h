@@ -47,7 +47,7 @@ struct Protection {
 // The stored form of protected content (what `Protection` writes).
 QByteArray protectContent(const QByteArray& plain, const QByteArray& password, bool fastFormat = false);
 
-struct ObjectSpec {
+struct ObjectPlan {
     int kind = 0;
     std::optional<int> subtype;                   // default: the kind's subtype of a new object
     std::optional<QByteArray> title;              // at the kind's title place (kind 4: the name)
@@ -60,7 +60,7 @@ struct ObjectSpec {
     QList<Patch> patches;                         // applied last
 };
 
-struct BookSpec {
+struct BookPlan {
     QByteArray magic = "ORVO";
     QByteArray title = "Untitled";
     int formatVersion = 2;
@@ -70,7 +70,7 @@ struct BookSpec {
     qint32 coverPage = 0;
     std::array<int, engine::KindCount> recordSizes = filled(-1);  // -1: the current layout's size
     QList<Patch> headerPatches;
-    QList<ObjectSpec> objects;  // an object's index is its place among the objects of its kind
+    QList<ObjectPlan> objects;  // an object's index is its place among the objects of its kind
 
     static std::array<int, engine::KindCount> filled(int value) {
         std::array<int, engine::KindCount> sizes{};
@@ -95,10 +95,10 @@ struct Built {
     }
 };
 
-Built build(const BookSpec& spec);
+Built build(const BookPlan& plan);
 
 // A description in JSON (see docs/aeh-format.md); relative "contentFile" paths are taken
 // from baseDir. Answers nothing and sets `error` when the description is not understood.
-std::optional<BookSpec> fromJson(const QJsonObject& json, const QString& baseDir, QString* error);
+std::optional<BookPlan> fromJson(const QJsonObject& json, const QString& baseDir, QString* error);
 
 }  // namespace aehbuild

@@ -29,14 +29,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     QString error;
-    const std::optional<aehbuild::BookSpec> spec =
+    const std::optional<aehbuild::BookPlan> plan =
         aehbuild::fromJson(document.object(), QFileInfo(args[1]).absolutePath(), &error);
-    if (!spec) {
+    if (!plan) {
         std::fprintf(stderr, "aehbuild: %s: %s\n", qPrintable(args[1]), qPrintable(error));
         return 1;
     }
     try {
-        const aehbuild::Built built = aehbuild::build(*spec);
+        const aehbuild::Built built = aehbuild::build(*plan);
         QSaveFile output(args[2]);
         if (!output.open(QIODevice::WriteOnly) || output.write(built.bytes) != built.bytes.size() || !output.commit()) {
             std::fprintf(stderr, "aehbuild: cannot write %s\n", qPrintable(args[2]));

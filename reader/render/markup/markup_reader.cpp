@@ -326,8 +326,8 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     style.SetBaseStyle(base);
     style.ClearOverrides();
     para_.hasStyle = true;
-    for (const LetterSpec& spec : OpenerLetters) {
-        if (spec.letter == ParaLetter::FontName) {
+    for (const LetterSpec& entry : OpenerLetters) {
+        if (entry.letter == ParaLetter::FontName) {
             if (atLetter(s_, 'F')) {
                 if (auto name = readFontName(s_, context_)) {
                     style.SetFontName(*name);
@@ -335,8 +335,8 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
             }
             continue;
         }
-        if (auto v = readLetterValue(s_, spec.ch, spec.colour, context_)) {
-            style.setValue(spec.letter, spec.sevenBits ? (*v & 0x7F) : *v);
+        if (auto v = readLetterValue(s_, entry.ch, entry.colour, context_)) {
+            style.setValue(entry.letter, entry.sevenBits ? (*v & 0x7F) : *v);
         }
     }
     skipToTagEnd();
@@ -371,10 +371,10 @@ void ParagraphReader::measure() {
 // Same as style.fontSpec(), without decoding a name decoded just before.
 template <class Style>
 void ParagraphReader::setRunFont(const Style& style) {
-    const FontSpec spec = MakeFontSpec(QByteArray(), style.GetSize(), style.GetStyle());
+    const FontSpec sized = MakeFontSpec(QByteArray(), style.GetSize(), style.GetStyle());
     runFont_.name = decodedFontName(style.GetFontName());
-    runFont_.pointSize = spec.pointSize;
-    runFont_.style = spec.style;
+    runFont_.pointSize = sized.pointSize;
+    runFont_.style = sized.style;
 }
 
 void ParagraphReader::setLinkFont() {

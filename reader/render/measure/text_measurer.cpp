@@ -71,13 +71,13 @@ int FixedMetricMeasurer::textWidth(const FontSpec& font, QStringView text) const
 
 namespace {
 
-QFont qtFont(const FontSpec& spec) {
-    QFont font(spec.name);
-    font.setPointSize(effectivePointSize(spec.pointSize));
-    font.setBold(spec.style & 1);
-    font.setItalic(spec.style & 2);
-    font.setUnderline(spec.style & 4);
-    font.setStrikeOut(spec.style & 8);
+QFont qtFont(const FontSpec& wanted) {
+    QFont font(wanted.name);
+    font.setPointSize(effectivePointSize(wanted.pointSize));
+    font.setBold(wanted.style & 1);
+    font.setItalic(wanted.style & 2);
+    font.setUnderline(wanted.style & 4);
+    font.setStrikeOut(wanted.style & 8);
     return font;
 }
 
@@ -112,20 +112,20 @@ QtTextMeasurer::QtTextMeasurer(const QPaintDevice* device) : device_(device), ca
 
 QtTextMeasurer::~QtTextMeasurer() = default;
 
-QtTextMeasurer::FontCache& QtTextMeasurer::cacheFor(const FontSpec& spec) const {
-    if (cache_->last && cache_->lastSpec == spec) {
+QtTextMeasurer::FontCache& QtTextMeasurer::cacheFor(const FontSpec& wanted) const {
+    if (cache_->last && cache_->lastSpec == wanted) {
         return *cache_->last;
     }
-    auto it = cache_->fonts.find(spec);
+    auto it = cache_->fonts.find(wanted);
     if (it == cache_->fonts.end()) {
-        const QFont font = qtFont(spec);
+        const QFont font = qtFont(wanted);
         auto entry = std::make_shared<FontCache>(device_ ? QFontMetricsF(font, device_) : QFontMetricsF(font));
         entry->rounded.ascent = qRound(entry->metrics.ascent());
         entry->rounded.descent = qRound(entry->metrics.descent());
         entry->rounded.height = entry->rounded.ascent + entry->rounded.descent;
-        it = cache_->fonts.insert(spec, entry);
+        it = cache_->fonts.insert(wanted, entry);
     }
-    cache_->lastSpec = spec;
+    cache_->lastSpec = wanted;
     cache_->last = it.value().get();
     return *cache_->last;
 }

@@ -31,13 +31,13 @@ bool IsDrawnSymbolFont(const QString& family) {
     return family.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
 }
 
-QFont QFontFor(const FontSpec& spec) {
-    QFont font(SubstituteFontFamily(spec.name));
-    font.setPointSize(effectivePointSize(spec.pointSize));
-    font.setBold(spec.style & 1);
-    font.setItalic(spec.style & 2);
-    font.setUnderline(spec.style & 4);
-    font.setStrikeOut(spec.style & 8);
+QFont QFontFor(const FontSpec& wanted) {
+    QFont font(SubstituteFontFamily(wanted.name));
+    font.setPointSize(effectivePointSize(wanted.pointSize));
+    font.setBold(wanted.style & 1);
+    font.setItalic(wanted.style & 2);
+    font.setUnderline(wanted.style & 4);
+    font.setStrikeOut(wanted.style & 8);
     return font;
 }
 

@@ -16,7 +16,7 @@ namespace render {
 QString SubstituteFontFamily(const QString& family);
 // Whether the family is drawn by the program instead of a font (the Wingdings bullet).
 bool IsDrawnSymbolFont(const QString& family);
-QFont QFontFor(const FontSpec& spec);
+QFont QFontFor(const FontSpec& wanted);
 // A stored colour: red in the low byte, then green, then blue.
 QColor EbookColour(quint32 colour);
 

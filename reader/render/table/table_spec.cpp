@@ -10,24 +10,24 @@ namespace render {
 namespace L = engine::layout::table;
 
 TableSpec TableSpecFromRecord(const engine::TAEHobjectRecord& record) {
-    TableSpec spec;
-    spec.rows = record.byteAt(L::Rows);
+    TableSpec table;
+    table.rows = record.byteAt(L::Rows);
     const int columns = qMin<int>(record.byteAt(L::Columns), L::MaxColumns);
     for (int c = 0; c < columns; ++c) {
         TableColumn column;
         const quint8 mode = record.byteAt(L::ColumnModes + c);
         column.mode = mode <= 2 ? static_cast<ColumnMode>(mode) : ColumnMode::Fixed;
         column.value = record.int16At(L::ColumnWidths + 2 * c);
-        spec.columns.append(column);
+        table.columns.append(column);
     }
-    spec.spacing = record.byteAt(L::CellSpacing);
-    spec.widthInPercent = record.byteAt(L::WidthInPercent) != 0;
-    spec.widthPercentage = record.byteAt(L::WidthPercentage);
-    spec.fixedWidth = record.int16At(L::FixedWidth);
-    spec.cellMarginX = record.int16At(L::CellMarginX);
-    spec.cellMarginY = record.int16At(L::CellMarginY);
-    spec.background = record.int32At(L::Background);
-    return spec;
+    table.spacing = record.byteAt(L::CellSpacing);
+    table.widthInPercent = record.byteAt(L::WidthInPercent) != 0;
+    table.widthPercentage = record.byteAt(L::WidthPercentage);
+    table.fixedWidth = record.int16At(L::FixedWidth);
+    table.cellMarginX = record.int16At(L::CellMarginX);
+    table.cellMarginY = record.int16At(L::CellMarginY);
+    table.background = record.int32At(L::Background);
+    return table;
 }
 
 QColor TableBackground::qColor() const {

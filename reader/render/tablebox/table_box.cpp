@@ -48,7 +48,7 @@ TMyyTable::TMyyTable(QWidget* parent) : TAEHbox(parent) {
 
 TMyyTable::~TMyyTable() = default;
 
-void TMyyTable::SetTable(const TableSpec& spec, const QList<TableBackground>& cellBackgrounds,
+void TMyyTable::SetTable(const TableSpec& table, const QList<TableBackground>& cellBackgrounds,
                          const PictureLookup& pictures) {
     for (auto& row : cells_) {
         for (TAEHbox* cell : row) {
@@ -56,13 +56,13 @@ void TMyyTable::SetTable(const TableSpec& spec, const QList<TableBackground>& ce
         }
     }
     cells_.clear();
-    spec_ = spec;
-    applyBackground(*this, ClassifyTableBackground(spec.background), pictures);
-    for (int r = 0; r < spec.rows; ++r) {
+    spec_ = table;
+    applyBackground(*this, ClassifyTableBackground(table.background), pictures);
+    for (int r = 0; r < table.rows; ++r) {
         std::vector<TAEHbox*> row;
         for (int c = 0; c < Columns(); ++c) {
             auto* cell = new TAEHbox(this);
-            cell->SetCellBox(spec.cellMarginX);
+            cell->SetCellBox(table.cellMarginX);
             cell->SetPage(Page());
             const qsizetype index = static_cast<qsizetype>(r) * Columns() + c;
             applyBackground(*cell, index < cellBackgrounds.size() ? cellBackgrounds[index] : TableBackground{},

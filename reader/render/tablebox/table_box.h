@@ -31,7 +31,7 @@ public:
     // Makes rows × columns cell boxes and gives the table and each cell its background:
     // a colour (red in the low byte), a picture looked up by its index (transparent when
     // the book has none), or transparent.
-    void SetTable(const TableSpec& spec, const QList<TableBackground>& cellBackgrounds,
+    void SetTable(const TableSpec& table, const QList<TableBackground>& cellBackgrounds,
                   const PictureLookup& pictures = {});
     // Gives each cell box a copy of its text from the grid, with the table's read-only
     // and locked state; the first layout then always runs.

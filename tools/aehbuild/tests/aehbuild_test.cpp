@@ -40,31 +40,31 @@ TEST(AehBuildTest, JsonDescribesTheSameBookAsCode) {
                                        testsupport::scratchDir(), &error);
     ASSERT_TRUE(fromJsonSpec.has_value()) << error.toStdString();
 
-    BookSpec spec;
-    spec.title = "Manual";
-    spec.kindCount = 17;
-    spec.coverPage = 1;
-    spec.recordSizes[4] = 90;
-    ObjectSpec page;
+    BookPlan plan;
+    plan.title = "Manual";
+    plan.kindCount = 17;
+    plan.coverPage = 1;
+    plan.recordSizes[4] = 90;
+    ObjectPlan page;
     page.kind = 0;
     page.title = "Start";
     page.content = "<Z S0 >Hi";
     page.fields = {{"a", "1"}};
-    ObjectSpec image;
+    ObjectPlan image;
     image.kind = 5;
     image.title = "Dot";
     image.fileName = "dot.gif";
     image.content = "GIF89a-bytes";
-    ObjectSpec keyword;
+    ObjectPlan keyword;
     keyword.kind = 4;
     keyword.title = "-";
-    ObjectSpec style;
+    ObjectPlan style;
     style.kind = 17;
     style.title = "[no style]";
     style.patches = {Patch::int16(L::style::FontSize, 12)};
-    spec.objects = {page, image, keyword, style};
+    plan.objects = {page, image, keyword, style};
 
-    const Built built = build(spec);
+    const Built built = build(plan);
     EXPECT_EQ(build(*fromJsonSpec).bytes, built.bytes);
     // The layout of the file: header, 18 kind entries, area length, records, content.
     EXPECT_EQ(built.kindTable, 1978);
@@ -93,8 +93,8 @@ TEST(AehBuildTest, RejectsWhatItDoesNotUnderstand) {
         EXPECT_FALSE(fromJson(parse(c.json), testsupport::scratchDir(), &error).has_value()) << c.json;
         EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
     }
-    BookSpec noContent;
-    noContent.objects = {ObjectSpec{}};
+    BookPlan noContent;
+    noContent.objects = {ObjectPlan{}};
     noContent.objects[0].kind = 17;
     noContent.objects[0].content = "x";
     EXPECT_THROW(build(noContent), std::invalid_argument) << "styles keep no content";

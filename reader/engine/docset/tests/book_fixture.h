@@ -10,16 +10,16 @@
 
 namespace engine::testing {
 
-inline aehbuild::ObjectSpec pageSpec(const QByteArray& title, const QByteArray& content) {
-    aehbuild::ObjectSpec page;
+inline aehbuild::ObjectPlan pageSpec(const QByteArray& title, const QByteArray& content) {
+    aehbuild::ObjectPlan page;
     page.kind = 0;
     page.title = title;
     page.content = content;
     return page;
 }
 
-inline aehbuild::ObjectSpec objectSpec(int kind, std::optional<QByteArray> title = std::nullopt) {
-    aehbuild::ObjectSpec object;
+inline aehbuild::ObjectPlan objectSpec(int kind, std::optional<QByteArray> title = std::nullopt) {
+    aehbuild::ObjectPlan object;
     object.kind = kind;
     object.title = std::move(title);
     return object;
@@ -33,8 +33,8 @@ inline QString writeBytes(const QString& name, const QByteArray& bytes) {
     return path;
 }
 
-inline QString writeBook(const QString& name, const aehbuild::BookSpec& spec) {
-    return writeBytes(name, aehbuild::build(spec).bytes);
+inline QString writeBook(const QString& name, const aehbuild::BookPlan& plan) {
+    return writeBytes(name, aehbuild::build(plan).bytes);
 }
 
 // A zero-terminated text, as pages store it.

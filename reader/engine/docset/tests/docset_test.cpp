@@ -15,24 +15,24 @@ using namespace engine::testing;
 using platform::dialogs::Kind;
 namespace L = layout;
 
-aehbuild::BookSpec twoPageBook() {
-    aehbuild::BookSpec spec;
-    spec.title = "Guide";
-    spec.coverPage = 1;
-    spec.objects = {pageSpec("Intro", z("<Z S0 >Hello")), pageSpec("Second", z("<Z S0 >World"))};
-    return spec;
+aehbuild::BookPlan twoPageBook() {
+    aehbuild::BookPlan plan;
+    plan.title = "Guide";
+    plan.coverPage = 1;
+    plan.objects = {pageSpec("Intro", z("<Z S0 >Hello")), pageSpec("Second", z("<Z S0 >World"))};
+    return plan;
 }
 
 TEST(DocsetOpen, ReadsObjectsAndLeavesFileContentsInTheFile) {
-    aehbuild::BookSpec spec = twoPageBook();
-    aehbuild::ObjectSpec file = objectSpec(3, "notes.txt");
+    aehbuild::BookPlan plan = twoPageBook();
+    aehbuild::ObjectPlan file = objectSpec(3, "notes.txt");
     file.content = "file bytes";
-    spec.objects.append(file);
-    aehbuild::ObjectSpec style = objectSpec(17, "[no style]");
-    spec.objects.append(style);
-    spec.objects.append(objectSpec(17, "[no style intab]"));
-    spec.objects.append(objectSpec(17, "Heading"));
-    const QString path = writeBook("open.aeh", spec);
+    plan.objects.append(file);
+    aehbuild::ObjectPlan style = objectSpec(17, "[no style]");
+    plan.objects.append(style);
+    plan.objects.append(objectSpec(17, "[no style intab]"));
+    plan.objects.append(objectSpec(17, "Heading"));
+    const QString path = writeBook("open.aeh", plan);
 
     TAEHset set;
     int before = 0, after = 0;
@@ -71,7 +71,7 @@ TEST(DocsetOpen, BadFilesGiveTheirMessagesAndLeaveAValidSet) {
     };
     QByteArray wrongMagic = aehbuild::build(twoPageBook()).bytes;
     wrongMagic.replace(0, 4, "XXXX");
-    aehbuild::BookSpec oneStyle = twoPageBook();
+    aehbuild::BookPlan oneStyle = twoPageBook();
     oneStyle.objects.append(objectSpec(17, "only"));
     const Case cases[] = {
         {"short.aeh", QByteArray(100, 'x'), {Kind::Information}},
@@ -119,14 +119,14 @@ TEST(DocsetOpen, EmptyFileIsANewBookWithItsExportPrefix) {
 }
 
 TEST(DocsetLookup, VersionOneIdsReachTheObjectsThatReplacedThem) {
-    aehbuild::BookSpec spec;
-    spec.formatVersion = 1;
-    spec.kindCount = 8;
-    spec.objects = {objectSpec(3, "used.bin"), objectSpec(3), objectSpec(2, "old.bin")};
-    spec.objects[1].subtype = 5;  // a free slot takes the moved object
-    spec.objects[2].content = "packed";
+    aehbuild::BookPlan plan;
+    plan.formatVersion = 1;
+    plan.kindCount = 8;
+    plan.objects = {objectSpec(3, "used.bin"), objectSpec(3), objectSpec(2, "old.bin")};
+    plan.objects[1].subtype = 5;  // a free slot takes the moved object
+    plan.objects[2].content = "packed";
     TAEHset set;
-    ASSERT_TRUE(set.LoadEbookFile(writeBook("v1.aeh", spec)));
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("v1.aeh", plan)));
     TAEHoggetto* moved = set.GetObject(2, 0);
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->Kind(), 3);
@@ -157,10 +157,10 @@ TEST(DocsetRegister, FreeSlotsAreReusedAndTakenSlotsReplaced) {
 }
 
 TEST(DocsetLinks, ParseBookLinkTable) {
-    aehbuild::BookSpec spec = twoPageBook();
-    spec.coverPage = 4;
+    aehbuild::BookPlan plan = twoPageBook();
+    plan.coverPage = 4;
     QDir(testsupport::scratchDir()).mkpath("links");
-    const QString open = writeBook("links/Open.aeh", spec);
+    const QString open = writeBook("links/Open.aeh", plan);
     const QString other = writeBook("links/Other Book.aeh", twoPageBook());
     const QString folder = QFileInfo(open).path();
     TAEHset set;
@@ -214,13 +214,13 @@ TEST(DocsetLinks, LinkedPageTitleIsReadFromTheOtherBook) {
 }
 
 TEST(DocsetCache, EvictionDropsOnlyTheCachesReference) {
-    aehbuild::BookSpec spec;
+    aehbuild::BookPlan plan;
     for (int i = 0; i < 21; ++i) {
-        aehbuild::ObjectSpec image = objectSpec(5, "pic" + QByteArray::number(i));
-        spec.objects.append(image);
+        aehbuild::ObjectPlan image = objectSpec(5, "pic" + QByteArray::number(i));
+        plan.objects.append(image);
     }
     TAEHset set;
-    ASSERT_TRUE(set.LoadEbookFile(writeBook("cache.aeh", spec)));
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("cache.aeh", plan)));
     std::shared_ptr<TAEHpicture> first = set.GetObject(5, 0)->GetPicture();
     ASSERT_NE(first, nullptr);
     for (int i = 1; i < 21; ++i) {
@@ -278,11 +278,11 @@ namespace engine {
 namespace {
 
 TEST(DocsetHeaderObjects, TreesAndSettingsAreMadeOnceAndNamedByTheHeader) {
-    aehbuild::BookSpec spec;
-    spec.objects = {pageSpec("p", z("<Z S0 >"))};
-    spec.headerPatches = {aehbuild::Patch::int32(L::header::PageTreeObject, makeObjectId(11, 40))};  // names nothing
+    aehbuild::BookPlan plan;
+    plan.objects = {pageSpec("p", z("<Z S0 >"))};
+    plan.headerPatches = {aehbuild::Patch::int32(L::header::PageTreeObject, makeObjectId(11, 40))};  // names nothing
     TAEHset set;
-    ASSERT_TRUE(set.LoadEbookFile(writeBook("trees.aeh", spec)));
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("trees.aeh", plan)));
     TAEHoggetto* tree = set.GetPageTreeObject();
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->Kind(), 11);

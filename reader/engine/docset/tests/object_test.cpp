@@ -113,17 +113,17 @@ TEST(ObjectUpgrade, OldTagTextBecomesCurrentMarkup) {
 }
 
 TEST(ObjectUpgrade, MarksAreRenumberedAndImagesGetPlacements) {
-    aehbuild::BookSpec spec;
-    spec.formatVersion = 1;
-    aehbuild::ObjectSpec page = pageSpec("Old", "<$02000000><$05000000><$08000000><$02000005>");
+    aehbuild::BookPlan plan;
+    plan.formatVersion = 1;
+    aehbuild::ObjectPlan page = pageSpec("Old", "<$02000000><$05000000><$08000000><$02000005>");
     page.patches = {Patch::byte(L::page::TextFormat, 1)};
-    aehbuild::ObjectSpec table = objectSpec(8);
+    aehbuild::ObjectPlan table = objectSpec(8);
     table.patches = {Patch::byte(L::table::Alignment, 7)};
-    aehbuild::ObjectSpec image = objectSpec(5, "Photo");
+    aehbuild::ObjectPlan image = objectSpec(5, "Photo");
     image.patches = {Patch::int16(L::image::Width, 30), Patch::int16(L::image::Height, 20)};
-    spec.objects = {page, objectSpec(3, "taken"), objectSpec(2, "moved"), image, table};
+    plan.objects = {page, objectSpec(3, "taken"), objectSpec(2, "moved"), image, table};
     TAEHset set;
-    ASSERT_TRUE(set.LoadEbookFile(writeBook("upgrade.aeh", spec)));
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("upgrade.aeh", plan)));
     TAEHoggetto* old = set.GetPage(0);
     ASSERT_TRUE(old->UpgradeTextFormat());
     EXPECT_EQ(old->ContentBytes().toStdString(),
@@ -137,21 +137,21 @@ TEST(ObjectUpgrade, MarksAreRenumberedAndImagesGetPlacements) {
 
 // A page with a link, a picture placement whose zone links to a special link, a table,
 // and a sub-text with its own placement.
-aehbuild::BookSpec displayBook() {
-    aehbuild::BookSpec spec;
-    aehbuild::ObjectSpec main = pageSpec("Main", "<Z S0 >see <$01000000>here<%> <$10000000><$08000000><@>");
+aehbuild::BookPlan displayBook() {
+    aehbuild::BookPlan plan;
+    aehbuild::ObjectPlan main = pageSpec("Main", "<Z S0 >see <$01000000>here<%> <$10000000><$08000000><@>");
     main.patches = {Patch::int32(L::page::FirstSubText, 1)};
-    aehbuild::ObjectSpec sub = pageSpec("Footer", z("<Z S0 ><$10000001>"));
-    aehbuild::ObjectSpec target = objectSpec(1, "http://example.org");
-    aehbuild::ObjectSpec link = objectSpec(10);
+    aehbuild::ObjectPlan sub = pageSpec("Footer", z("<Z S0 ><$10000001>"));
+    aehbuild::ObjectPlan target = objectSpec(1, "http://example.org");
+    aehbuild::ObjectPlan link = objectSpec(10);
     link.subtype = 1;
     link.patches = {Patch::int32(L::specialLink::Target, makeObjectId(1, 0)),
                     Patch::byte(L::specialLink::TargetMode, 0), Patch::int32(L::specialLink::Next, -1)};
-    aehbuild::ObjectSpec picture = objectSpec(16, "Map");
+    aehbuild::ObjectPlan picture = objectSpec(16, "Map");
     picture.patches = {Patch::int32(L::placement::Zones, makeObjectId(10, 0))};
-    aehbuild::ObjectSpec picture2 = objectSpec(16, "Logo");
-    spec.objects = {main, sub, target, link, picture, picture2, objectSpec(8)};
-    return spec;
+    aehbuild::ObjectPlan picture2 = objectSpec(16, "Logo");
+    plan.objects = {main, sub, target, link, picture, picture2, objectSpec(8)};
+    return plan;
 }
 
 TEST(ObjectDisplayCopy, EmbeddedObjectsAreCopiedAndMarksRenumbered) {
@@ -186,32 +186,32 @@ TEST(ObjectDisplayCopy, EmbeddedObjectsAreCopiedAndMarksRenumbered) {
 }
 
 TEST(ObjectDisplayCopy, MissingAndForeignMarksStayAsTheyAre) {
-    aehbuild::BookSpec spec;
-    spec.objects = {pageSpec("Odd", "<Z S0 ><$08000009><$05000000><$0800zz00>")};
+    aehbuild::BookPlan plan;
+    plan.objects = {pageSpec("Odd", "<Z S0 ><$08000009><$05000000><$0800zz00>")};
     TAEHset set;
-    ASSERT_TRUE(set.LoadEbookFile(writeBook("odd.aeh", spec)));
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("odd.aeh", plan)));
     auto copy = set.GetPage(0)->MakeDisplayCopy(false, nullptr, nullptr);
     EXPECT_EQ(copy->ContentBytes(), z("<Z S0 ><$08000009><$05000000><$0800zz00>"));
     EXPECT_TRUE(copy->EmbeddedObjects().empty());
 }
 
 TEST(ObjectDescriptions, TitlesAndHints) {
-    aehbuild::BookSpec spec;
+    aehbuild::BookPlan plan;
     const QString other = writeBook("other.aeh", [] {
-        aehbuild::BookSpec o;
+        aehbuild::BookPlan o;
         o.objects = {pageSpec("Zero", z("<Z S0 >")), pageSpec("Far page", z("<Z S0 >"))};
         return o;
     }());
     auto speclink = [](int subtype, QList<Patch> patches = {}) {
-        aehbuild::ObjectSpec link = objectSpec(10);
+        aehbuild::ObjectPlan link = objectSpec(10);
         link.subtype = subtype;
         link.patches = patches;
         return link;
     };
-    aehbuild::ObjectSpec anchor = objectSpec(11);
+    aehbuild::ObjectPlan anchor = objectSpec(11);
     anchor.subtype = 14;
     anchor.patches = {Patch::int32(L::shortObject::Target, 7)};
-    spec.objects = {
+    plan.objects = {
         pageSpec("Home", z("<Z S0 >")),
         objectSpec(1, "mailto:ann@example.org"),
         objectSpec(1, "run:calc"),
@@ -224,7 +224,7 @@ TEST(ObjectDescriptions, TitlesAndHints) {
         objectSpec(4, "-"),
     };
     TAEHset set;
-    ASSERT_TRUE(set.LoadEbookFile(writeBook("describe.aeh", spec)));
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("describe.aeh", plan)));
     struct Case {
         int kind, index;
         QByteArray title, hint;
@@ -252,15 +252,15 @@ TEST(ObjectDescriptions, TitlesAndHints) {
 }
 
 TEST(ObjectPages, PreviousAndNextFollowTheSequenceWithinTheGroup) {
-    aehbuild::BookSpec spec;
+    aehbuild::BookPlan plan;
     auto page = [](int group, int sequence) {
-        aehbuild::ObjectSpec p = pageSpec("p", z("<Z S0 >"));
+        aehbuild::ObjectPlan p = pageSpec("p", z("<Z S0 >"));
         p.patches = {Patch::int16(L::page::Group, group), Patch::int16(L::page::Sequence, sequence)};
         return p;
     };
-    spec.objects = {page(1, 5), page(1, 2), page(2, 3), page(1, 9), page(3, -1)};
+    plan.objects = {page(1, 5), page(1, 2), page(2, 3), page(1, 9), page(3, -1)};
     TAEHset set;
-    ASSERT_TRUE(set.LoadEbookFile(writeBook("sequence.aeh", spec)));
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("sequence.aeh", plan)));
     EXPECT_EQ(set.GetPage(0)->PreviousPageIndex(), 1);
     EXPECT_EQ(set.GetPage(0)->NextPageIndex(), 3);
     EXPECT_EQ(set.GetPage(1)->PreviousPageIndex(), 1);  // none before: its own index
@@ -325,19 +325,19 @@ qint32 readInt32(QBuffer& in) {
 }
 
 TEST(ObjectImageCopy, PlacementStreamHoldsLinksImagesPlacementAndText) {
-    aehbuild::BookSpec spec;
-    aehbuild::ObjectSpec target = objectSpec(1, "http://example.org");
-    aehbuild::ObjectSpec link = objectSpec(10);
+    aehbuild::BookPlan plan;
+    aehbuild::ObjectPlan target = objectSpec(1, "http://example.org");
+    aehbuild::ObjectPlan link = objectSpec(10);
     link.subtype = 1;
     link.patches = {Patch::int32(L::specialLink::Target, makeObjectId(1, 0)), Patch::int32(L::specialLink::Next, -1)};
-    aehbuild::ObjectSpec placement = objectSpec(16, "Map");
+    aehbuild::ObjectPlan placement = objectSpec(16, "Map");
     placement.patches = {Patch::int32(L::placement::Picture, 0), Patch::int32(L::placement::SecondPicture, -1),
                          Patch::int32(L::placement::LinkedPicture, 1),
                          Patch::int32(L::placement::Zones, makeObjectId(10, 0)),
                          Patch::int32(L::placement::Zones + L::zone::Size, makeObjectId(1, 0))};
-    spec.objects = {target, link, placement, objectSpec(5, "Big"), objectSpec(5, "Small"), pageSpec("p", z("<Z S0 >"))};
+    plan.objects = {target, link, placement, objectSpec(5, "Big"), objectSpec(5, "Small"), pageSpec("p", z("<Z S0 >"))};
     TAEHset set;
-    ASSERT_TRUE(set.LoadEbookFile(writeBook("imagecopy.aeh", spec)));
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("imagecopy.aeh", plan)));
 
     QBuffer out;
     out.open(QIODevice::ReadWrite);

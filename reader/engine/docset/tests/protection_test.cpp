@@ -22,11 +22,11 @@ const QByteArray Secret = z("<Z S0 >The secret text");
 const QByteArray WrongPass = z("<Z S0 >Wrong pass...");
 
 QString bookWithProtectedPage(const QString& name, int level, const QByteArray& password, bool fast = false) {
-    aehbuild::BookSpec spec;
-    aehbuild::ObjectSpec page = pageSpec("Locked", Secret);
+    aehbuild::BookPlan plan;
+    aehbuild::ObjectPlan page = pageSpec("Locked", Secret);
     page.protection = aehbuild::Protection{level, password, fast};
-    spec.objects = {page};
-    return writeBook(name, spec);
+    plan.objects = {page};
+    return writeBook(name, plan);
 }
 
 QString storedPassword(const QString& book, int number) {

@@ -16,16 +16,16 @@ namespace engine {
 namespace {
 
 namespace L = layout;
-using aehbuild::BookSpec;
-using aehbuild::ObjectSpec;
+using aehbuild::BookPlan;
+using aehbuild::ObjectPlan;
 using aehbuild::Patch;
 using platform::dialogs::Kind;
 
-ObjectSpec object(int kind, std::optional<QByteArray> title = std::nullopt) {
-    ObjectSpec spec;
-    spec.kind = kind;
-    spec.title = std::move(title);
-    return spec;
+ObjectPlan object(int kind, std::optional<QByteArray> title = std::nullopt) {
+    ObjectPlan plan;
+    plan.kind = kind;
+    plan.title = std::move(title);
+    return plan;
 }
 
 ReadStatus readBytes(const QByteArray& bytes, AehBook& book, const NameGenerator& names = randomNameGenerator()) {
@@ -51,13 +51,13 @@ void putInt16(QByteArray& bytes, qint64 at, qint16 value) {
 }
 
 // A book with one object of every kind that holds objects, each with what its kind keeps.
-BookSpec everyKind() {
-    BookSpec spec;
-    spec.title = "Every kind";
-    spec.summaryPage = 0;
-    spec.coverPage = 0;
+BookPlan everyKind() {
+    BookPlan plan;
+    plan.title = "Every kind";
+    plan.summaryPage = 0;
+    plan.coverPage = 0;
     for (int kind = 0; kind < FirstUnreachableKind; ++kind) {
-        ObjectSpec o = object(kind);
+        ObjectPlan o = object(kind);
         const KindInfo& info = kindInfo(kind);
         if (info.titleOffset >= 0) {
             o.title = QByteArray("T") + QByteArray::number(kind);
@@ -69,9 +69,9 @@ BookSpec everyKind() {
             o.fields = {{"name", QByteArray("f") + QByteArray::number(kind)}};
             o.fieldLead = "lead";
         }
-        spec.objects.append(o);
+        plan.objects.append(o);
     }
-    return spec;
+    return plan;
 }
 
 TEST(AehBookTest, ABuiltBookReadsBackWithEveryKind) {
@@ -154,14 +154,14 @@ TEST(AehBookTest, HeaderChecksAndTheirMessages) {
 }
 
 TEST(AehBookTest, KindCountTwentySixLoadsTwentySevenKinds) {
-    BookSpec spec = everyKind();
-    spec.objects.append(object(26));
+    BookPlan plan = everyKind();
+    plan.objects.append(object(26));
     AehBook book;
-    ASSERT_EQ(readBytes(aehbuild::build(spec).bytes, book), ReadStatus::Ok);
+    ASSERT_EQ(readBytes(aehbuild::build(plan).bytes, book), ReadStatus::Ok);
     EXPECT_EQ(book.objects[26].size(), 1);
     EXPECT_EQ(book.object(26, 0), nullptr) << "kind 26 is never reached by an id";
 
-    BookSpec small;
+    BookPlan small;
     small.kindCount = 17;
     small.objects = {object(0, "p"), object(17, "s")};
     ASSERT_EQ(readBytes(aehbuild::build(small).bytes, book), ReadStatus::Ok);
@@ -173,14 +173,14 @@ TEST(AehBookTest, KindCountTwentySixLoadsTwentySevenKinds) {
 // Damaged books: each fails with the invalid-book message, reads nothing out of bounds
 // and allocates nothing the file does not hold.
 TEST(AehBookTest, DamagedBooksGiveTheInvalidBookMessage) {
-    BookSpec spec;
-    spec.kindCount = 17;
-    ObjectSpec page = object(0, "Page");
+    BookPlan plan;
+    plan.kindCount = 17;
+    ObjectPlan page = object(0, "Page");
     page.content = "<Z S0 >text";
     page.fields = {{"a", "1"}};
     page.fieldLead = "xy";
-    spec.objects = {page, object(0, "Second"), object(17, "[no style]"), object(17, "[no style intab]")};
-    const aehbuild::Built built = aehbuild::build(spec);
+    plan.objects = {page, object(0, "Second"), object(17, "[no style]"), object(17, "[no style intab]")};
+    const aehbuild::Built built = aehbuild::build(plan);
     const qint64 table = built.kindTable;
     const qint64 pageEntry = table;             // kind 0
     const qint64 styleEntry = table + 17 * 12;  // kind 17
@@ -250,35 +250,35 @@ TEST(AehBookTest, DamagedBooksGiveTheInvalidBookMessage) {
 // Reading from memory hands over, in order, the very objects that reading through a
 // device keeps: records (upgraded, names made unique), blocks and the renumbering.
 TEST(AehBookTest, ReadingFromMemoryHandsOverWhatTheDeviceReadingKeeps) {
-    BookSpec oldNames;
+    BookPlan oldNames;
     oldNames.kindCount = 6;
     oldNames.recordSizes[0] = 200;
     oldNames.recordSizes[3] = 92;
     oldNames.recordSizes[5] = 600;
-    ObjectSpec oldPage = object(0, "Old page");
+    ObjectPlan oldPage = object(0, "Old page");
     oldPage.content = "text";
-    ObjectSpec image = object(5, "Pic");
+    ObjectPlan image = object(5, "Pic");
     image.fileName = "report.txt";
-    ObjectSpec freeImage = object(5, "Free");
+    ObjectPlan freeImage = object(5, "Free");
     freeImage.subtype = 3;
     oldNames.objects = {oldPage, object(3, "c:\\files\\Report.TXT"), object(3, "report.txt"), image, freeImage};
 
-    BookSpec versionOne;
+    BookPlan versionOne;
     versionOne.formatVersion = 1;
     versionOne.kindCount = 8;
-    ObjectSpec packed = object(2, "a.zip");
+    ObjectPlan packed = object(2, "a.zip");
     packed.content = "PK";
-    ObjectSpec clickMap = object(6);
+    ObjectPlan clickMap = object(6);
     clickMap.fileName = "map.gif";
     versionOne.objects = {packed, object(3, "kept.doc"), clickMap, object(0, "Page")};
 
     const struct {
         const char* what;
-        BookSpec spec;
+        BookPlan plan;
     } books[] = {{"every kind", everyKind()}, {"older records", oldNames}, {"version 1", versionOne}};
     for (const auto& b : books) {
         SCOPED_TRACE(b.what);
-        const QByteArray bytes = aehbuild::build(b.spec).bytes;
+        const QByteArray bytes = aehbuild::build(b.plan).bytes;
         const auto counter = [] { return [n = 0u]() mutable { return ++n; }; };
         AehBook kept;
         ASSERT_EQ(readBytes(bytes, kept, counter()), ReadStatus::Ok);
@@ -317,15 +317,15 @@ TEST(AehBookTest, ReadingFromMemoryHandsOverWhatTheDeviceReadingKeeps) {
 }
 
 TEST(AehBookTest, BlocksOutsideTheFileAreSkippedNotFatal) {
-    BookSpec spec;
-    spec.kindCount = 5;
-    ObjectSpec page = object(0, "Page");
+    BookPlan plan;
+    plan.kindCount = 5;
+    ObjectPlan page = object(0, "Page");
     page.content = "<Z S0 >text";
     page.fields = {{"a", "1"}};
-    ObjectSpec image = object(5, "Picture");
+    ObjectPlan image = object(5, "Picture");
     image.content = "GIF89a";
-    spec.objects = {page, image};
-    const aehbuild::Built built = aehbuild::build(spec);
+    plan.objects = {page, image};
+    const aehbuild::Built built = aehbuild::build(plan);
     struct Case {
         const char* what;
         qint64 at;
@@ -352,11 +352,11 @@ TEST(AehBookTest, BlocksOutsideTheFileAreSkippedNotFatal) {
 }
 
 TEST(AehBookTest, RecordsLongerThanTheBufferReadOnly668BytesAndStayInPlace) {
-    BookSpec spec;
-    spec.kindCount = 0;
-    spec.recordSizes[0] = 700;
-    spec.objects = {object(0, "First"), object(0, "Second")};
-    const aehbuild::Built built = aehbuild::build(spec);
+    BookPlan plan;
+    plan.kindCount = 0;
+    plan.recordSizes[0] = 700;
+    plan.objects = {object(0, "First"), object(0, "Second")};
+    const aehbuild::Built built = aehbuild::build(plan);
     QByteArray bytes = built.bytes;
     bytes[built.recordAt(0, 0) + 668] = 'X';  // beyond the buffer: never read
     AehBook book;
@@ -366,34 +366,34 @@ TEST(AehBookTest, RecordsLongerThanTheBufferReadOnly668BytesAndStayInPlace) {
 }
 
 TEST(AehBookTest, ShortRecordsOfOlderWritersAreUpgraded) {
-    BookSpec spec;
-    spec.kindCount = 24;
-    spec.bookVersion = 7;
-    spec.recordSizes[0] = 242;
-    spec.recordSizes[8] = 219;
-    spec.recordSizes[22] = 190;
-    ObjectSpec page = object(0, "Old page");
-    ObjectSpec link1 = object(1, "vexo:other.aeh|3");
+    BookPlan plan;
+    plan.kindCount = 24;
+    plan.bookVersion = 7;
+    plan.recordSizes[0] = 242;
+    plan.recordSizes[8] = 219;
+    plan.recordSizes[22] = 190;
+    ObjectPlan page = object(0, "Old page");
+    ObjectPlan link1 = object(1, "vexo:other.aeh|3");
     link1.subtype = 0;
-    ObjectSpec link2 = object(1, "mailto:a@b.c");
+    ObjectPlan link2 = object(1, "mailto:a@b.c");
     link2.subtype = 4;
-    ObjectSpec link3 = object(1, "ftp:x");
+    ObjectPlan link3 = object(1, "ftp:x");
     link3.subtype = 2;
-    ObjectSpec table = object(8);
+    ObjectPlan table = object(8);
     table.patches = {Patch::raw(L::table::ColumnWidths, QByteArray("\x10\x20\xF0", 3)),
                      Patch::raw(L::table::ColumnModes, QByteArray(50, '\x07'))};
-    ObjectSpec button = object(22, "OK");
-    ObjectSpec media1 = object(24);
+    ObjectPlan button = object(22, "OK");
+    ObjectPlan media1 = object(24);
     media1.patches = {Patch::int32(L::multimedia::File, 4)};
-    ObjectSpec media2 = object(24);
+    ObjectPlan media2 = object(24);
     media2.subtype = 5;
     media2.patches = {Patch::int32(L::multimedia::File, 4)};
-    ObjectSpec media3 = object(24);
+    ObjectPlan media3 = object(24);
     media3.patches = {Patch::int32(L::multimedia::File, -1)};
-    spec.objects = {page, link1, link2, link3, table, button, media1, media2, media3};
+    plan.objects = {page, link1, link2, link3, table, button, media1, media2, media3};
 
     AehBook book;
-    ASSERT_EQ(readBytes(aehbuild::build(spec).bytes, book), ReadStatus::Ok);
+    ASSERT_EQ(readBytes(aehbuild::build(plan).bytes, book), ReadStatus::Ok);
     const TAEHobjectRecord& p = book.objects[0][0].record;
     EXPECT_EQ(p.int16At(L::page::Language), 1033);
     EXPECT_EQ(p.byteAt(L::page::TextFormat), 1);
@@ -428,34 +428,34 @@ TEST(AehBookTest, ShortRecordsOfOlderWritersAreUpgraded) {
 
 TEST(AehBookTest, UpgradeOfTheLowestBookVersionWrapsToTheHighest) {
     // The generation before the lowest int32 used to overflow while a short page was upgraded.
-    BookSpec spec;
-    spec.kindCount = 6;
-    spec.bookVersion = std::numeric_limits<qint32>::min();
-    spec.recordSizes[0] = 242;
-    spec.objects = {object(0, "Old page")};
+    BookPlan plan;
+    plan.kindCount = 6;
+    plan.bookVersion = std::numeric_limits<qint32>::min();
+    plan.recordSizes[0] = 242;
+    plan.objects = {object(0, "Old page")};
     AehBook book;
-    ASSERT_EQ(readBytes(aehbuild::build(spec).bytes, book), ReadStatus::Ok);
+    ASSERT_EQ(readBytes(aehbuild::build(plan).bytes, book), ReadStatus::Ok);
     EXPECT_EQ(book.objects[0][0].record.int32At(L::page::BookVersion), std::numeric_limits<qint32>::max());
 }
 
 TEST(AehBookTest, OldFileNamesAreMadeUniqueWithTheGivenGenerator) {
-    BookSpec spec;
-    spec.kindCount = 6;
-    spec.recordSizes[3] = 92;
-    spec.recordSizes[5] = 600;
-    ObjectSpec file1 = object(3, "c:\\files\\Report.TXT");
-    ObjectSpec file2 = object(3, "report.txt");
-    ObjectSpec image1 = object(5, "Pic");
+    BookPlan plan;
+    plan.kindCount = 6;
+    plan.recordSizes[3] = 92;
+    plan.recordSizes[5] = 600;
+    ObjectPlan file1 = object(3, "c:\\files\\Report.TXT");
+    ObjectPlan file2 = object(3, "report.txt");
+    ObjectPlan image1 = object(5, "Pic");
     image1.fileName = "d:\\pics\\REPORT.txt";
-    ObjectSpec image2 = object(5, "Pic2");
+    ObjectPlan image2 = object(5, "Pic2");
     image2.fileName = "photo.jpg";
-    spec.objects = {file1, file2, image1, image2};
+    plan.objects = {file1, file2, image1, image2};
 
     QList<quint32> answers = {0xABC123, 0xABC123, 0x00000F};  // the second name of image1 collides again
     int calls = 0;
     const NameGenerator names = [&] { return answers[calls++ % answers.size()]; };
     AehBook book;
-    ASSERT_EQ(readBytes(aehbuild::build(spec).bytes, book, names), ReadStatus::Ok);
+    ASSERT_EQ(readBytes(aehbuild::build(plan).bytes, book, names), ReadStatus::Ok);
     EXPECT_EQ(storedTitle(3, book.objects[3][0].record), "Report.TXT");
     EXPECT_EQ(storedTitle(3, book.objects[3][1].record), "edabc123.txt");
     const auto imageName = [&](int i) {
@@ -470,7 +470,7 @@ TEST(AehBookTest, OldFileNamesAreMadeUniqueWithTheGivenGenerator) {
 }
 
 TEST(AehBookTest, VersionOneBooksAreRefusedBelowEightKindsAndRenumberedFromEight) {
-    BookSpec tooOld;
+    BookPlan tooOld;
     tooOld.formatVersion = 1;
     tooOld.kindCount = 7;
     {
@@ -482,23 +482,23 @@ TEST(AehBookTest, VersionOneBooksAreRefusedBelowEightKindsAndRenumberedFromEight
         EXPECT_TRUE(dialogs.seen()[0].text.contains(QLatin1String("UNSUPPORTED")));
     }
 
-    BookSpec spec;
-    spec.formatVersion = 1;
-    spec.kindCount = 8;
-    spec.bookVersion = 4;
-    spec.headerPatches = {Patch::shortString(L::header::Company, "Old Co", 79),
+    BookPlan plan;
+    plan.formatVersion = 1;
+    plan.kindCount = 8;
+    plan.bookVersion = 4;
+    plan.headerPatches = {Patch::shortString(L::header::Company, "Old Co", 79),
                           Patch::int32(L::header::PageBackground, 5)};
-    ObjectSpec packed = object(2, "a.zip");
+    ObjectPlan packed = object(2, "a.zip");
     packed.content = "PK";
-    ObjectSpec freeFile = object(3, "gone");
+    ObjectPlan freeFile = object(3, "gone");
     freeFile.subtype = 5;
-    ObjectSpec liveFile = object(3, "kept.doc");
-    ObjectSpec clickMap = object(6);
+    ObjectPlan liveFile = object(3, "kept.doc");
+    ObjectPlan clickMap = object(6);
     clickMap.fileName = "map.gif";
-    spec.objects = {packed, object(2, "b.zip"), freeFile, liveFile, clickMap};
+    plan.objects = {packed, object(2, "b.zip"), freeFile, liveFile, clickMap};
 
     AehBook book;
-    ASSERT_EQ(readBytes(aehbuild::build(spec).bytes, book), ReadStatus::Ok);
+    ASSERT_EQ(readBytes(aehbuild::build(plan).bytes, book), ReadStatus::Ok);
     EXPECT_EQ(book.formatVersion, 1);
     EXPECT_EQ(book.header.shortString(L::header::Company, 79), "");
     EXPECT_EQ(book.header.int32At(L::header::PageBackground), 0xC0C0C0);
@@ -540,14 +540,14 @@ TEST(AehBookTest, ExportPrefixFromTheFileName) {
 }
 
 TEST(AehBookTest, FreeSlotsLoadNoBlocks) {
-    BookSpec spec;
-    spec.kindCount = 4;
-    ObjectSpec freePage = object(0, "Free");
+    BookPlan plan;
+    plan.kindCount = 4;
+    ObjectPlan freePage = object(0, "Free");
     freePage.subtype = 3;
     freePage.content = "<Z S0 >x";
-    spec.objects = {freePage, object(4, "-"), object(4, "word")};
+    plan.objects = {freePage, object(4, "-"), object(4, "word")};
     AehBook book;
-    ASSERT_EQ(readBytes(aehbuild::build(spec).bytes, book), ReadStatus::Ok);
+    ASSERT_EQ(readBytes(aehbuild::build(plan).bytes, book), ReadStatus::Ok);
     EXPECT_TRUE(book.objects[0][0].freeSlot);
     EXPECT_FALSE(book.objects[0][0].hasContent);
     EXPECT_TRUE(book.objects[4][0].freeSlot);

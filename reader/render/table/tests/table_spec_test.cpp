@@ -29,21 +29,21 @@ TEST(TableSpec, ReadsGridFromRecord) {
     record.setInt16(L::CellMarginY, 5);
     record.setInt32(L::Background, 0x3000007);
 
-    const TableSpec spec = TableSpecFromRecord(record);
-    EXPECT_EQ(spec.rows, 3);
-    ASSERT_EQ(spec.columns.size(), 3);
-    EXPECT_EQ(spec.columns[0].mode, ColumnMode::Percent);
-    EXPECT_EQ(spec.columns[0].value, 40);
-    EXPECT_EQ(spec.columns[1].mode, ColumnMode::Fixed);
-    EXPECT_EQ(spec.columns[1].value, 120);
-    EXPECT_EQ(spec.columns[2].mode, ColumnMode::Fixed);
-    EXPECT_EQ(spec.spacing, 2);
-    EXPECT_TRUE(spec.widthInPercent);
-    EXPECT_EQ(spec.widthPercentage, 80);
-    EXPECT_EQ(spec.fixedWidth, 300);
-    EXPECT_EQ(spec.cellMarginX, 4);
-    EXPECT_EQ(spec.cellMarginY, 5);
-    EXPECT_EQ(ClassifyTableBackground(spec.background).pictureIndex, 7);
+    const TableSpec table = TableSpecFromRecord(record);
+    EXPECT_EQ(table.rows, 3);
+    ASSERT_EQ(table.columns.size(), 3);
+    EXPECT_EQ(table.columns[0].mode, ColumnMode::Percent);
+    EXPECT_EQ(table.columns[0].value, 40);
+    EXPECT_EQ(table.columns[1].mode, ColumnMode::Fixed);
+    EXPECT_EQ(table.columns[1].value, 120);
+    EXPECT_EQ(table.columns[2].mode, ColumnMode::Fixed);
+    EXPECT_EQ(table.spacing, 2);
+    EXPECT_TRUE(table.widthInPercent);
+    EXPECT_EQ(table.widthPercentage, 80);
+    EXPECT_EQ(table.fixedWidth, 300);
+    EXPECT_EQ(table.cellMarginX, 4);
+    EXPECT_EQ(table.cellMarginY, 5);
+    EXPECT_EQ(ClassifyTableBackground(table.background).pictureIndex, 7);
 }
 
 TEST(TableSpec, ColumnCountIsCutToTheRecordsRoom) {

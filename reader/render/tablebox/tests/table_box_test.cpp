@@ -40,15 +40,15 @@ protected:
                qint32 tableBackground = 0xFFFFFF, const TMyyTable::PictureLookup& pictures = {}) {
         MarkupCellGrid& grid = context.addTable(5, 2, 2);
         paragraphs = ReadText("<Z S0 ><$FF000005>" + cells, context);
-        TableSpec spec;
-        spec.rows = 2;
-        spec.columns = {{ColumnMode::Percent, 50}, {ColumnMode::Percent, 50}};
-        spec.spacing = 2;
-        spec.widthInPercent = true;
-        spec.widthPercentage = 100;
-        spec.background = tableBackground;
+        TableSpec layout;
+        layout.rows = 2;
+        layout.columns = {{ColumnMode::Percent, 50}, {ColumnMode::Percent, 50}};
+        layout.spacing = 2;
+        layout.widthInPercent = true;
+        layout.widthPercentage = 100;
+        layout.background = tableBackground;
         table = std::make_unique<TMyyTable>();
-        table->SetTable(spec, backgrounds, pictures);
+        table->SetTable(layout, backgrounds, pictures);
         table->FillCells(grid);
         table->SetAvailableWidth(200);
     }
