@@ -71,8 +71,8 @@ const Page& page() {
     return generated;
 }
 
-void BM_LayoutFixedMetrics(benchmark::State& state) {
-    render::FakeMarkupContext context;
+// Lays the page out again and again, at widths one pixel apart so no layout is skipped.
+void layoutLoop(benchmark::State& state, render::FakeMarkupContext& context) {
     render::ParagraphList paragraphs = render::ReadText(page().markup, context);
     render::TextLayout layout(paragraphs);
     int width = Width;
@@ -82,19 +82,17 @@ void BM_LayoutFixedMetrics(benchmark::State& state) {
         width ^= 1;
     }
 }
+
+void BM_LayoutFixedMetrics(benchmark::State& state) {
+    render::FakeMarkupContext context;
+    layoutLoop(state, context);
+}
 BENCHMARK(BM_LayoutFixedMetrics);
 
 void BM_LayoutQtMetrics(benchmark::State& state) {
     const render::QtTextMeasurer measurer;
     render::FakeMarkupContext context(&measurer);
-    render::ParagraphList paragraphs = render::ReadText(page().markup, context);
-    render::TextLayout layout(paragraphs);
-    int width = Width;
-    for (auto _ : state) {
-        layout.SetLayoutWidth(width);
-        benchmark::DoNotOptimize(layout.LayoutAll());
-        width ^= 1;
-    }
+    layoutLoop(state, context);
 }
 BENCHMARK(BM_LayoutQtMetrics);
 

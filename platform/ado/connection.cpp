@@ -90,13 +90,15 @@ DataType adoType(SQLSMALLINT sqlType) {
     }
 }
 
-// Reads a binary column in pieces until the driver has given all of it. Returns false for Null.
-bool readBinary(SQLHSTMT stmt, SQLUSMALLINT column, QByteArray& out) {
-    char buffer[8192];
-    out.clear();
+// Calls SQLGetData until the driver has given all of a column, handing each piece to
+// `take(bytes, last)`. A piece fills `room` bytes of the buffer (its size less any
+// terminator) when more follows. Returns false for Null.
+template <typename Take>
+bool readPieces(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type, void* buffer, SQLLEN size, qsizetype room,
+                Take take) {
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_BINARY, buffer, sizeof buffer, &indicator);
+        const SQLRETURN rc = SQLGetData(stmt, column, type, buffer, size, &indicator);
         if (rc == SQL_NO_DATA) {
             return true;
         }
@@ -106,71 +108,50 @@ bool readBinary(SQLHSTMT stmt, SQLUSMALLINT column, QByteArray& out) {
         if (indicator == SQL_NULL_DATA) {
             return false;
         }
-        // A piece fills the buffer when more follows.
-        const qsizetype room = static_cast<qsizetype>(sizeof buffer);
-        out.append(buffer, (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator);
-        if (rc == SQL_SUCCESS) {
+        const bool last = rc == SQL_SUCCESS;
+        take((indicator == SQL_NO_TOTAL || indicator > room) ? room : static_cast<qsizetype>(indicator), last);
+        if (last) {
             return true;
         }
     }
+}
+
+// Reads a binary column whole. Returns false for Null.
+bool readBinary(SQLHSTMT stmt, SQLUSMALLINT column, QByteArray& out) {
+    char buffer[8192];
+    out.clear();
+    return readPieces(stmt, column, SQL_C_BINARY, buffer, sizeof buffer, sizeof buffer,
+                      [&](qsizetype bytes, bool) { out.append(buffer, bytes); });
 }
 
 // Reads a text column in pieces straight into a QString. Returns false for Null.
 bool readText(SQLHSTMT stmt, SQLUSMALLINT column, QString& out) {
     SQLWCHAR buffer[2048];
-    constexpr qsizetype room = static_cast<qsizetype>(std::size(buffer)) - 1;  // less the terminator
+    constexpr qsizetype room = static_cast<qsizetype>(sizeof buffer - sizeof(SQLWCHAR));  // less the terminator
     out.clear();
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
-        if (rc == SQL_NO_DATA) {
-            return true;
-        }
-        if (!succeeded(rc)) {
-            throw Error(diagnostics(SQL_HANDLE_STMT, stmt));
-        }
-        if (indicator == SQL_NULL_DATA) {
-            return false;
-        }
-        // A piece fills the buffer when more follows.
-        const qsizetype chars = (indicator == SQL_NO_TOTAL || indicator / 2 > room) ? room : indicator / 2;
-        out.append(reinterpret_cast<const QChar*>(buffer), chars);
-        if (rc == SQL_SUCCESS) {
-            return true;
-        }
-    }
+    return readPieces(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, room,
+                      [&](qsizetype bytes, bool) { out.append(reinterpret_cast<const QChar*>(buffer), bytes / 2); });
 }
 
 // The same for a driver that speaks UTF-8 on its narrow calls.
 bool readUtf8Text(SQLHSTMT stmt, SQLUSMALLINT column, QString& out) {
     char buffer[8192];
-    constexpr qsizetype room = static_cast<qsizetype>(sizeof buffer) - 1;  // less the terminator
     QByteArray pieces;
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-        if (rc == SQL_NO_DATA) {
-            break;
-        }
-        if (!succeeded(rc)) {
-            throw Error(diagnostics(SQL_HANDLE_STMT, stmt));
-        }
-        if (indicator == SQL_NULL_DATA) {
-            return false;
-        }
-        const qsizetype bytes = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
-        if (rc == SQL_SUCCESS && pieces.isEmpty()) {
-            out = QString::fromUtf8(buffer, bytes);  // the usual case: all of it in one piece
-            return true;
-        }
-        // A character may be split between pieces: decode once all bytes are in.
-        pieces.append(buffer, bytes);
-        if (rc == SQL_SUCCESS) {
-            break;
-        }
+    bool decoded = false;
+    const bool present =
+        readPieces(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, sizeof buffer - 1, [&](qsizetype bytes, bool last) {
+            if (last && pieces.isEmpty()) {
+                out = QString::fromUtf8(buffer, bytes);  // the usual case: all of it in one piece
+                decoded = true;
+                return;
+            }
+            // A character may be split between pieces: decode once all bytes are in.
+            pieces.append(buffer, bytes);
+        });
+    if (present && !decoded) {
+        out = QString::fromUtf8(pieces);
     }
-    out = QString::fromUtf8(pieces);
-    return true;
+    return present;
 }
 
 QVariant parseDateText(const QString& text) {

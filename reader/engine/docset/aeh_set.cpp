@@ -279,17 +279,7 @@ void TAEHset::ClearObjects() {
 }
 
 TAEHoggetto* TAEHset::GetObject(int kind, qint64 index) const {
-    if (index < 0 || index > MaxObjectIndex) {
-        return nullptr;
-    }
-    if (kind == kindNumber(TOggettiHel::zipLink) || kind == kindNumber(TOggettiHel::mappaClic)) {
-        const qsizetype at = renumberedFrom_.indexOf(makeObjectId(kind, static_cast<qint32>(index)));
-        if (at >= 0) {
-            kind = idKindByte(renumberedTo_[at]);
-            index = idIndex(renumberedTo_[at]);
-        }
-    }
-    if (kind < 0 || kind >= FirstUnreachableKind) {
+    if (!ResolveStoredPlace(renumberedFrom_, renumberedTo_, kind, index)) {
         return nullptr;
     }
     const auto& list = lists_[static_cast<size_t>(kind)];

@@ -207,18 +207,22 @@ qint32 AehBook::bookVersion() const {
     return header.int32At(H::BookVersion);
 }
 
-const StoredObject* AehBook::object(int kind, qint64 index) const {
+bool ResolveStoredPlace(const QList<ObjectId>& from, const QList<ObjectId>& to, int& kind, qint64& index) {
     if (index < 0 || index > MaxObjectIndex) {
-        return nullptr;
+        return false;
     }
     if (kind == kindNumber(TOggettiHel::zipLink) || kind == kindNumber(TOggettiHel::mappaClic)) {
-        const qsizetype at = renumberedFrom.indexOf(makeObjectId(kind, static_cast<qint32>(index)));
+        const qsizetype at = from.indexOf(makeObjectId(kind, static_cast<qint32>(index)));
         if (at >= 0) {
-            kind = idKindByte(renumberedTo[at]);
-            index = idIndex(renumberedTo[at]);
+            kind = idKindByte(to[at]);
+            index = idIndex(to[at]);
         }
     }
-    if (kind < 0 || kind >= FirstUnreachableKind) {
+    return kind >= 0 && kind < FirstUnreachableKind;
+}
+
+const StoredObject* AehBook::object(int kind, qint64 index) const {
+    if (!ResolveStoredPlace(renumberedFrom, renumberedTo, kind, index)) {
         return nullptr;
     }
     const QList<StoredObject>& list = objects[static_cast<size_t>(kind)];

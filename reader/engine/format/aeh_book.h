@@ -65,6 +65,11 @@ struct AehBook {
     const StoredObject* objectById(ObjectId id) const { return object(idKindByte(id), idIndex(id)); }
 };
 
+// Where a look-up of (kind, index) lands: an id of kind 2 or 6 that the version-1
+// renumbering moved (`from` -> `to`) goes to its new kind and index. False when no object
+// can be there (an index out of range, a kind of 25 or more).
+bool ResolveStoredPlace(const QList<ObjectId>& from, const QList<ObjectId>& to, int& kind, qint64& index);
+
 enum class ReadStatus {
     Ok,
     EmptyFile,  // zero bytes: the caller makes a new book

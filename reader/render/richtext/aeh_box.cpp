@@ -240,16 +240,16 @@ private:
 
     // The font in force, with what was drawn last.
     struct RunFont {
-        FontSpec spec;
+        FontSpec face;
         QColor colour;
         quint8 vert = 0;
     };
 
     void setFont(const RunFont& run) {
-        auto it = fonts_.find(run.spec);
+        auto it = fonts_.find(run.face);
         if (it == fonts_.end()) {
-            const QFont font = QFontFor(run.spec);
-            it = fonts_.emplace(run.spec, Font{font, QFontMetrics(font, p_.device())});
+            const QFont font = QFontFor(run.face);
+            it = fonts_.emplace(run.face, Font{font, QFontMetrics(font, p_.device())});
         }
         current_ = &*it;
         p_.setFont(it->font);
@@ -323,10 +323,10 @@ private:
 
     RunFont linkFont(const TAEHparag& para, const RunFont& run) const {
         RunFont link = run;
-        link.spec.style = static_cast<quint8>((run.spec.style ^ para.style.GetLinkStyle()) & StyleBitsMask);
+        link.face.style = static_cast<quint8>((run.face.style ^ para.style.GetLinkStyle()) & StyleBitsMask);
         link.colour = EbookColour(para.style.GetLinkColor());
         if (para.style.GetLinkSize() > 0) {
-            link.spec.pointSize = para.style.GetLinkSize();
+            link.face.pointSize = para.style.GetLinkSize();
         }
         return link;
     }
@@ -549,13 +549,8 @@ void TAEHbox::SetBoxBounds(int left, int top, int width, int height) {
     BeginUpdate();  // the resize must not lay out again
     SetBounds(left, top, width, height);
     EndUpdate();
-    const int needed = layout_->NeededWidth();
-    page_->SetScrollRanges(needed > layout_->LayoutWidth() ? needed : 0, std::min(TextHeight(), ScrollLimit));
-    if (caret_->Position().valid()) {
-        const TAEHposition& old = caret_->Position();
-        caret_->SetPosition(layout_->PositionOf(old.paragraphIndex, old.charIndex));
-        showCaretIfDue();
-    }
+    updateScrollRanges();
+    keepCaretAfterLayout();
     update();
     if (hasFocus()) {
         reportSelection();
@@ -570,15 +565,25 @@ void TAEHbox::relayout() {
     const int width = page_ && !IsCellBox() ? page_->ClientWidth() : this->width();
     LayoutForWidth(width);
     if (page_ && !IsCellBox()) {
-        const int needed = layout_->NeededWidth();
-        page_->SetScrollRanges(needed > layout_->LayoutWidth() ? needed : 0, std::min(TextHeight(), ScrollLimit));
+        updateScrollRanges();
     }
+    keepCaretAfterLayout();
+    update();
+}
+
+// The page scrolls sideways only when the text needs more than the laid-out width.
+void TAEHbox::updateScrollRanges() {
+    const int needed = layout_->NeededWidth();
+    page_->SetScrollRanges(needed > layout_->LayoutWidth() ? needed : 0, std::min(TextHeight(), ScrollLimit));
+}
+
+// A new layout moves characters: the caret goes to where its character now lies.
+void TAEHbox::keepCaretAfterLayout() {
     if (caret_->Position().valid()) {
         const TAEHposition& old = caret_->Position();
         caret_->SetPosition(layout_->PositionOf(old.paragraphIndex, old.charIndex));
         showCaretIfDue();
     }
-    update();
 }
 
 void TAEHbox::placeObjects() {

@@ -181,6 +181,8 @@ private:
 
     bool editable() const { return !ReadOnly() && !Locked(); }
     void relayout();
+    void updateScrollRanges();
+    void keepCaretAfterLayout();
     void placeObjects();
     void setCaret(const TAEHposition& position);
     void showCaretIfDue();
