@@ -1,14 +1,15 @@
 #include "addin/core/ui/colors.h"
 
+#include "platform/sysinfo/colors.h"
+
 namespace addin {
 
 QColor colorFromStored(qint32 value) {
-    const quint32 v = quint32(value);
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    return platform::sysinfo::colorFromStored(quint32(value));
 }
 
 qint32 storedFromColor(const QColor& color) {
-    return qint32(quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16));
+    return qint32(platform::sysinfo::storedFromColor(color));
 }
 
 }  // namespace addin

@@ -1,5 +1,7 @@
 #include "reader/engine/util/hex_colour.h"
 
+#include "platform/sysinfo/colors.h"
+
 namespace engine {
 
 int HexDigitValue(char c) {
@@ -65,13 +67,11 @@ QString ColorToHtmlColor(quint32 colour) {
 }
 
 QColor ColorToQColor(quint32 colour) {
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
+    return platform::sysinfo::colorFromStored(colour);
 }
 
 quint32 QColorToColor(const QColor& colour) {
-    return static_cast<quint32>(colour.red()) | (static_cast<quint32>(colour.green()) << 8) |
-           (static_cast<quint32>(colour.blue()) << 16);
+    return platform::sysinfo::storedFromColor(colour);
 }
 
 }  // namespace engine

@@ -29,7 +29,8 @@ QString ColorToHtmlColor(quint32 colour);
 int HexDigitValue(char c);      // 0 for a non-digit
 char HexDigitChar(int nibble);  // lower case; "0" outside 0..15
 
-// The colour of a stored 0x00BBGGRR value.
+// The colour of a stored 0x00BBGGRR value (0x80000000 + n: the desktop's colour of display
+// element n).
 QColor ColorToQColor(quint32 colour);
 quint32 QColorToColor(const QColor& colour);
 
