@@ -5,9 +5,11 @@
 #include "addin/core/records/company.h"
 #include "addin/core/records/duruduz.h"
 #include "addin/core/state/state.h"
+#include "addin/core/ui/window_routines.h"
 #include "platform/ado/testing/odbc_test_env.h"
 #include "platform/testsupport/test_env.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
@@ -294,4 +296,59 @@ TEST(PopupMenuModel, RemovingAnItemTakesItsSubItemsAndRenumbers) {
     popup.remove(0);
     popup.remove(42);
     EXPECT_EQ(popup.count(), 3);
+}
+
+// The windows dressed by tag, as a user sees them; the pictures are written to
+// $TARN_PNG_DIR when it is set (for looking at them), else to the scratch folder.
+TEST_P(MenusBuildTest, DressedWindowsShowTheirMenuSideBarAndToolbar) {
+    addin::registerMenuBuilders();
+    const QString folder = qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir());
+    for (const char* locale : {"0409", "0413"}) {
+        SCOPED_TRACE(locale);
+        publieken().LocaleId = locale;
+        QWidget menuWindow;
+        menuWindow.setProperty("Tag", "HOOFDMENU");
+        auto* bar = new QLabel(&menuWindow);
+        bar->setObjectName("picSideBar");
+        bar->setFixedWidth(21);
+        bar->setFont(QFont("DejaVu Sans", 7, QFont::Bold));  // the picture box as the menu window sets it
+        PopupMenu popup;
+        addin::SetupForm(&menuWindow, {&popup});
+        ASSERT_EQ(popup.count(), 9);
+        std::unique_ptr<QMenu> menu(popup.createMenu());
+        menu->popup(QPoint(0, 0));
+        QApplication::processEvents();
+        const QImage shown = menu->grab().toImage();
+        menu->hide();
+        EXPECT_TRUE(shown.save(folder + "/MainMenu_" + locale + ".png"));
+        // The side bar runs along the left edge beside the top-level items: orange to
+        // magenta (red stays full), neither grey nor white.
+        int barRows = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            const QColor c(shown.pixel(1, y));
+            if (c.red() > 230 && qAbs(c.green() - c.blue()) > 60) ++barRows;
+        }
+        EXPECT_GT(barRows, shown.height() / 2);
+
+        QWidget dataWindow;
+        dataWindow.setProperty("Tag", "START");
+        dataWindow.resize(520, 60);
+        auto* host = new QWidget(&dataWindow);
+        host->setObjectName("picToolbar");
+        host->setGeometry(0, 0, 520, 60);
+        addin::PopupSlots popupSlots{};
+        std::vector<std::unique_ptr<PopupMenu>> popups;
+        for (auto& slot : popupSlots) {
+            popups.push_back(std::make_unique<PopupMenu>());
+            slot = popups.back().get();
+        }
+        addin::SetupForm(&dataWindow, popupSlots);
+        auto* toolbar = dataWindow.findChild<QToolBar*>("Toolbar1");
+        ASSERT_NE(toolbar, nullptr);
+        EXPECT_EQ(toolbar->parentWidget(), host);
+        EXPECT_EQ(toolbar->actions()[0]->text(), QString(locale) == "0413" ? "Persoonlijk" : "Personal");
+        dataWindow.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(dataWindow.grab().save(folder + "/DataToolBar_" + locale + ".png"));
+    }
 }
