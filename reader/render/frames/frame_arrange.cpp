@@ -137,6 +137,20 @@ Arrangement ArrangeChildren(int width, int height, int barSize, const std::vecto
     return result;
 }
 
+int TakeRoomForLastChild(std::vector<int>& sizes) {
+    if (sizes.size() < 2 || sizes.back() >= 20) {
+        return -1;
+    }
+    for (size_t i = sizes.size() - 1; i-- > 0;) {
+        if (sizes[i] > 50) {
+            sizes[i] -= 30;
+            sizes.back() += 30;
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 std::vector<ChildPlace> PlaceChildren(const QRect& area, int barSize, const std::vector<const FrameRecord*>& children,
                                       const Arrangement& arrangement) {
     std::vector<ChildPlace> places(children.size());

@@ -29,6 +29,12 @@ int RoundHalfEven(double value);
 // bars between children are `barSize` thick.
 Arrangement ArrangeChildren(int width, int height, int barSize, const std::vector<const FrameRecord*>& children);
 
+// After a bar between children was moved: when the last child is narrower (or lower)
+// than 20 pixels, the nearest child before it that is wider than 50 pixels gives up 30
+// (the last child, filling the rest, gains them). Answers the child that gave, or -1
+// when none did (nothing moves).
+int TakeRoomForLastChild(std::vector<int>& sizes);
+
 struct ChildPlace {
     QRect frame;
     QRect splitter;  // empty when the child has no splitter after it

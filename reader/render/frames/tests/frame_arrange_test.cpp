@@ -47,36 +47,104 @@ TEST(FrameArrange, SizesTable) {
         std::vector<int> sizes;
     };
     const Case cases[] = {
-        {"50/50 of 410, bar 10", 410, 50, 10, records({{RowMember, UnitPercent, 50}, {LastOfRow, UnitPercent, 50}}),
-         ArrangeAxis::Row, {200, 200}},
-        {"share beside 100 pixels", 410, 50, 10, records({{RowMember, UnitPixels, 100}, {LastOfRow, UnitShare, 0}}),
-         ArrangeAxis::Row, {100, 300}},
-        {"column by height", 50, 310, 10,
-         records({{ColumnMember, UnitPercent, 25}, {LastOfColumn, UnitPercent, 75}}), ArrangeAxis::Column, {75, 225}},
-        {"pixel children scaled to fit", 410, 50, 10,
-         records({{RowMember, UnitPixels, 300}, {LastOfRow, UnitPixels, 300}}), ArrangeAxis::Row, {200, 200}},
-        {"halves to even: 200.5 twice", 401, 50, 0, records({{RowMember, UnitPercent, 50}, {LastOfRow, UnitPercent, 50}}),
-         ArrangeAxis::Row, {200, 200}},
-        {"halves to even: 0.5 and 1.5", 2, 50, 0, records({{RowMember, UnitPercent, 25}, {LastOfRow, UnitPercent, 75}}),
-         ArrangeAxis::Row, {0, 2}},
-        {"percent summing to 0 share what is left", 410, 50, 10,
+        {"50/50 of 410, bar 10",
+         410,
+         50,
+         10,
+         records({{RowMember, UnitPercent, 50}, {LastOfRow, UnitPercent, 50}}),
+         ArrangeAxis::Row,
+         {200, 200}},
+        {"share beside 100 pixels",
+         410,
+         50,
+         10,
+         records({{RowMember, UnitPixels, 100}, {LastOfRow, UnitShare, 0}}),
+         ArrangeAxis::Row,
+         {100, 300}},
+        {"column by height",
+         50,
+         310,
+         10,
+         records({{ColumnMember, UnitPercent, 25}, {LastOfColumn, UnitPercent, 75}}),
+         ArrangeAxis::Column,
+         {75, 225}},
+        {"pixel children scaled to fit",
+         410,
+         50,
+         10,
+         records({{RowMember, UnitPixels, 300}, {LastOfRow, UnitPixels, 300}}),
+         ArrangeAxis::Row,
+         {200, 200}},
+        {"halves to even: 200.5 twice",
+         401,
+         50,
+         0,
+         records({{RowMember, UnitPercent, 50}, {LastOfRow, UnitPercent, 50}}),
+         ArrangeAxis::Row,
+         {200, 200}},
+        {"halves to even: 0.5 and 1.5",
+         2,
+         50,
+         0,
+         records({{RowMember, UnitPercent, 25}, {LastOfRow, UnitPercent, 75}}),
+         ArrangeAxis::Row,
+         {0, 2}},
+        {"percent summing to 0 share what is left",
+         410,
+         50,
+         10,
          records({{RowMember, UnitPercent, 0}, {RowMember, UnitPixels, 100}, {LastOfRow, UnitPercent, 0}}),
-         ArrangeAxis::Row, {145, 100, 145}},
-        {"negative percent counts as 0", 410, 50, 10,
-         records({{RowMember, UnitPercent, -50}, {LastOfRow, UnitPercent, 50}}), ArrangeAxis::Row, {0, 400}},
-        {"extent below the bars", 5, 50, 10, records({{RowMember, UnitPercent, 50}, {LastOfRow, UnitShare, 0}}),
-         ArrangeAxis::Row, {0, 0}},
-        {"huge pixels", 410, 50, 10, records({{RowMember, UnitPixels, Big}, {LastOfRow, UnitPixels, Big}}),
-         ArrangeAxis::Row, {200, 200}},
-        {"negative pixels", 410, 50, 10, records({{RowMember, UnitPixels, -90}, {LastOfRow, UnitShare, 0}}),
-         ArrangeAxis::Row, {0, 400}},
-        {"first child without a layout: 100", 410, 50, 0, records({{9, UnitPercent, 50}, {9, UnitPercent, 50}}),
-         ArrangeAxis::None, {50, 50}},
-        {"zero extent tries the next child", 0, 300, 0,
-         records({{RowMember, UnitPercent, 50}, {LastOfColumn, UnitPercent, 50}}), ArrangeAxis::Column, {150, 150}},
-        {"percent squeezed by shares", 100, 50, 0,
+         ArrangeAxis::Row,
+         {145, 100, 145}},
+        {"negative percent counts as 0",
+         410,
+         50,
+         10,
+         records({{RowMember, UnitPercent, -50}, {LastOfRow, UnitPercent, 50}}),
+         ArrangeAxis::Row,
+         {0, 400}},
+        {"extent below the bars",
+         5,
+         50,
+         10,
+         records({{RowMember, UnitPercent, 50}, {LastOfRow, UnitShare, 0}}),
+         ArrangeAxis::Row,
+         {0, 0}},
+        {"huge pixels",
+         410,
+         50,
+         10,
+         records({{RowMember, UnitPixels, Big}, {LastOfRow, UnitPixels, Big}}),
+         ArrangeAxis::Row,
+         {200, 200}},
+        {"negative pixels",
+         410,
+         50,
+         10,
+         records({{RowMember, UnitPixels, -90}, {LastOfRow, UnitShare, 0}}),
+         ArrangeAxis::Row,
+         {0, 400}},
+        {"first child without a layout: 100",
+         410,
+         50,
+         0,
+         records({{9, UnitPercent, 50}, {9, UnitPercent, 50}}),
+         ArrangeAxis::None,
+         {50, 50}},
+        {"zero extent tries the next child",
+         0,
+         300,
+         0,
+         records({{RowMember, UnitPercent, 50}, {LastOfColumn, UnitPercent, 50}}),
+         ArrangeAxis::Column,
+         {150, 150}},
+        {"percent squeezed by shares",
+         100,
+         50,
+         0,
          records({{RowMember, UnitPercent, 100}, {RowMember, UnitShare, 0}, {LastOfRow, UnitPixels, 90}}),
-         ArrangeAxis::Row, {9, 1, 90}},
+         ArrangeAxis::Row,
+         {9, 1, 90}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,10 +183,8 @@ TEST(FrameArrange, PlacesChildrenWithTheirBars) {
 
     // Top-aligned first, then left-aligned in what is left, the client in the rest; a
     // size that does not fit is cut.
-    const std::vector<FrameRecord> mixed = records({{RowMember, UnitPixels, 30},
-                                                    {ColumnMember, UnitPixels, 40},
-                                                    {LastOfColumn, UnitShare, 0},
-                                                    {7, UnitShare, 0}});
+    const std::vector<FrameRecord> mixed = records(
+        {{RowMember, UnitPixels, 30}, {ColumnMember, UnitPixels, 40}, {LastOfColumn, UnitShare, 0}, {7, UnitShare, 0}});
     Arrangement sizes;
     sizes.sizes = {30, 500, 0, 0};
     const std::vector<ChildPlace> m = PlaceChildren(QRect(5, 5, 100, 100), 2, pointers(mixed), sizes);
@@ -127,6 +193,26 @@ TEST(FrameArrange, PlacesChildrenWithTheirBars) {
     EXPECT_EQ(m[0].frame, QRect(5, 105, 30, 0));
     EXPECT_EQ(m[2].frame, QRect(37, 105, 68, 0));
     EXPECT_EQ(m[3].frame, QRect(35, 35, 5, 5));
+}
+
+TEST(FrameArrange, ALastChildUnder20TakesRoomFromTheNearestWiderThan50) {
+    struct Case {
+        std::vector<int> before;
+        int gave;
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {{100, 60, 10}, 1, {100, 30, 40}},
+        {{100, 40, 19}, 0, {70, 40, 49}},
+        {{100, 60, 20}, -1, {100, 60, 20}},
+        {{50, 40, 0}, -1, {50, 40, 0}},  // nobody wider than 50: nothing moves
+        {{5}, -1, {5}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> sizes = c.before;
+        EXPECT_EQ(TakeRoomForLastChild(sizes), c.gave);
+        EXPECT_EQ(sizes, c.after);
+    }
 }
 
 TEST(FrameArrange, ScalingDownNeverChangesWhatIsStored) {

@@ -130,8 +130,11 @@ TEST(FrameMap, RecordLengthsAndTruncation) {
     const Case cases[] = {
         {"58", three58, 58, false, {"Top", "A", "B"}},
         {"-1 of an older object record means 58", three58, -1, false, {"Top", "A", "B"}},
-        {"80: 58 read, 22 skipped", record(1, -1, "Top", 80) + record(2, 1, "A", 80) + record(3, 1, "B", 80), 80,
-         false, {"Top", "A", "B"}},
+        {"80: 58 read, 22 skipped",
+         record(1, -1, "Top", 80) + record(2, 1, "A", 80) + record(3, 1, "B", 80),
+         80,
+         false,
+         {"Top", "A", "B"}},
         {"0", three58, 0, true, {"Frame000000"}},
         {"-2", three58, -2, true, {"Frame000000"}},
         {"no content", {}, 58, true, {"Frame000000"}},
@@ -183,8 +186,8 @@ TEST(FrameMap, ShortRecordsAreCompleted) {
 
 TEST(FrameMap, ARecordBelongingNowhereEndsTheReading) {
     // Top { A { A1 }, B }, then a stray record, then one that would be B's sibling.
-    const QByteArray stream = record(10, -1, "Top") + record(11, 10, "A") + record(12, 11, "A1") +
-                              record(13, 10, "B") + record(14, 999, "Stray") + record(15, 10, "Late");
+    const QByteArray stream = record(10, -1, "Top") + record(11, 10, "A") + record(12, 11, "A1") + record(13, 10, "B") +
+                              record(14, 999, "Stray") + record(15, 10, "Late");
     const FrameMapReading read = ReadFrameMap(stream, 58);
     EXPECT_FALSE(read.problem);
     EXPECT_TRUE(read.endedEarly);
