@@ -5,6 +5,7 @@
 // so a test can describe a sound book or break exactly one thing in it.
 
 #include "reader/engine/format/object_id.h"
+#include "reader/render/frames/frame_map.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -47,6 +48,26 @@ struct Protection {
 // The stored form of protected content (what `Protection` writes).
 QByteArray protectContent(const QByteArray& plain, const QByteArray& password, bool fastFormat = false);
 
+// A frame of a frame map, written as the reader's writer writes it. The values are a new
+// frame's unless given.
+struct FramePlan {
+    QByteArray name;  // empty: "Frame" and the frame's place in hexadecimal
+    int layout = render::frames::LastOfColumn;
+    qint32 page = -1;
+    int unit = render::frames::UnitPercent;
+    qint32 percent = 100;
+    qint32 pixels = 20;
+    int barSize = 3;
+    bool sizeable = false;
+    bool scrollBars = true;
+    int border = 0;
+    qint32 colour = render::frames::ButtonFaceColour;
+    QList<FramePlan> children;
+};
+
+// The frame tree of a plan, as the map reader would give it.
+render::frames::MapFrame mapFrame(const FramePlan& plan);
+
 struct ObjectPlan {
     int kind = 0;
     std::optional<int> subtype;                   // default: the kind's subtype of a new object
@@ -57,6 +78,7 @@ struct ObjectPlan {
     QByteArray fieldLead;                         // the leading sub-block of the field block
     std::optional<QByteArray> rawFieldBlock;      // the whole field block, as given
     std::optional<Protection> protection;         // kind 0: store the content enciphered
+    std::optional<FramePlan> frames;              // kind 9: the content is this map, 58-byte records
     QList<Patch> patches;                         // applied last
 };
 
