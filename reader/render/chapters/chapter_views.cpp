@@ -8,6 +8,7 @@
 
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,8 +22,14 @@ namespace {
 constexpr int TypeRole = Qt::UserRole;
 constexpr int IdRole = Qt::UserRole + 1;
 
+// The icon of a file type, looked up once per run.
 QIcon iconOf(const QString& name) {
-    return engine::SystemIcon(engine::SystemIconIndex(name));
+    static QHash<QString, QIcon> icons;
+    auto it = icons.find(name);
+    if (it == icons.end()) {
+        it = icons.insert(name, engine::SystemIcon(engine::SystemIconIndex(name)));
+    }
+    return *it;
 }
 
 QString shown(const QByteArray& stored) {

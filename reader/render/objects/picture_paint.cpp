@@ -38,17 +38,15 @@ void PaintStretched(QPainter& painter, const QRect& target, const engine::TAEHpi
         return;
     }
     const QImage& image = picture->Frames().value(frame, picture->Frames().first()).image;
-    const QImage scaled = image.size() == target.size()
-                              ? image
-                              : image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (scaled.isNull()) {
-        // Out of memory for the scaled copy: free the cached pictures instead of failing.
+    if (image.isNull()) {
+        // The frame could not be held: free the cached pictures instead of failing.
         if (set) {
             set->ClearImageCache();
         }
         return;
     }
-    painter.drawImage(target.topLeft(), scaled);
+    // The painter scales while it draws; no stretched copy is made.
+    painter.drawImage(target, image);
 }
 
 namespace {

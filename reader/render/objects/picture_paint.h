@@ -28,7 +28,7 @@ QSize TakeNaturalSize(engine::TAEHobjectRecord& record, const engine::TAEHpictur
                       int heightAt, int naturalWidthAt, int naturalHeightAt);
 
 // Draws one frame stretched to `target`. An empty picture draws nothing; a frame that
-// cannot be scaled empties the set's picture cache and draws nothing.
+// could not be held empties the set's picture cache and draws nothing.
 void PaintStretched(QPainter& painter, const QRect& target, const engine::TAEHpicture* picture, int frame,
                     engine::TAEHset* set);
 
