@@ -4,6 +4,9 @@
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/format/layout.h"
 
+#include "tools/aehbuild/aehbuild.h"
+
+#include <QFile>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -175,6 +178,42 @@ TEST_F(ChapterViewsTest, ListFillsFiltersAndSorts) {
     EXPECT_EQ(column(3), (QStringList{"1", "0"}));
     list.setCurrentItem(list.topLevelItem(0));
     EXPECT_EQ(list.SelectedObject(), set.GetObject(0, 1));
+}
+
+}  // namespace
+}  // namespace render
+
+namespace render {
+namespace {
+
+// A book written with a chapter outline shows that tree once opened.
+TEST(ChapterViewsBookTest, ABuiltBookShowsItsStoredTree) {
+    aehbuild::BookPlan plan;
+    for (const char* title : {"Welcome", "Install", "Use"}) {
+        aehbuild::ObjectPlan page;
+        page.kind = 0;
+        page.title = title;
+        page.content = QByteArray("<Z S0 >") + '\0';
+        plan.objects.append(page);
+    }
+    plan.chapters = {"= manual.aeh", "  #0", "  Getting started", "    #1", "    #2"};
+    const QString path = testsupport::scratchDir() + "/chapters.aeh";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(aehbuild::build(plan).bytes);
+    file.close();
+
+    engine::TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(path));
+    TAEHorderedTree tree;
+    tree.LinkedAEHset = &set;
+    tree.LoadTree();
+    QStringList shown;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        shown << (*it)->text(0);
+    }
+    EXPECT_EQ(shown, (QStringList{"manual.aeh", "Welcome", "Getting started", "Install", "Use"}));
+    EXPECT_EQ(tree.CollectObjects().size(), 3);
 }
 
 }  // namespace
