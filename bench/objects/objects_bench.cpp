@@ -50,7 +50,7 @@ void BM_GifStepStretched(benchmark::State& state) {
     for (auto _ : state) {
         animation.Advance();
         QPainter painter(&canvas);
-        render::PaintStretched(painter, canvas.rect(), picture.get(), animation.Frame(), nullptr);
+        render::PaintStretched(painter, canvas.rect(), picture.get(), animation.FrameImage(animation.Frame()), nullptr);
         painter.end();
         benchmark::DoNotOptimize(canvas.bits());
     }

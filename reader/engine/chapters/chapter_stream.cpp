@@ -2,14 +2,14 @@
 
 #include "reader/engine/docset/aeh_set.h"
 
-#include <QList>
+#include <QByteArrayView>
 
 namespace engine {
 
 namespace {
 
 // A decimal number of the stored line, or 1 when the text is not one.
-qint64 numberOr1(const QByteArray& text) {
+qint64 numberOr1(QByteArrayView text) {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     return ok ? value : 1;
@@ -25,28 +25,31 @@ ChapterStreamRead ReadChapterStream(const QByteArray& stream, const TAEHset* set
     ChapterStreamRead read;
     // The depth of the previous node and the depths on the path to it.
     int previousDepth = -1;
-    const QList<QByteArray> lines = stream.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QByteArray line = lines[i];
+    qsizetype start = 0;
+    while (start < stream.size()) {
+        qsizetype end = stream.indexOf('\n', start);
+        if (end < 0) {
+            end = stream.size();
+        }
+        QByteArrayView line(stream.constData() + start, end - start);
+        start = end + 1;
         if (line.endsWith('\r')) {
             line.chop(1);
-        }
-        if (line.isEmpty() && i == lines.size() - 1) {
-            break;  // the end of the last CR LF
         }
         if (!line.startsWith('a')) {
             read.decodeError = true;
             continue;
         }
         const qsizetype firstComma = line.indexOf(',');
-        const QByteArray levelText = line.mid(1, firstComma < 0 ? -1 : firstComma - 1);
-        QByteArray codeText;
-        QByteArray text;
+        const QByteArrayView levelText = line.sliced(1, (firstComma < 0 ? line.size() : firstComma) - 1);
+        QByteArrayView codeText;
+        QByteArrayView text;
         if (firstComma >= 0) {
             const qsizetype secondComma = line.indexOf(',', firstComma + 1);
-            codeText = line.mid(firstComma + 1, secondComma < 0 ? -1 : secondComma - firstComma - 1);
+            codeText = line.sliced(firstComma + 1,
+                                   (secondComma < 0 ? line.size() : secondComma) - firstComma - 1);
             if (secondComma >= 0) {
-                text = line.mid(secondComma + 1);  // a title may hold commas
+                text = line.sliced(secondComma + 1);  // a title may hold commas
             }
         }
         const qint64 level = numberOr1(levelText);
@@ -65,7 +68,7 @@ ChapterStreamRead ReadChapterStream(const QByteArray& stream, const TAEHset* set
 
         ChapterNode node;
         node.depth = depth;
-        node.text = text;
+        node.text = text.toByteArray();
         if (code == ChapterCode) {
             node.type = ChapterNode::Type::Chapter;
         } else if (code == RootCode) {

@@ -66,7 +66,7 @@ void TMyyButton::SetAvailableWidth(int width) {
 void TMyyButton::paintEvent(QPaintEvent*) {
     if (push_->isHidden() && picture_) {
         QPainter painter(this);
-        PaintStretched(painter, rect(), picture_.get(), 0, object_ ? object_->Set() : nullptr);
+        PaintStretched(painter, rect(), picture_.get(), FirstFrame(picture_.get()), object_ ? object_->Set() : nullptr);
     }
 }
 

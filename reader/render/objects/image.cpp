@@ -234,10 +234,10 @@ void TMyyImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     engine::TAEHset* set = object_->Set();
     if (hovering_ && rollover_) {
-        PaintStretched(painter, rect(), rollover_.get(), 0, set);
+        PaintStretched(painter, rect(), rollover_.get(), FirstFrame(rollover_.get()), set);
     } else {
         const bool animating = ReadOnly() && Animated() && animation_.Animates();
-        PaintStretched(painter, rect(), picture_.get(), animating ? animation_.Frame() : 0, set);
+        PaintStretched(painter, rect(), picture_.get(), animation_.FrameImage(animating ? animation_.Frame() : 0), set);
     }
     painting_ = false;
 }

@@ -32,12 +32,15 @@ QSize TakeNaturalSize(engine::TAEHobjectRecord& record, const engine::TAEHpictur
     return {width <= 0 ? 100 : width, height <= 0 ? 100 : height};
 }
 
-void PaintStretched(QPainter& painter, const QRect& target, const engine::TAEHpicture* picture, int frame,
+QImage FirstFrame(const engine::TAEHpicture* picture) {
+    return picture ? picture->Image() : QImage();
+}
+
+void PaintStretched(QPainter& painter, const QRect& target, const engine::TAEHpicture* picture, const QImage& image,
                     engine::TAEHset* set) {
     if (!picture || picture->IsEmpty() || target.isEmpty()) {
         return;
     }
-    const QImage& image = picture->Frames().value(frame, picture->Frames().first()).image;
     if (image.isNull()) {
         // The frame could not be held: free the cached pictures instead of failing.
         if (set) {
@@ -77,7 +80,23 @@ std::unique_ptr<AnimationTimer> MakeQtAnimationTimer() {
 
 void GifAnimation::SetPicture(std::shared_ptr<engine::TAEHpicture> picture) {
     picture_ = std::move(picture);
+    ready_.clear();
+    if (picture_) {
+        ready_.resize(static_cast<size_t>(picture_->Frames().size()));
+    }
     Rewind();
+}
+
+const QImage& GifAnimation::FrameImage(int frame) {
+    static const QImage none;
+    if (!picture_ || frame < 0 || frame >= static_cast<int>(ready_.size())) {
+        return none;
+    }
+    QImage& ready = ready_[static_cast<size_t>(frame)];
+    if (ready.isNull()) {
+        ready = picture_->Frames()[frame].image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    return ready;
 }
 
 bool GifAnimation::Animates() const {

@@ -3,11 +3,13 @@
 // painting, and the animation of GIF pictures on a GUI-thread timer.
 
 #include <QCursor>
+#include <QImage>
 #include <QRect>
 #include <QSize>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -27,10 +29,12 @@ QCursor LinkCursor();
 QSize TakeNaturalSize(engine::TAEHobjectRecord& record, const engine::TAEHpicture* picture, int widthAt,
                       int heightAt, int naturalWidthAt, int naturalHeightAt);
 
-// Draws one frame stretched to `target`. An empty picture draws nothing; a frame that
-// could not be held empties the set's picture cache and draws nothing.
-void PaintStretched(QPainter& painter, const QRect& target, const engine::TAEHpicture* picture, int frame,
+// Draws a frame of the picture stretched to `target`. An empty picture draws nothing; a
+// frame that could not be held empties the set's picture cache and draws nothing.
+void PaintStretched(QPainter& painter, const QRect& target, const engine::TAEHpicture* picture, const QImage& frame,
                     engine::TAEHset* set);
+// The first frame of a picture (a null image when there is none).
+QImage FirstFrame(const engine::TAEHpicture* picture);
 
 // The timer an animation runs on: a QTimer in the program, stepped by hand in tests.
 class AnimationTimer {
@@ -52,12 +56,15 @@ public:
     int Frame() const { return frame_; }
     bool Finished() const { return finished_; }
     int CurrentDelay() const;
+    // A frame ready for painting (premultiplied, converted once); null when there is none.
+    const QImage& FrameImage(int frame);
     // Moves to the next frame; false once the last round ended (the frame stays).
     bool Advance();
     void Rewind();
 
 private:
     std::shared_ptr<engine::TAEHpicture> picture_;
+    std::vector<QImage> ready_;
     int frame_ = 0;
     int rounds_ = 0;
     bool finished_ = false;
