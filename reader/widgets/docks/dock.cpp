@@ -63,12 +63,13 @@ QRect workAreaAt(QPoint point) {
 class FormWatcher : public QObject {
 public:
     explicit FormWatcher(QWidget* form) : QObject(form), form_(form) {
+        setObjectName(QStringLiteral("tarnDockFormWatcher"));
         form->installEventFilter(this);
         connect(qApp, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState) { TDockToolbar::UpdateFloatingVisibility(form_); });
     }
     static void ensure(QWidget* form) {
-        if (!form->findChild<FormWatcher*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!form->findChild<QObject*>(QStringLiteral("tarnDockFormWatcher"), Qt::FindDirectChildrenOnly))
             new FormWatcher(form);
     }
 
