@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 
@@ -141,9 +142,15 @@ TDockArea::TDockArea(QWidget* form, TDockPosition position) : position_(position
 
 TDockArea::~TDockArea() {
     allDocks().removeAll(this);
-    for (const auto& bar : bars_)
-        if (bar)
+    // Toolbars still inside are destroyed with the dock's children; none may look back.
+    for (const auto& bar : allToolbars()) {
+        if (!bar)
+            continue;
+        if (bar->dockedTo_ == this)
             bar->dockedTo_ = nullptr;
+        if (bar->defaultDock_ == this)
+            bar->defaultDock_ = nullptr;
+    }
 }
 
 QColor TDockArea::Color() const {
@@ -573,12 +580,36 @@ bool TDockToolbar::ChildVisibleFor(QWidget* child, int orientation) const {
 void TDockToolbar::childEvent(QChildEvent* event) {
     if (event->child()->isWidgetType()) {
         auto* w = static_cast<QWidget*>(event->child());
-        if (event->type() == QEvent::ChildAdded && !order_.contains(w))
+        if (event->type() == QEvent::ChildAdded && !order_.contains(w)) {
             order_.append(w);
-        else if (event->type() == QEvent::ChildRemoved)
+            w->installEventFilter(this);
+            ScheduleRelayout();
+        } else if (event->type() == QEvent::ChildRemoved) {
             order_.removeAll(w);
+            w->removeEventFilter(this);
+            ScheduleRelayout();
+        }
     }
     QWidget::childEvent(event);
+}
+
+bool TDockToolbar::eventFilter(QObject* watched, QEvent* event) {
+    // A child shown, hidden or resized by code changes the toolbar's layout.
+    if (watched->parent() == this && layoutLock_ == 0 &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent ||
+         event->type() == QEvent::Resize))
+        ScheduleRelayout();
+    return false;
+}
+
+void TDockToolbar::ScheduleRelayout() {
+    if (relayoutPending_ || destroying_)
+        return;
+    relayoutPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (relayoutPending_)
+            Relayout();
+    });
 }
 
 QSize TDockToolbar::LayoutToolbar(bool apply, bool resize, int wrapWidth, TDockArea* target) {
@@ -727,6 +758,7 @@ QSize TDockToolbar::LayoutToolbar(bool apply, bool resize, int wrapWidth, TDockA
 }
 
 void TDockToolbar::Relayout() {
+    relayoutPending_ = false;
     LayoutToolbar(true, true, dockedTo_ ? 0 : floatRightX_, dockedTo_);
     if (dockedTo_)
         dockedTo_->ArrangeDock();
@@ -811,6 +843,8 @@ void TDockToolbar::setVisible(bool visible) {
     } else {
         hiddenForState_ = false;
     }
+    if (visible && relayoutPending_)
+        Relayout();
     const bool was = !isHidden();
     QWidget::setVisible(visible);
     if (dockedTo_ && was != visible) {

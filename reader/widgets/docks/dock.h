@@ -247,6 +247,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TDockArea;
@@ -257,6 +258,7 @@ private:
     bool ChildVisibleFor(QWidget* child, int orientation) const;
     void Reparent(TDockArea* dock);
     void ShowFloatingHidden(bool hide);
+    void ScheduleRelayout();
 
     QWidget* form_ = nullptr;
     TFloatParent* floatParent_ = nullptr;
@@ -279,6 +281,7 @@ private:
     int layoutLock_ = 0;
     int sizeLock_ = 0;
     bool destroying_ = false;
+    bool relayoutPending_ = false;
 };
 
 enum class TVisibleMode { vmEverInvisible, vmEverVisible, vmAuto };

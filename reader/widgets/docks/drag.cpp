@@ -86,6 +86,13 @@ Step classify(QObject* watched, QEvent* event, QObject* self) {
     }
 }
 
+// A press that ends the operation is taken; a double-click goes on to the toolbar (the
+// second click of a double-click starts a drag that the double-click itself replaces),
+// and deactivation or a popup's show go on as usual.
+bool swallowsCancel(const QEvent* event) {
+    return event->type() == QEvent::MouseButtonPress;
+}
+
 }  // namespace
 
 int MulDiv(int number, int numerator, int denominator) {
@@ -277,7 +284,7 @@ bool ToolbarDrag::eventFilter(QObject* watched, QEvent* event) {
     }
     case Step::Cancel:
         Finish(false);
-        return event->type() != QEvent::ApplicationDeactivate && event->type() != QEvent::Show;
+        return swallowsCancel(event);
     case Step::Apply:
         Finish(true);
         return true;
@@ -430,7 +437,7 @@ bool ToolbarSizing::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case Step::Cancel:
         Finish(false);
-        return event->type() != QEvent::ApplicationDeactivate && event->type() != QEvent::Show;
+        return swallowsCancel(event);
     case Step::Apply:
         Finish(true);
         return true;
