@@ -536,14 +536,12 @@ void TDockToolbar::SetCloseButton(bool value) {
 
 void TDockToolbar::SetDockRow(int row) {
     dockRow_ = row;
-    if (dockedTo_)
-        dockedTo_->ArrangeDock();
+    ArrangeOwnDock();
 }
 
 void TDockToolbar::SetDockPos(int pos) {
     dockPos_ = pos;
-    if (dockedTo_)
-        dockedTo_->ArrangeDock();
+    ArrangeOwnDock();
 }
 
 bool TDockToolbar::HasGrip() const {
@@ -760,7 +758,13 @@ QSize TDockToolbar::LayoutToolbar(bool apply, bool resize, int wrapWidth, TDockA
 void TDockToolbar::Relayout() {
     relayoutPending_ = false;
     LayoutToolbar(true, true, dockedTo_ ? 0 : floatRightX_, dockedTo_);
-    if (dockedTo_)
+    ArrangeOwnDock();
+}
+
+void TDockToolbar::ArrangeOwnDock() {
+    // Only a toolbar that has joined its dock's rows re-arranges them; one on its way in
+    // would close up a row made for it.
+    if (dockedTo_ && dockedTo_->bars_.contains(this))
         dockedTo_->ArrangeDock();
 }
 
@@ -1102,8 +1106,8 @@ void TDockToolbar::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TDockToolbar::resizeEvent(QResizeEvent*) {
-    if (sizeLock_ == 0 && dockedTo_)
-        dockedTo_->ArrangeDock();
+    if (sizeLock_ == 0)
+        ArrangeOwnDock();
 }
 
 void TDockToolbar::moveEvent(QMoveEvent*) {

@@ -259,6 +259,7 @@ private:
     void Reparent(TDockArea* dock);
     void ShowFloatingHidden(bool hide);
     void ScheduleRelayout();
+    void ArrangeOwnDock();
 
     QWidget* form_ = nullptr;
     TFloatParent* floatParent_ = nullptr;
