@@ -210,6 +210,14 @@ void TDockArea::UpdateMargins() {
                        (boundLines_ & blRight) ? 1 : 0, (boundLines_ & blBottom) ? 1 : 0);
 }
 
+void TDockArea::SetPlacedByLayout(bool value) {
+    placedByLayout_ = value;
+    if (value)
+        setSizePolicy(Orientation() == 2 ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                      Orientation() == 2 ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    ArrangeDock();
+}
+
 void TDockArea::SetFixAlign(bool value) {
     fixAlign_ = value;
     ArrangeDock();
@@ -357,7 +365,12 @@ void TDockArea::ArrangeDock() {
         thickness += vertical ? contentsMargins().left() + contentsMargins().right()
                               : contentsMargins().top() + contentsMargins().bottom();
     const QSize wanted = vertical ? QSize(thickness, height()) : QSize(width(), thickness);
-    if (wanted != size()) {
+    if (placedByLayout_) {
+        if (vertical)
+            setFixedWidth(thickness);
+        else
+            setFixedHeight(thickness);
+    } else if (wanted != size()) {
         QRect g = geometry();
         if (position_ == TDockPosition::dpBottom)
             g.setTop(g.bottom() + 1 - thickness);
@@ -457,7 +470,8 @@ QRect AlignDocks(QWidget* form) {
                                    TDockPosition::dpLeft, TDockPosition::dpRight};
     for (TDockPosition position : order) {
         for (const auto& dock : allDocks()) {
-            if (!dock || dock->parentWidget() != form || dock->Position() != position)
+            if (!dock || dock->parentWidget() != form || dock->Position() != position ||
+                dock->PlacedByLayout())
                 continue;
             const bool vertical = DockOrientation(position) == 2;
             const int thickness = vertical ? dock->width() : dock->height();
@@ -992,6 +1006,19 @@ void TDockToolbar::PaintFloatingFrame(QPainter& painter) {
         const QRect textRect = caption.adjusted(2, 0, -(CloseButtonRect().width() + 2), 0);
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                          ShortenCaption(caption_, QFontMetrics(captionFont), textRect.width()));
+        if (closeButton_) {
+            // The close glyph: a cross on a small raised (pressed: sunken) button.
+            const QRect box = CloseButtonRect().adjusted(1, 1, -1, -1);
+            painter.fillRect(box, face);
+            if (closeDown_)
+                DrawSunkenOuter(painter, box);
+            else
+                DrawRaisedInner(painter, box);
+            const QRect cross = box.adjusted(3, 3, -3, -3).translated(closeDown_ ? QPoint(1, 1) : QPoint());
+            painter.setPen(QPen(systemColor(DisplayElement::ButtonText), 1.5));
+            painter.drawLine(cross.topLeft(), cross.bottomRight());
+            painter.drawLine(cross.topRight(), cross.bottomLeft());
+        }
     }
     painter.restore();
     painter.setPen(face);

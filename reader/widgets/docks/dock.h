@@ -67,6 +67,10 @@ public:
     // Raises "Cannot change Position of a TDockArea if it already contains controls".
     void SetPosition(TDockPosition position);
     QString Name() const { return objectName(); }
+    // A dock inside a layout gets its thickness as a fixed size and leaves its place to
+    // the layout; other docks are placed along their form's edges.
+    void SetPlacedByLayout(bool value);
+    bool PlacedByLayout() const { return placedByLayout_; }
 
     // Fired after a toolbar joined (true) or left (false) the dock.
     std::function<void(TDockArea* sender, bool inserting, TDockToolbar* bar)> OnInsertRemoveBar;
@@ -128,6 +132,7 @@ private:
     QList<QPointer<TDockToolbar>> bars_;
     std::vector<RowSize> rows_;
     int arrangeLock_ = 0;
+    bool placedByLayout_ = false;
 };
 
 // A form's docks and toolbars, in the order they were made.

@@ -17,17 +17,20 @@ std::vector<std::shared_ptr<TGlyphList>>& cacheLists() {
     return lists;
 }
 
-// The slice as an image with alpha: pixels of the transparent colour become see-through.
+// Whether a pixel is background: see-through in a picture with alpha, or of the
+// transparent colour (an invalid colour keys nothing).
+bool isBackground(QRgb pixel, QColor transparent) {
+    return qAlpha(pixel) == 0 || (transparent.isValid() && (pixel & 0xFFFFFFu) == (transparent.rgb() & 0xFFFFFFu));
+}
+
+// The slice as an image with alpha: background pixels become see-through.
 QImage maskedSlice(const QImage& slice, QColor transparent) {
     QImage out = slice.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = transparent.rgb() & 0xFFFFFFu;
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x)
-            if ((line[x] & 0xFFFFFFu) == key)
+            if (isBackground(line[x], transparent))
                 line[x] = 0;
-            else
-                line[x] |= 0xFF000000u;
     }
     return out;
 }
@@ -103,8 +106,11 @@ void TButtonGlyph::SetGlyph(const QImage& bitmap) {
     Invalidate();
     bitmap_ = bitmap;
     if (!bitmap_.isNull()) {
-        // A bitmap's own transparent colour is its bottom-left pixel.
+        // A bitmap's own transparent colour is its bottom-left pixel; a picture with
+        // alpha that is see-through there keys by its alpha alone.
         transparent_ = bitmap_.pixelColor(0, bitmap_.height() - 1);
+        if (bitmap_.hasAlphaChannel() && transparent_.alpha() == 0)
+            transparent_ = QColor();
         const int w = bitmap_.width();
         const int h = bitmap_.height();
         if (h > 0 && w % h == 0)
@@ -165,15 +171,14 @@ int TButtonGlyph::CreateImage(TButtonState state) {
 }
 
 QImage MakeDisabledGlyph(const QImage& slice, QColor transparent) {
-    const QRgb key = transparent.rgb() & 0xFFFFFFu;
     const QRgb highlight = systemColor(DisplayElement::ButtonHighlight).rgba();
     const QRgb shadow = systemColor(DisplayElement::ButtonShadow).rgba();
-    const QImage source = slice.convertToFormat(QImage::Format_RGB32);
+    const QImage source = slice.convertToFormat(QImage::Format_ARGB32);
     QImage out(slice.size(), QImage::Format_ARGB32);
     out.fill(Qt::transparent);
     auto isShape = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < source.width() && y < source.height() &&
-               (source.pixel(x, y) & 0xFFFFFFu) != key;
+               !isBackground(source.pixel(x, y), transparent);
     };
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x) {
