@@ -1,6 +1,7 @@
 #include "reader/app/main_form.h"
 
 #include "reader/app/localiser.h"
+#include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/util/registry_options.h"
 
@@ -8,6 +9,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -324,6 +328,60 @@ void TMainForm::BringToFront() {
     show();
     raise();
     activateWindow();
+}
+
+void TMainForm::EditorDoLink(const LinkEvent& event) {
+    QWidget* view = view_->widget();
+    view->setEnabled(false);
+    LinkDispatcher dispatcher(*set_, *shell_);
+    const LinkAction action = dispatcher.Dispatch(event);
+    view->setEnabled(true);
+    CarryOut(action);
+    view->setFocus();
+}
+
+void TMainForm::CarryOut(const LinkAction& action) {
+    using Type = LinkAction::Type;
+    switch (action.type) {
+        case Type::ShowPage:
+        case Type::SetMainPage:
+            view_->setMainPage(action.page);
+            break;
+        case Type::ShowInBoxFrame:
+            if (action.object && action.object->Kind() == 0) view_->setMainPage(action.object->Index());
+            break;
+        case Type::OpenBook:
+            OpenEbook(action.file);
+            break;
+        case Type::FollowBookLink:
+            GoToLink(action.text);
+            break;
+        case Type::HideMain:
+            hide();
+            break;
+        default:
+            // Secondary windows, the search window, the file window and anchors in the page
+            // window are not on this window yet.
+            break;
+    }
+}
+
+void TMainForm::EditorDropFile(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    if (QFileInfo(paths.first()).suffix().toLower() == u"aeh") OpenEbook(paths.first());
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) paths.append(url.toLocalFile());
+    }
+    EditorDropFile(paths);
+    event->acceptProposedAction();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 
 #include "reader/app/book_view.h"
 #include "reader/app/help_server.h"
+#include "reader/app/link_dispatch.h"
 #include "reader/app/reader_toolbars.h"
 #include "reader/app/recent_files.h"
 #include "reader/app/startup.h"
@@ -48,10 +49,17 @@ public:
     bool StartupDone() const { return startupDone_; }
     void GoToHistoryIndex(int index);
     HelpServer& Help() { return *help_; }
+    // The frame set's link event: follows the link as its kind says.
+    void EditorDoLink(const LinkEvent& event);
+    void SetShell(std::unique_ptr<Shell> shell) { shell_ = std::move(shell); }
+    // Opens the first dropped file when it is a book.
+    void EditorDropFile(const QStringList& paths);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -66,6 +74,7 @@ private:
     void SaveAtClose();
     void HelpTick();
     void BringToFront();
+    void CarryOut(const LinkAction& action);
     QAction* NewAction(QMenu* menu, const QString& name, const QString& text);
 
     QStringList arguments_;
@@ -75,6 +84,7 @@ private:
     std::unique_ptr<BookView> view_;
     RecentFiles recent_;
     std::unique_ptr<HelpServer> help_;
+    std::unique_ptr<Shell> shell_ = std::make_unique<DesktopShell>();
     QString lastOpenedFile_;
     bool firstShown_ = false;
     bool startupDone_ = false;

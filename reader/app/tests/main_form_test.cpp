@@ -107,6 +107,17 @@ TEST_F(MainFormTest, HistoryInsertsAfterCurrentItem) {
     EXPECT_EQ(combo->currentIndex(), 2);
 }
 
+TEST_F(MainFormTest, OnlyAFirstDroppedBookOpens) {
+    auto window = makeWindow({manual_});
+    window->show();
+    const QString shouted = testsupport::scratchDir() + "/books/SHOUT.AEH";
+    QFile::copy(other_, shouted);
+    window->EditorDropFile({"/tmp/notes.txt", other_});
+    EXPECT_EQ(window->Set().AEHFileName(), manual_);
+    window->EditorDropFile({shouted, "/tmp/notes.txt"});
+    EXPECT_EQ(window->Set().AEHFileName(), shouted);
+}
+
 class FailingToolbars final : public ReaderToolbars {
 public:
     void install(QWidget*, QBoxLayout*, QToolBar*, QToolBar*) override {}
