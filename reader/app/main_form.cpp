@@ -1,6 +1,7 @@
 #include "reader/app/main_form.h"
 
 #include "reader/app/localiser.h"
+#include "reader/app/recent_documents.h"
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/util/registry_options.h"
@@ -251,6 +252,7 @@ void TMainForm::OpenEbook(const QString& file) {
     } else {
         SetCaption(file);
         AddRecent(file);
+        AddToRecentDocuments(file);
     }
     view_->setReadOnly(true);
     if (!set_->AEHFileName().isEmpty()) view_->showCover();
