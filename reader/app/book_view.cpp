@@ -1,5 +1,7 @@
 #include "reader/app/book_view.h"
 
+#include "platform/text/cp1252.h"
+#include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
 
 namespace readerapp {
@@ -18,7 +20,9 @@ void PlainBookView::clear() {
 void PlainBookView::setMainPage(int page) {
     if (!set_ || page < 0 || page >= set_->GetObjectCount(0)) return;
     page_ = page;
-    setText(tr("Page %1").arg(page));
+    const engine::TAEHtesto* shown = set_->GetPage(page);
+    const QString title = shown ? platform::text::decodeCp1252(shown->GetTitle()) : QString();
+    setText(tr("Page %1\n%2").arg(page).arg(title));
     if (OnPageChanged) OnPageChanged();
 }
 
