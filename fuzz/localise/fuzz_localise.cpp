@@ -21,14 +21,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)app;
     const QString block = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QWidget window;
-    window.setObjectName("w");
-    auto* label = new QLabel("design", &window);
-    label->setObjectName("l");
-    auto* action = new QAction("design", &window);
-    action->setObjectName("a");
-    readerapp::TZdLanguager languager(&window);
-    languager.setLocalizationString(block);
+    // One window serves every input; its texts go back to their design values first.
+    static QWidget* window = [] {
+        auto* made = new QWidget;
+        made->setObjectName("w");
+        auto* label = new QLabel(made);
+        label->setObjectName("l");
+        auto* action = new QAction(made);
+        action->setObjectName("a");
+        return made;
+    }();
+    static readerapp::TZdLanguager* languager = new readerapp::TZdLanguager(window);
+    auto* label = window->findChild<QLabel*>("l");
+    auto* action = window->findChild<QAction*>("a");
+    window->setWindowTitle(QString());
+    label->setText("design");
+    action->setText("design");
+    languager->setLocalizationString(block);
 
     const QStringList lines = block.split(u'\n');
     QStringList trimmed;
@@ -39,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (label->text() != readerapp::TZdLanguager::Lookup(trimmed, "_", "l_caption", "design") &&
         label->text() != readerapp::TZdLanguager::Lookup(trimmed, "_", "l_text", "design"))
         abort();
-    if (window.windowTitle() != readerapp::TZdLanguager::Lookup(trimmed, "_", "w_caption", QString())) abort();
+    if (window->windowTitle() != readerapp::TZdLanguager::Lookup(trimmed, "_", "w_caption", QString())) abort();
     for (const QString& line : trimmed) {
         if (readerapp::TZdLanguager::DecodeValue(line).size() > 2 * line.size()) abort();
     }

@@ -58,6 +58,8 @@ std::optional<QString> readText(QObject* object, const QString& property, bool i
         if (caption) return bar->windowTitle();
         return std::nullopt;
     }
+    // A title belongs to menus, groups and toolbars only.
+    if (property == u"title") return std::nullopt;
     if (auto* button = qobject_cast<QAbstractButton*>(object)) return button->text();
     if (auto* label = qobject_cast<QLabel*>(object)) return label->text();
     if (property == u"text") {

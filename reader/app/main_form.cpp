@@ -4,6 +4,8 @@
 #include "reader/app/recent_documents.h"
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
+#include "reader/engine/docset/content_password.h"
+#include "reader/engine/util/messages.h"
 #include "reader/engine/util/registry_options.h"
 
 #include <QAction>
@@ -13,12 +15,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -111,7 +115,7 @@ void TMainForm::FormCreate() {
     help->setObjectName(QStringLiteral("N1"));
     NewAction(help, QStringLiteral("Info1"), tr("&Info..."))->setEnabled(false);
     QAction* resetPasswords = NewAction(help, QStringLiteral("Resetpasswords1"), tr("&Reset passwords"));
-    resetPasswords->setEnabled(false);
+    connect(resetPasswords, &QAction::triggered, this, [this] { ResetPasswords(); });
 
     fileBar_ = new QToolBar(tr("Main"), this);
     fileBar_->setObjectName(QStringLiteral("ToolbarFile"));
@@ -148,6 +152,10 @@ void TMainForm::FormCreate() {
     historyCombo_->setToolTip(tr("URL"));
     historyCombo_->setMinimumContentsLength(30);
     historyBar_->addWidget(historyCombo_);
+    // Enter in the combo goes to the selected page and goes no further.
+    connect(historyCombo_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (!historyLocked_) GoToHistoryIndex(historyCombo_->currentIndex());
+    });
     connect(historyCombo_, &QComboBox::activated, this, [this](int index) {
         if (!historyLocked_) GoToHistoryIndex(index);
     });
@@ -231,7 +239,8 @@ void TMainForm::BlankStart() {
 
 void TMainForm::ReadingModeSetup() {
     view_->setReadOnly(true);
-    if (!startupFlags().BrochureMode) statusBar_->showMessage(kStatusText);
+    statusText_ = startupFlags().BrochureMode ? QString() : kStatusText;
+    statusBar_->showMessage(statusText_);
 }
 
 void TMainForm::SetCaption(const QString& file) {
@@ -330,6 +339,25 @@ void TMainForm::BringToFront() {
     show();
     raise();
     activateWindow();
+}
+
+void TMainForm::ResetPasswords() {
+    if (set_->AEHFileName().isEmpty()) return;
+    if (engine::AskYesNo(QStringLiteral("Are you sure?\rYou will not undo.")) != platform::dialogs::Button::Yes) return;
+    QFile::remove(engine::EbookPasswordFile(set_->AEHFileName()));
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        // Hints show in the status bar; without one the panels come back.
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (tip.isEmpty())
+            statusBar_->showMessage(statusText_);
+        else
+            statusBar_->showMessage(tip);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TMainForm::EditorDoLink(const LinkEvent& event) {

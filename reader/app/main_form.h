@@ -58,6 +58,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -75,6 +76,7 @@ private:
     void HelpTick();
     void BringToFront();
     void CarryOut(const LinkAction& action);
+    void ResetPasswords();
     QAction* NewAction(QMenu* menu, const QString& name, const QString& text);
 
     QStringList arguments_;
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<HelpServer> help_;
     std::unique_ptr<Shell> shell_ = std::make_unique<DesktopShell>();
     QString lastOpenedFile_;
+    QString statusText_;
     bool firstShown_ = false;
     bool startupDone_ = false;
     bool saved_ = false;

@@ -61,6 +61,7 @@ TEST(LocaliserTest, AppliesBlockToWindowAndComponents) {
         "*_*open1_shortcut\r\n Ctrl+X\r\n"
         "*_*open1_hint\r\n Opens a book\r\n"
         "*_*closebutton_caption\r\n Close\r\n"
+        "*_*label2_title\r\n Not a label's text\r\n"
         "*_*label1_caption\r\n Two" +
         QString(QChar(0xA7)) +
         "!lines\r\n"

@@ -8,6 +8,7 @@
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/util/registry_options.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -105,6 +106,33 @@ TEST_F(MainFormTest, HistoryInsertsAfterCurrentItem) {
     for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
     EXPECT_EQ(items, (QStringList{base + "0", base + "1", base + "9", base + "2", base + "3"}));
     EXPECT_EQ(combo->currentIndex(), 2);
+}
+
+TEST_F(MainFormTest, WindowTextsComeFromTheBlockAndPasswordsCanBeReset) {
+    auto window = makeWindow({manual_});
+    window->show();
+    auto* open = window->findChild<QAction*>("Open1");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->text(), "&Open...");
+    EXPECT_EQ(open->statusTip(), "Opens an e-book");
+    EXPECT_EQ(window->findChild<QAction*>("BPrecedente")->toolTip(), "Previous page");
+
+    const QString passwords = QFileInfo(manual_).path() + "/Manual.erp";
+    QFile file(passwords);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto* reset = window->findChild<QAction*>("Resetpasswords1");
+    {
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expect(platform::dialogs::Kind::Question, platform::dialogs::Button::No);
+        reset->trigger();
+        EXPECT_EQ(dialogs.seen().at(0).text, "Are you sure?\rYou will not undo.");
+    }
+    EXPECT_TRUE(QFile::exists(passwords));
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expect(platform::dialogs::Kind::Question, platform::dialogs::Button::Yes);
+    reset->trigger();
+    EXPECT_FALSE(QFile::exists(passwords));
 }
 
 TEST_F(MainFormTest, OnlyAFirstDroppedBookOpens) {
