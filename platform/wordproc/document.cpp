@@ -321,8 +321,9 @@ bool Find::execute(Replace replace) {
         const int replaced = document.replaceAll(text, replacementText, *this, within);
         return replaced > 0;
     }
-    // A search goes on after what it found last (before it, backwards).
-    const TextRange within = forward ? TextRange{range.end, document.length()} : TextRange{0, range.start};
+    const TextRange within = withinRange_ ? range
+                             : forward    ? TextRange{range.end, document.length()}
+                                          : TextRange{0, range.start};
     std::optional<TextRange> found = document.find(text, *this, within);
     if (!found && wrap == WrapContinue) {
         found = document.find(text, *this, document.contentRange());
@@ -353,7 +354,7 @@ QString Selection::text() const {
 // ---- Document ----
 
 Document::Document(std::unique_ptr<Impl> impl, const QString& fullName)
-    : impl_(std::move(impl)), selection_(new Selection(*this)), contentFind_(new Find(*this, &contentRange_)),
+    : impl_(std::move(impl)), selection_(new Selection(*this)), contentFind_(new Find(*this, &contentRange_, true)),
       fullName_(fullName) {}
 
 Document::~Document() = default;

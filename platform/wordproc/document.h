@@ -54,9 +54,10 @@ public:
     bool matchWholeWord = false;
     bool matchWildcards = false;
 
-    // Searches from the start of the owner's range to the end of the document
-    // (backwards to the start with forward off). Found text selects it (the
-    // selection's search) or becomes the range (a range's search). Replacement text is
+    // A range's search looks inside the range; the selection's goes on after the
+    // selection (before it, backwards); replacing all runs from the start of either to
+    // the end of the document. Found text selects it (the selection's search) or
+    // becomes the range (a range's search). Replacement text is
     // put in literally and never searched again. Wildcard patterns are not supported
     // and raise DocumentError.
     bool execute(Replace replace = ReplaceNone);
@@ -64,9 +65,11 @@ public:
 private:
     friend class Document;
     friend class Selection;
-    Find(Document& document, TextRange* range) : document_(&document), range_(range) {}
+    Find(Document& document, TextRange* range, bool withinRange)
+        : document_(&document), range_(range), withinRange_(withinRange) {}
     Document* document_ = nullptr;
     TextRange* range_ = nullptr;
+    bool withinRange_ = false;  // a range's search stays in the range; the selection's goes on
 };
 
 class Selection {
@@ -82,7 +85,7 @@ public:
 
 private:
     friend class Document;
-    explicit Selection(Document& document) : document_(document), find_(document, &range_) {}
+    explicit Selection(Document& document) : document_(document), find_(document, &range_, false) {}
     Document& document_;
     TextRange range_;
     Find find_;
