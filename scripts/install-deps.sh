@@ -19,8 +19,6 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fonts with the metrics books name, and reading printed output back
   fonts-dejavu-core fonts-liberation2 poppler-utils
-  # a word processor that reads what the converters write
-  libreoffice-writer-nogui
 )
 
 missing=()
