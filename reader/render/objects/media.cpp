@@ -134,7 +134,9 @@ void TMyyMultimedia::ApplyObject() {
     iconName_.clear();
     iconWidth_ = 0;
     if (subkind == 6 || subkind == 7) {
-        engine::TAEHoggetto* field = Resolve(record.int32At(L::media::FieldObject));
+        // A kind-12 id names an object of the set; texts resolve only kinds below 8.
+        engine::TAEHset* set = object_->Set();
+        engine::TAEHoggetto* field = set ? set->GetObjectById(record.int32At(L::media::FieldObject)) : nullptr;
         const int type = field && field->Kind() == 12 ? field->Subtype() : 0;
         if (type != inputType_ || !field) {
             delete input_;

@@ -1,5 +1,7 @@
 #include "reader/render/objects/floating.h"
 #include "reader/render/objects/icons.h"
+
+#include <QTest>
 #include "reader/render/objects/tests/object_fixture.h"
 
 namespace render::testing {
@@ -82,6 +84,11 @@ TEST_F(FloatingTest, IconsChosenByKindRegisterWithThePage) {
     EXPECT_EQ(box.anchors.size(), 1u);
     EXPECT_TRUE(plainIcon->Choice().name.isEmpty());
     EXPECT_FALSE(anchorIcon->Paints());  // read-only, anchors hidden
+    QTest::mouseClick(anchorIcon, Qt::LeftButton, {}, QPoint(5, 5));  // an anchor leads to itself
+    ASSERT_EQ(frameSet.links.size(), 1u);
+    EXPECT_EQ(frameSet.links[0].link, anchor);
+    QTest::mouseClick(plainIcon, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(frameSet.links.size(), 1u);
     frameSet.anchors = true;
     EXPECT_TRUE(anchorIcon->Paints());
     EXPECT_FALSE(IconImage("ancora").isNull());

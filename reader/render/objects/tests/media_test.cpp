@@ -1,4 +1,5 @@
 #include "platform/testsupport/test_env.h"
+#include "reader/render/objects/fields.h"
 #include "reader/render/objects/media.h"
 #include "reader/render/objects/object_controls.h"
 #include "reader/render/objects/tests/object_fixture.h"
@@ -98,6 +99,38 @@ TEST_F(MediaTest, SizesBySubkindAndBar) {
     TMyyVisual* control = show(percent);
     control->SetAvailableWidth(400);
     EXPECT_EQ(control->size(), QSize(200, 150));  // of 400 available and the box's 600
+}
+
+TEST_F(MediaTest, DataObjectsShowTheInputOfTheirFieldObject) {
+    struct Case {
+        int subkind;
+        int inputType;  // the field object's sub-kind
+        int dataElement;
+        QSize size;
+    };
+    const Case cases[] = {
+        {6, 3, 0, EditSize(20)},
+        {6, 4, 0, MemoSize(40, 10)},
+        {6, 6, 0, {13, 13}},
+        {6, 1, 0, {1, 18}},                          // an inactive icon the frame set hides
+        {7, 5, 9, {36 + 13, 13}},                    // with the 36-wide "dbtesto" icon
+        {7, 3, 19, {27 + EditSize(20).width(), EditSize(20).height()}},
+    };
+    frameSet.hidesInputIcons = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.subkind << "/" << c.inputType);
+        auto field = set.NewObject(12);
+        field->Record().setByte(L::common::Subtype, static_cast<quint8>(c.inputType));
+        const qint32 fieldId = engine::makeObjectId(12, set.RegisterObject(std::move(field), 12, -1));
+        engine::TAEHoggetto* object = media(c.subkind, 0, 0, false);
+        object->Record().setInt32(L::media::FieldObject, fieldId);
+        object->Record().setByte(L::media::DataElement, static_cast<quint8>(c.dataElement));
+        auto* control = qobject_cast<TMyyMultimedia*>(show(object));
+        ASSERT_TRUE(control);
+        EXPECT_EQ(control->InputType(), c.inputType);
+        EXPECT_EQ(control->size(), c.size);
+        delete control;
+    }
 }
 
 TEST_F(MediaTest, AutoStartPlaysInReadOnlyModeWithMediaOn) {

@@ -23,6 +23,7 @@ public:
     void FollowLink(QWidget* control, engine::TAEHoggetto* link) override { links.push_back({control, link}); }
     bool Animated() const override { return animated; }
     bool ShowsAnchors() const override { return anchors; }
+    bool HidesInputIcons() const override { return hidesInputIcons; }
 
     struct Followed {
         QWidget* control;
@@ -31,6 +32,7 @@ public:
     std::vector<Followed> links;
     bool animated = true;
     bool anchors = false;
+    bool hidesInputIcons = false;
 };
 
 // The box that holds a page's controls, and the page they register with.
