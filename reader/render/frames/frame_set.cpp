@@ -5,6 +5,7 @@
 #include "reader/engine/format/layout.h"
 #include "reader/engine/util/messages.h"
 
+#include <QCoreApplication>
 #include <QResizeEvent>
 
 namespace render::frames {
@@ -29,8 +30,60 @@ TInsiemeCornici::TInsiemeCornici(QWidget* parent)
       navigation_(std::make_unique<FrameSetNavigation>(*this, *timer_)) {}
 
 TInsiemeCornici::~TInsiemeCornici() {
+    *alive_ = false;
     navigation_.reset();
     delete top_;
+}
+
+void TInsiemeCornici::SetLinkedAEHset(engine::TAEHset* set) {
+    if (engine::TAEHset* old = LinkedAEHset(); old && viewNumber_ >= 0) {
+        old->Views().Put(viewNumber_, nullptr);
+    }
+    viewNumber_ = set ? set->Views().Add(this) : -1;
+    navigation_->SetLinkedAEHset(set);
+}
+
+qint32 TInsiemeCornici::ShowCoverPage() {
+    if (engine::TAEHset* set = LinkedAEHset()) {
+        SetMainPageNumber(set->GetCoverPage());
+    }
+    FocusCurrent();
+    return MainPageNumber();
+}
+
+qint32 TInsiemeCornici::ShowSummaryPage() {
+    if (engine::TAEHset* set = LinkedAEHset()) {
+        SetMainPageNumber(set->GetSummaryPage());
+    }
+    FocusCurrent();
+    return MainPageNumber();
+}
+
+void TInsiemeCornici::ReloadPage(qint32 page) {
+    std::weak_ptr<bool> alive = alive_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, alive, page] {
+            if (!alive.lock()) {
+                return;
+            }
+            const qint32 shown = page == -1 ? MainPageNumber() : page;
+            Clear();
+            SetMainPageNumber(shown);
+        },
+        Qt::QueuedConnection);
+}
+
+void TInsiemeCornici::FocusCurrent() {
+    if (navigation_->PageChangeUnderWay() || readOnly_ || framesOnly_) {
+        return;
+    }
+    for (TAEHFrame* leaf : Leaves()) {
+        if (QWidget* page = leaf->PageWidget(); page && page->isVisible() && page->focusPolicy() != Qt::NoFocus) {
+            page->setFocus();
+            return;
+        }
+    }
 }
 
 void TInsiemeCornici::SetShowNested(bool on) {

@@ -7,6 +7,7 @@
 // between pages (history, links, automatic advance) is `FrameSetNavigation`; the page
 // windows of the leaves come from `LeafPages`.
 
+#include "reader/engine/docset/object_views.h"
 #include "reader/render/frames/aeh_frame.h"
 #include "reader/render/frames/frame_navigation.h"
 
@@ -35,7 +36,7 @@ public:
     virtual engine::TAEHtesto* BoxText(quint64) const { return nullptr; }
 };
 
-class TInsiemeCornici : public TAEHFramePanel, public FrameSetPages {
+class TInsiemeCornici : public TAEHFramePanel, public FrameSetPages, public engine::SetView {
     Q_OBJECT
 
 public:
@@ -46,9 +47,21 @@ public:
     FrameSetNavigation& Navigation() { return *navigation_; }
 
     engine::TAEHset* LinkedAEHset() const { return navigation_->LinkedAEHset(); }
-    void SetLinkedAEHset(engine::TAEHset* set) { navigation_->SetLinkedAEHset(set); }
+    // Leaves the old set's list of views (the old set must still exist) and enters the
+    // new one's; shows no page.
+    void SetLinkedAEHset(engine::TAEHset* set);
+    // The frame set's number in its set's list of views, -1 none.
+    int ViewNumber() const { return viewNumber_; }
     qint32 MainPageNumber() const { return navigation_->MainPageNumber(); }
     void SetMainPageNumber(qint32 page) { navigation_->SetMainPageNumber(page); }
+    qint32 GoBack() { return navigation_->GoBack(); }
+    // Shows no page and empties the history.
+    void Clear() { navigation_->Clear(); }
+    // The book's cover or summary page; answer its number.
+    qint32 ShowCoverPage();
+    qint32 ShowSummaryPage();
+    // Shows the page again from the event loop (-1: the current one), after a Clear.
+    void ReloadPage(qint32 page);
     bool ShowNested() const { return showNested_; }
     // Shows the current page again.
     void SetShowNested(bool on);
@@ -63,6 +76,10 @@ public:
     // --- FrameSetPages
     Shown ShowPage(qint32 page) override;
     engine::TAEHtesto* BoxText(quint64 boxId) const override;
+    void FocusCurrent() override;
+
+    // --- SetView: the set is cleared or opens another book.
+    void ClearForSet() override { Clear(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -76,6 +93,8 @@ private:
     LeafPages* leafPages_ = nullptr;
     QPointer<TAEHFrame> top_;
     bool showNested_ = true;
+    int viewNumber_ = -1;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace render::frames

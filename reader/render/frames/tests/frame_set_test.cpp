@@ -3,6 +3,8 @@
 #include "reader/engine/docset/tests/book_fixture.h"
 #include "reader/render/frames/frame_set.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace render::frames {
@@ -137,6 +139,35 @@ TEST(FrameSet, MissingPageBecomesANewEmptyPageAndMinusOneShowsNone) {
     f.frames.SetMainPageNumber(-1);
     EXPECT_EQ(f.frames.TopFrame(), nullptr);
     EXPECT_EQ(f.frames.MainPageNumber(), -1);
+}
+
+TEST(FrameSet, OpeningAnotherBookClearsTheFrames) {
+    Fixture f;
+    f.frames.SetMainPageNumber(1);
+    f.frames.Navigation().SetAutoJump(true);
+    f.frames.Navigation().DoFollowLink(f.frames.Navigation().Request(LinkRaiser::TextBox, f.set.GetPage(0)));
+    EXPECT_EQ(f.frames.Navigation().History(), (QList<qint32>{1}));
+    EXPECT_EQ(f.set.Views().Get(f.frames.ViewNumber()), &f.frames);
+    ASSERT_TRUE(f.set.LoadEbookFile(book()));
+    EXPECT_EQ(f.frames.TopFrame(), nullptr);
+    EXPECT_EQ(f.frames.MainPageNumber(), -1);
+    EXPECT_TRUE(f.frames.Navigation().History().isEmpty());
+
+    engine::TAEHset other;
+    f.frames.SetLinkedAEHset(&other);
+    EXPECT_EQ(f.set.Views().Get(0), nullptr);
+}
+
+TEST(FrameSet, ReloadRebuildsThePageFromTheEventLoop) {
+    Fixture f;
+    f.frames.SetMainPageNumber(0);
+    f.leaves.calls.clear();
+    f.frames.ReloadPage(-1);
+    EXPECT_TRUE(f.leaves.calls.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.leaves.calls, (std::vector<std::string>{"unload Pag0", "background Pag0 0", "load Pag0 0"}));
+    EXPECT_EQ(f.frames.MainPageNumber(), 0);
+    EXPECT_EQ(f.frames.ShowCoverPage(), 0);
 }
 
 }  // namespace
