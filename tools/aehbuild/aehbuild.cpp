@@ -184,7 +184,51 @@ render::frames::MapFrame mapFrame(const FramePlan& plan) {
     return mapFrameAt(plan, &made);
 }
 
-Built build(const BookPlan& plan) {
+QByteArray chapterStream(const QList<QByteArray>& outline) {
+    QByteArray stream;
+    for (const QByteArray& line : outline) {
+        qsizetype blanks = 0;
+        while (blanks < line.size() && line[blanks] == ' ') {
+            ++blanks;
+        }
+        const QByteArray node = line.mid(blanks);
+        stream += 'a' + QByteArray::number(blanks / 2) + ',';
+        if (node.startsWith('=')) {
+            stream += "-2," + node.mid(1).trimmed();
+        } else if (node.startsWith('#')) {
+            stream += QByteArray::number(node.mid(1).trimmed().toInt()) + ",x";
+        } else {
+            stream += "-3," + node;
+        }
+        stream += "\r\n";
+    }
+    return stream;
+}
+
+namespace {
+
+// The plan with its chapter outline turned into a tree object named by the header.
+BookPlan withChapterTree(const BookPlan& given) {
+    BookPlan plan = given;
+    if (!plan.chapters.isEmpty()) {
+        const auto treeKind = engine::kindNumber(engine::TOggettiHel::shortObj);
+        qint32 index = 0;
+        for (const ObjectPlan& object : plan.objects) {
+            index += object.kind == treeKind ? 1 : 0;
+        }
+        ObjectPlan tree;
+        tree.kind = treeKind;
+        tree.content = chapterStream(plan.chapters);
+        plan.objects.append(tree);
+        plan.headerPatches.prepend(Patch::int32(L::header::PageTreeObject, engine::makeObjectId(treeKind, index)));
+    }
+    return plan;
+}
+
+}  // namespace
+
+Built build(const BookPlan& given) {
+    const BookPlan plan = withChapterTree(given);
     if (plan.kindCount < 0 || plan.kindCount > 255) {
         throw std::invalid_argument("kind count outside 0..255");
     }
@@ -430,7 +474,7 @@ ObjectPlan objectFrom(const QJsonObject& o, const QString& baseDir) {
 
 std::optional<BookPlan> fromJson(const QJsonObject& json, const QString& baseDir, QString* error) {
     try {
-        onlyKeys(json, {"header", "recordSizes", "objects"}, "the book");
+        onlyKeys(json, {"header", "recordSizes", "objects", "chapters"}, "the book");
         BookPlan plan;
         const QJsonObject header = json.value("header").toObject();
         onlyKeys(header, {"magic", "title", "version", "kindCount", "bookVersion", "summaryPage", "coverPage", "set"},
@@ -468,6 +512,9 @@ std::optional<BookPlan> fromJson(const QJsonObject& json, const QString& baseDir
         }
         for (const QJsonValue& object : json.value("objects").toArray()) {
             plan.objects.append(objectFrom(object.toObject(), baseDir));
+        }
+        for (const QJsonValue& line : json.value("chapters").toArray()) {
+            plan.chapters.append(text(line, "a chapter outline line"));
         }
         return plan;
     } catch (const std::exception& e) {

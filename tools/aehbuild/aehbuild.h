@@ -93,6 +93,10 @@ struct BookPlan {
     std::array<int, engine::KindCount> recordSizes = filled(-1);  // -1: the current layout's size
     QList<Patch> headerPatches;
     QList<ObjectPlan> objects;  // an object's index is its place among the objects of its kind
+    // The page chapter tree as an outline, one node per line, two blanks per level:
+    // "= title" the book root, "#N" page N, any other text a chapter. When given, the book
+    // gets a kind-11 tree object (after the listed ones) that the header names.
+    QList<QByteArray> chapters;
 
     static std::array<int, engine::KindCount> filled(int value) {
         std::array<int, engine::KindCount> sizes{};
@@ -118,6 +122,8 @@ struct Built {
 };
 
 Built build(const BookPlan& plan);
+// The stored chapter tree stream of an outline (see BookPlan::chapters).
+QByteArray chapterStream(const QList<QByteArray>& outline);
 
 // A description in JSON (see docs/aeh-format.md); relative "contentFile" paths are taken
 // from baseDir. Answers nothing and sets `error` when the description is not understood.
