@@ -144,6 +144,7 @@ void TAEHFrame::placeChildren() {
     const std::vector<ChildPlace> places = PlaceChildren(rect(), barBetween_, records, arrangement);
     for (size_t i = 0; i < children_.size(); ++i) {
         children_[i]->setGeometry(places[i].frame);
+        children_[i]->Relayout();  // a hidden frame hears of no resize
         if (TAEHSplit* bar = children_[i]->splitterAfter_) {
             bar->setGeometry(places[i].splitter);
             bar->setVisible(!places[i].splitter.isEmpty());
@@ -173,6 +174,10 @@ void TAEHFrame::barReleased(TWZdSplit* bar) {
 
 void TAEHFrame::resizeEvent(QResizeEvent* event) {
     TAEHFramePanel::resizeEvent(event);
+    Relayout();
+}
+
+void TAEHFrame::Relayout() {
     inner_->setGeometry(rect());
     placePage();
     if (children_.empty()) {

@@ -75,6 +75,8 @@ public:
     void ApplyFrameRecord();
     // Sizes the children from their records (working sizes) and places them.
     void ArrangeChildFrames();
+    // Places the inner panel, the page and the children for the frame's current size.
+    void Relayout();
     // The child sizes along the arranging axis as last placed.
     std::vector<int> ChildSizes() const { return sizes_; }
 
