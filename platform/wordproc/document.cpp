@@ -414,6 +414,13 @@ std::unique_ptr<Document> Document::fromPackage(Package package, const QString& 
         throw DocumentError(QStringLiteral("%1: the main document part has no body").arg(fullName));
     }
     impl->buildIndex();
+    // The package's own lists of parts are read again when a property part is added.
+    for (const char* part : {"[Content_Types].xml", "_rels/.rels"}) {
+        if (impl->package.has(part)) {
+            pugi::xml_document check;
+            parse(check, impl->package.part(part), fullName, part);
+        }
+    }
     if (impl->package.has(kCustomPart)) {
         pugi::xml_document custom;
         parse(custom, impl->package.part(kCustomPart), fullName, kCustomPart);
@@ -539,7 +546,9 @@ Package Document::package() const {
 
         // The package must name the part: a content type and a relationship from its root.
         pugi::xml_document types;
-        parse(types, package.part("[Content_Types].xml"), fullName_, "[Content_Types].xml");
+        if (package.has("[Content_Types].xml")) {
+            parse(types, package.part("[Content_Types].xml"), fullName_, "[Content_Types].xml");
+        }
         pugi::xml_node typesRoot = types.child("Types");
         if (!typesRoot) {
             typesRoot = types.append_child("Types");
@@ -552,7 +561,9 @@ Package Document::package() const {
             package.setPart("[Content_Types].xml", serialise(types));
         }
         pugi::xml_document rels;
-        parse(rels, package.part("_rels/.rels"), fullName_, "_rels/.rels");
+        if (package.has("_rels/.rels")) {
+            parse(rels, package.part("_rels/.rels"), fullName_, "_rels/.rels");
+        }
         pugi::xml_node relsRoot = rels.child("Relationships");
         if (!relsRoot) {
             relsRoot = rels.append_child("Relationships");
