@@ -118,7 +118,24 @@ struct Document::Impl {
         placeParagraphs();
     }
 
+    // The main text in one piece, made again after edits.
+    const QString& joined() const {
+        if (!joinedValid) {
+            joinedText.clear();
+            joinedText.reserve(totalLength);
+            for (const Paragraph& paragraph : paragraphs) {
+                joinedText += paragraph.text;
+                joinedText += QChar('\r');
+            }
+            joinedValid = true;
+        }
+        return joinedText;
+    }
+    mutable QString joinedText;
+    mutable bool joinedValid = false;
+
     void placeParagraphs() {
+        joinedValid = false;
         int position = 0;
         for (Paragraph& paragraph : paragraphs) {
             paragraph.start = position;
@@ -304,6 +321,32 @@ struct Document::Impl {
             updated += old.mid(cutTo);
             setElementText(segment.node, updated);
         }
+        if (!placed && !replacement.isEmpty()) {
+            insertAt(paragraph, from, replacement);
+        }
+    }
+
+    // Typed text at an offset: into the text element that holds the offset (the one
+    // before it at a boundary, so typing goes on in the format of what precedes), or a
+    // new run when the paragraph has no text yet.
+    void insertAt(Paragraph& paragraph, int offset, const QString& text) {
+        const Segment* target = nullptr;
+        for (const Segment& segment : paragraph.segments) {
+            if (segment.editable && segment.start <= offset && offset <= segment.start + segment.length) {
+                target = &segment;
+                if (offset < segment.start + segment.length) {
+                    break;
+                }
+            }
+        }
+        if (target) {
+            const QString old = elementText(target->node);
+            const int at = offset - target->start;
+            setElementText(target->node, old.left(at) + text + old.mid(at));
+            return;
+        }
+        pugi::xml_node run = paragraph.node.append_child("w:r");
+        setElementText(run.append_child("w:t"), text);
     }
 };
 
@@ -371,6 +414,13 @@ std::unique_ptr<Document> Document::fromPackage(Package package, const QString& 
         throw DocumentError(QStringLiteral("%1: the main document part has no body").arg(fullName));
     }
     impl->buildIndex();
+    // The package's own lists of parts are read again when a property part is added.
+    for (const char* part : {"[Content_Types].xml", "_rels/.rels"}) {
+        if (impl->package.has(part)) {
+            pugi::xml_document check;
+            parse(check, impl->package.part(part), fullName, part);
+        }
+    }
     if (impl->package.has(kCustomPart)) {
         pugi::xml_document custom;
         parse(custom, impl->package.part(kCustomPart), fullName, kCustomPart);
@@ -496,7 +546,9 @@ Package Document::package() const {
 
         // The package must name the part: a content type and a relationship from its root.
         pugi::xml_document types;
-        parse(types, package.part("[Content_Types].xml"), fullName_, "[Content_Types].xml");
+        if (package.has("[Content_Types].xml")) {
+            parse(types, package.part("[Content_Types].xml"), fullName_, "[Content_Types].xml");
+        }
         pugi::xml_node typesRoot = types.child("Types");
         if (!typesRoot) {
             typesRoot = types.append_child("Types");
@@ -509,7 +561,9 @@ Package Document::package() const {
             package.setPart("[Content_Types].xml", serialise(types));
         }
         pugi::xml_document rels;
-        parse(rels, package.part("_rels/.rels"), fullName_, "_rels/.rels");
+        if (package.has("_rels/.rels")) {
+            parse(rels, package.part("_rels/.rels"), fullName_, "_rels/.rels");
+        }
         pugi::xml_node relsRoot = rels.child("Relationships");
         if (!relsRoot) {
             relsRoot = rels.append_child("Relationships");
@@ -548,13 +602,7 @@ void Document::saveAs(const QString& path) {
 }
 
 QString Document::content() const {
-    QString result;
-    result.reserve(impl_->totalLength);
-    for (const Paragraph& paragraph : impl_->paragraphs) {
-        result += paragraph.text;
-        result += QChar('\r');
-    }
-    return result;
+    return impl_->joined();
 }
 
 int Document::length() const {
@@ -599,27 +647,52 @@ bool isWordChar(QChar c) {
     return c.isLetterOrNumber() || c == '_';
 }
 
-// Offsets of the matches of `needle` in the paragraph's text that lie in `within`.
-std::vector<int> matchesIn(const Paragraph& paragraph, const QString& needle, const Find& options, TextRange within) {
-    std::vector<int> found;
-    const QString& text = paragraph.text;
-    const int from = std::max(0, within.start - paragraph.start);
-    const int to = std::min(int(text.size()), within.end - paragraph.start);
+struct Match {
+    size_t paragraph;
+    int offset;  // in the paragraph's text
+};
+
+// The matches of `needle` that lie in `within`, each inside one paragraph, searched in
+// the joined main text at once.
+std::vector<Match> matchesIn(const std::vector<Paragraph>& paragraphs, const QString& joined, const QString& needle,
+                             const Find& options, TextRange within) {
+    std::vector<Match> found;
+    const int from = std::max(0, within.start);
+    const int to = std::min(int(joined.size()), within.end);
     if (needle.isEmpty() || from > to) {
         return found;
     }
     const Qt::CaseSensitivity cs = options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // With letter case matched, the needle's first character is looked for alone (a fast
+    // scan) and the rest compared where it stands.
+    const auto next = [&](qsizetype start) -> qsizetype {
+        if (cs == Qt::CaseInsensitive) {
+            return joined.indexOf(needle, start, cs);
+        }
+        const QStringView rest = QStringView(needle).mid(1);
+        for (qsizetype at = joined.indexOf(needle[0], start); at >= 0; at = joined.indexOf(needle[0], at + 1)) {
+            if (at + needle.size() <= joined.size() && QStringView(joined).mid(at + 1, rest.size()) == rest) {
+                return at;
+            }
+        }
+        return -1;
+    };
     qsizetype at = from;
     while (true) {
-        at = text.indexOf(needle, at, cs);
+        at = next(at);
         if (at < 0 || at + needle.size() > to) {
             return found;
         }
         const qsizetype after = at + needle.size();
-        const bool whole = !options.matchWholeWord ||
-                           ((at == 0 || !isWordChar(text[at - 1])) && (after >= text.size() || !isWordChar(text[after])));
-        if (whole) {
-            found.push_back(int(at));
+        const bool whole = !options.matchWholeWord || ((at == 0 || !isWordChar(joined[at - 1])) &&
+                                                       (after >= joined.size() || !isWordChar(joined[after])));
+        const auto holder = std::upper_bound(paragraphs.begin(), paragraphs.end(), int(at),
+                                             [](int position, const Paragraph& p) { return position < p.start; });
+        const size_t index = size_t(holder - paragraphs.begin()) - 1;
+        const Paragraph& paragraph = paragraphs[index];
+        const bool inside = after <= paragraph.start + paragraph.text.size();
+        if (whole && inside) {
+            found.push_back({index, int(at) - paragraph.start});
             at = after;
         } else {
             ++at;
@@ -637,44 +710,52 @@ void refuseWildcards(const Find& options) {
 
 std::optional<TextRange> Document::find(const QString& text, const Find& options, TextRange within) const {
     refuseWildcards(options);
-    std::optional<TextRange> last;
-    for (const Paragraph& paragraph : impl_->paragraphs) {
-        const std::vector<int> found = matchesIn(paragraph, text, options, within);
-        if (!found.empty()) {
-            const int at = paragraph.start + (options.forward ? found.front() : found.back());
-            if (options.forward) {
-                return TextRange{at, at + int(text.size())};
-            }
-            last = TextRange{at, at + int(text.size())};
-        }
+    const std::vector<Match> found = matchesIn(impl_->paragraphs, impl_->joined(), text, options, within);
+    if (found.empty()) {
+        return std::nullopt;
     }
-    return last;
+    const Match& match = options.forward ? found.front() : found.back();
+    const int at = impl_->paragraphs[match.paragraph].start + match.offset;
+    return TextRange{at, at + int(text.size())};
 }
 
 int Document::replaceAll(const QString& text, const QString& replacement, const Find& options, TextRange within) {
     refuseWildcards(options);
-    int count = 0;
-    bool moved = false;
-    for (Paragraph& paragraph : impl_->paragraphs) {
-        const std::vector<int> found = matchesIn(paragraph, text, options, within);
-        if (found.empty()) {
-            continue;
+    const std::vector<Match> found = matchesIn(impl_->paragraphs, impl_->joined(), text, options, within);
+    // From the last match back, so earlier offsets stay valid and nothing inserted is
+    // looked at again; each changed paragraph is read again once.
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        Paragraph& paragraph = impl_->paragraphs[it->paragraph];
+        impl_->replaceIn(paragraph, it->offset, it->offset + int(text.size()), replacement);
+        if (std::next(it) == found.rend() || std::next(it)->paragraph != it->paragraph) {
+            impl_->reindex(paragraph);
         }
-        // From the last match back, so earlier offsets stay valid and nothing inserted
-        // is looked at again.
-        for (auto it = found.rbegin(); it != found.rend(); ++it) {
-            impl_->replaceIn(paragraph, *it, *it + int(text.size()), replacement);
-        }
-        count += int(found.size());
-        impl_->reindex(paragraph);
-        moved = true;
     }
-    if (moved) {
+    const int count = int(found.size());
+    if (count > 0) {
         impl_->placeParagraphs();
         selection_->setRange(selection_->start(), selection_->end());
         touch();
     }
     return count;
+}
+
+bool Document::replaceRange(TextRange range, const QString& text) {
+    for (Paragraph& paragraph : impl_->paragraphs) {
+        const int end = paragraph.start + int(paragraph.text.size());
+        if (range.start >= paragraph.start && range.start <= end) {
+            if (range.end > end || range.end < range.start) {
+                return false;  // paragraphs are not joined or split here
+            }
+            impl_->replaceIn(paragraph, range.start - paragraph.start, range.end - paragraph.start, text);
+            impl_->reindex(paragraph);
+            impl_->placeParagraphs();
+            selection_->setRange(range.start + int(text.size()), range.start + int(text.size()));
+            touch();
+            return true;
+        }
+    }
+    return false;
 }
 
 QStringList Document::bookmarkNames() const {

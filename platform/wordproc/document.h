@@ -139,6 +139,12 @@ public:
     // returns how many were replaced.
     int replaceAll(const QString& text, const QString& replacement, const Find& options, TextRange within);
 
+    // Replaces a range inside one paragraph by text (typing, deleting); the text keeps
+    // the format of the run it goes into. False, with nothing changed, for a range that
+    // crosses a paragraph end. Line breaks and tabs in the text become break and tab
+    // marks.
+    bool replaceRange(TextRange range, const QString& text);
+
     // Bookmarks in the order their starts appear.
     QStringList bookmarkNames() const;
     std::optional<TextRange> bookmarkRange(const QString& name) const;

@@ -1,19 +1,34 @@
 #include "platform/wordproc/host_window.h"
 
 #include "platform/wordproc/application.h"
+#include "platform/wordproc/document.h"
 
 #include <QAction>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
 
 namespace platform::wordproc {
 
 HostWindow::HostWindow(Application& application, QWidget* parent) : QMainWindow(parent), application_(application) {
     setObjectName("HostWindow");
-    auto* page = new QPlainTextEdit(this);
-    page->setObjectName("Document");
-    setCentralWidget(page);
+    page_ = new QTextEdit(this);
+    page_->setObjectName("Document");
+    page_->setAcceptRichText(false);
+    page_->setEnabled(false);
+    setCentralWidget(page_);
+    connect(&application, &Application::documentsChanged, this, &HostWindow::showActiveDocument, Qt::QueuedConnection);
+    connect(page_->document(), &QTextDocument::contentsChange, this, &HostWindow::pageEdited);
+    connect(page_, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (!filling_ && shown_) {
+            const QTextCursor cursor = page_->textCursor();
+            shown_->selection().setRange(cursor.selectionStart(), cursor.selectionEnd());
+        }
+    });
+    showActiveDocument();
     resize(760, 520);
     auto applyCaption = [this](const QString& caption) {
         setWindowTitle(caption.isEmpty() ? defaultCaption() : caption);
@@ -23,6 +38,54 @@ HostWindow::HostWindow(Application& application, QWidget* parent) : QMainWindow(
     // Buttons change in batches; one rebuild after the batch is enough.
     connect(application.menuBar(), &CommandBar::changed, this, &HostWindow::rebuildMenuBar, Qt::QueuedConnection);
     rebuildMenuBar();
+}
+
+void HostWindow::showActiveDocument() {
+    Document* document = application_.activeDocument();
+    filling_ = true;
+    page_->clear();
+    shown_ = document;
+    page_->setEnabled(document != nullptr);
+    if (document) {
+        QTextCursor cursor(page_->document());
+        bool first = true;
+        for (const auto& paragraph : document->formattedParagraphs()) {
+            if (!first) {
+                cursor.insertBlock();
+            }
+            first = false;
+            for (const Document::Run& run : paragraph) {
+                QTextCharFormat format;
+                format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+                format.setFontItalic(run.italic);
+                format.setFontUnderline(run.underline);
+                // A line break inside a paragraph shows as one.
+                cursor.insertText(QString(run.text).replace(QChar('\v'), QChar(0x2028)), format);
+            }
+        }
+        // Both count one position per paragraph end, so document positions are page positions.
+        QTextCursor selection(page_->document());
+        selection.setPosition(document->selection().start());
+        selection.setPosition(document->selection().end(), QTextCursor::KeepAnchor);
+        page_->setTextCursor(selection);
+        page_->setFocus();
+    }
+    filling_ = false;
+}
+
+void HostWindow::pageEdited(int position, int removed, int added) {
+    if (filling_ || !shown_) {
+        return;
+    }
+    QTextCursor typed(page_->document());
+    typed.setPosition(position);
+    typed.setPosition(position + added, QTextCursor::KeepAnchor);
+    QString text = typed.selectedText();  // paragraph ends as U+2029, line breaks as U+2028
+    const bool splits = text.contains(QChar(0x2029));
+    text.replace(QChar(0x2028), QChar('\n'));
+    if (splits || !shown_->replaceRange({position, position + removed}, text)) {
+        QTimer::singleShot(0, this, &HostWindow::showActiveDocument);
+    }
 }
 
 void HostWindow::rebuildMenuBar() {

@@ -1,12 +1,17 @@
 #pragma once
-// The host program's main window: a document area under a menu bar that shows the
-// buttons of the application's "Menu Bar" command bar, titled with its caption.
+// The host program's main window: the active document as formatted text the user can
+// type into, under a menu bar that shows the buttons of the application's "Menu Bar"
+// command bar, titled with its caption.
 
 #include <QMainWindow>
+#include <QPointer>
+
+class QTextEdit;
 
 namespace platform::wordproc {
 
 class Application;
+class Document;
 
 class HostWindow : public QMainWindow {
     Q_OBJECT
@@ -15,10 +20,21 @@ public:
 
     static QString defaultCaption() { return QStringLiteral("Word Processor"); }
 
+    // The page showing the active document.
+    QTextEdit* page() const { return page_; }
+
 private:
     void rebuildMenuBar();
+    // Shows the active document as formatted text with the cursor on its selection.
+    void showActiveDocument();
+    // Typing into the page changes the document; a change the document cannot take (one
+    // that joins or splits paragraphs) is undone by showing the document again.
+    void pageEdited(int position, int removed, int added);
 
     Application& application_;
+    QTextEdit* page_;
+    QPointer<Document> shown_;
+    bool filling_ = false;
 };
 
 }  // namespace platform::wordproc

@@ -190,12 +190,15 @@ TEST(DocumentPackage, DamagedFilesAreRefusedWithTheirName) {
     brokenXml.setPart("word/document.xml", "<w:document><w:body><w:p>");
     Package brokenProps = Document::packageWithBody(P.arg("x"));
     brokenProps.setPart("docProps/custom.xml", "<Properties><property");
+    Package brokenTypes = Document::packageWithBody(P.arg("x"));
+    brokenTypes.setPart("[Content_Types].xml", "<Types><Default Extension=\"xml\"");
     const std::vector<std::pair<QString, QString>> cases = {
         {dir + "/missing.doc", "does not exist"},
         {write("text.doc", "just some text, not a package"), "not a word-processing package"},
         {write("nomain.doc", noMain.toBytes()), "no main document part"},
         {write("broken.doc", brokenXml.toBytes()), "word/document.xml is damaged"},
         {write("props.doc", brokenProps.toBytes()), "docProps/custom.xml is damaged"},
+        {write("types.doc", brokenTypes.toBytes()), "[Content_Types].xml is damaged"},
     };
     for (const auto& [path, cause] : cases) {
         SCOPED_TRACE(path.toStdString());

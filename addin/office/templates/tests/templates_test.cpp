@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
 
 using namespace addin;
 using namespace addin::office;
@@ -60,10 +59,7 @@ protected:
         QDir().mkpath(reg.PersonalTemplatesFolder + "/3");
         QDir().mkpath(reg.UserDocumentsFolder + "/3");
     }
-    void TearDown() override {
-        ::chmod((modRegistry().UserDocumentsFolder + "/3").toLocal8Bit().constData(), 0700);
-        resetState();
-    }
+    void TearDown() override { resetState(); }
 
     // Writes template `id` of user 3 with the given body and "Db " keys.
     QString writeTemplate(qint32 id, const QString& body, const QStringList& keys) {
@@ -235,11 +231,12 @@ TEST_F(TemplatesTest, BadTemplatesAndRefusedSavesLeaveNothingOpen) {
     EXPECT_THROW(NewDocumentFromTemplate(number, 10), DocumentError);
     EXPECT_EQ(app_.documentCount(), 0);
 
+    // The user's documents folder is taken by a file: nothing can be saved there.
     const QString folder = modRegistry().UserDocumentsFolder + "/3";
-    ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0500), 0);
-    if (QFileInfo(folder).isWritable()) {
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    }
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     try {
         NewDocumentFromTemplate(number, 9);
         ADD_FAILURE() << "saved into a read-only folder";

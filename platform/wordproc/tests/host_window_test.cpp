@@ -1,0 +1,62 @@
+// The host window shows the active document as formatted text with the cursor on its
+// selection, and typing into it changes the document.
+#include "platform/testsupport/test_env.h"
+#include "platform/wordproc/application.h"
+#include "platform/wordproc/document.h"
+#include "platform/wordproc/host_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+using namespace platform::wordproc;
+
+TEST(HostWindowDocument, ShowsTheActiveDocumentAndTakesTyping) {
+    const QString path = testsupport::scratchDir() + "/shown.doc";
+    Document::fromPackage(
+        Document::packageWithBody(
+            "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Dear </w:t></w:r><w:r><w:t>Ann,</w:t></w:r>"
+            "</w:p><w:p><w:r><w:t>line</w:t><w:br/><w:t>next</w:t></w:r><w:bookmarkStart w:id=\"1\" w:name=\"S\"/>"
+            "<w:bookmarkEnd w:id=\"1\"/></w:p>"),
+        path)
+        ->saveAs(path);
+    Application app;
+    HostWindow window(app);
+    window.show();
+    Document* document = app.openDocument(path);
+    document->selection().setRange(5, 8);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QTextEdit* page = window.page();
+    EXPECT_EQ(page->toPlainText(), "Dear Ann,\nline\nnext");
+    EXPECT_TRUE(page->document()->firstBlock().begin().fragment().charFormat().fontWeight() == QFont::Bold);
+    EXPECT_EQ(page->textCursor().selectionStart(), 5);
+    EXPECT_EQ(page->textCursor().selectionEnd(), 8);
+
+    // Typing over the selection, then at the end of the second paragraph.
+    QTest::keyClicks(page, "Bo");
+    QApplication::processEvents();
+    EXPECT_EQ(document->content(), "Dear Bo,\rline\vnext\r");
+    QTextCursor end = page->textCursor();
+    end.movePosition(QTextCursor::End);
+    page->setTextCursor(end);
+    QTest::keyClicks(page, "!");
+    QApplication::processEvents();
+    EXPECT_EQ(document->content(), "Dear Bo,\rline\vnext!\r");
+    EXPECT_FALSE(document->saved());
+    // A new paragraph is not taken: the page shows the document again.
+    QTest::keyClick(page, Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(document->content(), "Dear Bo,\rline\vnext!\r");
+    EXPECT_EQ(page->toPlainText(), "Dear Bo,\nline\nnext!");
+
+    document->save();
+    EXPECT_EQ(Document::open(path)->content(), "Dear Bo,\rline\vnext!\r");
+    if (qEnvironmentVariableIsSet("TARN_TEST_SHOTS")) {
+        window.grab().save(qEnvironmentVariable("TARN_TEST_SHOTS") + "/host_window.png");
+    }
+}
