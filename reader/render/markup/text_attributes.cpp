@@ -26,6 +26,36 @@ TAEHTextAttributes::FontAt TAEHTextAttributes::GetFontAt(engine::TMyFont& font, 
     return at;
 }
 
+namespace {
+
+SelectionExporter& registeredExporter() {
+    static SelectionExporter exporter;
+    return exporter;
+}
+
+}  // namespace
+
+void SetSelectionExporter(SelectionExporter exporter) {
+    registeredExporter() = std::move(exporter);
+}
+
+QByteArray TAEHTextAttributes::ExportSelection(SelectionForm form) const {
+    const SelectionExporter& exporter = registeredExporter();
+    if (!exporter) {
+        return {};
+    }
+    const ParagraphList& list = box_.paragraphs();
+    const TextPosition start = box_.selectionStart();
+    const TextPosition end = box_.selectionEnd();
+    QByteArray markup;
+    for (int p = qMax(start.paragraph, 0); p <= end.paragraph && p < static_cast<int>(list.size()); ++p) {
+        list[static_cast<size_t>(p)]->WriteMarkupRange(markup, false, p == start.paragraph ? start.character : 0,
+                                                       p == end.paragraph ? end.character : -1);
+    }
+    markup += '\0';
+    return exporter(form, markup, box_.exportText());
+}
+
 bool TAEHTextAttributes::CopyToStream(QIODevice& stream, int mode) const {
     return WriteFormattedText(stream, CopyToFormattedText(box_.paragraphs(), box_.selectionStart(), box_.selectionEnd(),
                                                           mode, box_.bookObjects()));

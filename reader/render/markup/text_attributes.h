@@ -8,7 +8,22 @@
 
 #include <QIODevice>
 
+#include <functional>
+
+namespace engine {
+class TAEHtesto;
+}
+
 namespace render {
+
+// The forms a selection is copied in beside the formatted-text stream.
+enum class SelectionForm { PlainText, Rtf };
+// Writes a selection's markup (its paragraphs and a zero byte) in another form. `text` is
+// the working copy whose marks the markup holds (its book, link objects and control index
+// list), none for a text without a page. The program registers the converters; until it
+// does, a copy carries no RTF and the box's own plain text.
+using SelectionExporter = std::function<QByteArray(SelectionForm form, const QByteArray& markup, engine::TAEHtesto* text)>;
+void SetSelectionExporter(SelectionExporter exporter);
 
 // What a text box offers its text attributes beside its paragraph edits.
 class TextEditTarget : public ParagraphEditTarget {
@@ -20,6 +35,8 @@ public:
     virtual TextPosition selectionEnd() = 0;
     virtual MarkupContext& markupContext() = 0;
     virtual FormattedTextObjects& bookObjects() = 0;
+    // The working copy the text's marks name, for converters; none without a page.
+    virtual engine::TAEHtesto* exportText() { return nullptr; }
     // After a paste: lay the paragraphs from the caret's to the split-off tail out again
     // and select the pasted range.
     virtual void pasted(int firstParagraph, int count) {}
@@ -48,6 +65,11 @@ public:
     FontAt GetFontAt(engine::TMyFont& font, int which) const;
 
     bool CopyToStream(QIODevice& stream, int mode) const;
+    // The selection (first and last paragraph partial) written by the registered converter
+    // in the form asked, ended by a zero byte; empty without a converter.
+    QByteArray ExportSelection(SelectionForm form) const;
+    QByteArray CopyAsText() const { return ExportSelection(SelectionForm::PlainText); }
+    QByteArray CopyAsRtf() const { return ExportSelection(SelectionForm::Rtf); }
     PasteResult PasteFromStream(QIODevice& stream, const QString& undoCaption, bool replaceStyle);
 
     // Cleared by every caret movement and click.

@@ -86,6 +86,7 @@ public:
     QByteArray LeadingContent() override;
     QByteArray TrailingContent() override;
     void StoreContent(const QByteArray& bytes) override;
+    engine::TAEHtesto* SourceText() override { return &text_; }
 
     // --- FormattedTextObjects
     bool serializeLink(qint32 localId, qint32& kind, engine::SerializedObject& object) override;

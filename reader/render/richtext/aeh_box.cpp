@@ -135,6 +135,7 @@ public:
     }
     MarkupContext& markupContext() override { return *box_.bookContext_; }
     FormattedTextObjects& bookObjects() override { return *box_.bookObjects_; }
+    engine::TAEHtesto* exportText() override { return box_.textObject_ ? box_.textObject_->SourceText() : nullptr; }
     void pasted(int firstParagraph, int count) override {
         // The caret's paragraph keeps what was before the caret; the tail split off it
         // follows the pasted paragraphs.
@@ -884,21 +885,41 @@ void TAEHbox::CopyToClipboard() {
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool wrapper = boxFrameSet_ && boxFrameSet_->WrapperMode();
     QByteArray formatted;
-    const bool rich = bookContext_ && bookObjects_ && !(boxFrameSet_ && boxFrameSet_->WrapperMode());
-    if (rich) {
-        QBuffer buffer(&formatted);
-        buffer.open(QIODevice::WriteOnly);
-        if (!textAttributes_->CopyToStream(buffer, 0)) {
-            formatted.clear();
+    QByteArray rtf;
+    if (!wrapper) {
+        if (bookContext_ && bookObjects_) {
+            QBuffer buffer(&formatted);
+            buffer.open(QIODevice::WriteOnly);
+            if (!textAttributes_->CopyToStream(buffer, 0)) {
+                formatted.clear();
+            }
+        }
+        rtf = textAttributes_->CopyAsRtf();
+        if (rtf.endsWith('\0')) {
+            rtf.chop(1);  // other programs read the clipboard's RTF without the closing zero
         }
     }
+    // The converter's plain text has tabs between table cells; without one, the box's own.
+    QByteArray converted = textAttributes_->CopyAsText();
+    const qsizetype zero = converted.indexOf('\0');
+    if (zero >= 0) {
+        converted.truncate(zero);
+    }
+    const QString plain = converted.isEmpty() ? SelectedText()
+                                              : platform::text::decodeCp1252(converted).replace(
+                                                    QStringLiteral("\r\n"), QStringLiteral("\n"));
     TZdClipboard& clipboard = Clipboard();
     clipboard.Open();
     if (!formatted.isEmpty()) {
         clipboard.PutStream(QString::fromLatin1(ObjectsFormat), formatted);
     }
-    clipboard.PutText(SelectedText());
+    if (!rtf.isEmpty()) {
+        clipboard.PutStream(QString::fromLatin1(RichTextFormat), rtf);
+        clipboard.PutStream(QString::fromLatin1(RichTextMimeType), rtf);
+    }
+    clipboard.PutText(plain);
     clipboard.Close();
     QApplication::restoreOverrideCursor();
     reportSelection();

@@ -15,6 +15,10 @@
 
 class QWidget;
 
+namespace engine {
+class TAEHtesto;
+}
+
 namespace render {
 
 class MarkupContext;
@@ -71,6 +75,8 @@ public:
     virtual QByteArray TrailingContent() = 0;
     // Replaces the main content and marks it as the current markup.
     virtual void StoreContent(const QByteArray& bytes) = 0;
+    // The working copy whose marks the text holds, for converters; none by default.
+    virtual engine::TAEHtesto* SourceText() { return nullptr; }
 };
 
 class BoxFrameSet {

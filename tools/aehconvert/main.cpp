@@ -1,0 +1,127 @@
+// aehconvert book.aeh out.rtf|out.txt [--pages 3,4,7]
+// aehconvert --read file.rtf|file.txt
+//
+// The first form exports pages of a book (every page unless --pages names them) as one RTF
+// document or as plain text, by the output's extension. The second reads an RTF or text
+// file as an import would and prints the markup it makes. A book that cannot be opened, a
+// page that is not there or a file that cannot be read or written gives a message naming
+// it and exit code 1.
+
+#include "platform/dialogs/dialogs.h"
+#include "reader/convert/aeh_to_rtf.h"
+#include "reader/convert/aeh_to_txt.h"
+#include "reader/engine/docset/aeh_set.h"
+#include "reader/render/markup/formatted_text.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString& text) {
+    std::fprintf(stderr, "aehconvert: %s\n", text.toLocal8Bit().constData());
+}
+
+int usage() {
+    say(QStringLiteral("usage: aehconvert book.aeh out.rtf|out.txt [--pages 3,4,7]\n"
+                       "       aehconvert --read file.rtf|file.txt"));
+    return 2;
+}
+
+int readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        say(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    engine::TAEHset set;
+    QByteArray markup;
+    if (path.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive)) {
+        convert::TAEHtortf conv;
+        conv.LinkedAEHset = &set;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        conv.ImportStream(bytes, out);
+        QByteArray stream = out.data();
+        QBuffer in(&stream);
+        in.open(QIODevice::ReadOnly);
+        render::FormattedText text;
+        render::ReadFormattedText(in, text);
+        markup = text.markup;
+    } else {
+        markup = convert::TAEHtoTxt::MarkupFromLines(bytes);
+    }
+    std::fwrite(markup.constData(), 1, static_cast<size_t>(markup.size()), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    // Messages go to standard error; questions answer Yes, so a large export runs to its end.
+    platform::dialogs::setHandler([](const platform::dialogs::Request& request) {
+        say(request.text);
+        return platform::dialogs::Reply{request.kind == platform::dialogs::Kind::Question ? platform::dialogs::Button::Yes
+                                                                                         : platform::dialogs::Button::Ok,
+                                        {}};
+    });
+    QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == QStringLiteral("--read")) {
+        return readFile(args[1]);
+    }
+    if (args.size() != 2 && args.size() != 4) {
+        return usage();
+    }
+    const QString bookPath = args[0];
+    const QString outPath = args[1];
+    if (!QFileInfo::exists(bookPath)) {
+        say(QStringLiteral("no such book: %1").arg(bookPath));
+        return 1;
+    }
+    engine::TAEHset set;
+    if (!set.LoadEbookFile(bookPath)) {
+        say(QStringLiteral("cannot open %1").arg(bookPath));
+        return 1;
+    }
+    QList<qint32> pages;
+    if (args.size() == 4) {
+        if (args[2] != QStringLiteral("--pages")) {
+            return usage();
+        }
+        for (const QString& part : args[3].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qint32 page = part.trimmed().toInt(&ok);
+            engine::TAEHtesto* text = ok ? set.GetPage(page) : nullptr;
+            if (!text || text->IsDeleted()) {
+                say(QStringLiteral("%1 has no page %2").arg(bookPath, part.trimmed()));
+                return 1;
+            }
+            pages << page;
+        }
+    } else {
+        for (int i = 0; i < set.GetObjectCount(0); ++i) {
+            engine::TAEHtesto* text = set.GetPage(i);
+            if (text && !text->IsDeleted()) {
+                pages << i;
+            }
+        }
+    }
+    std::unique_ptr<convert::TAEHconv> conv;
+    if (outPath.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive)) {
+        conv = std::make_unique<convert::TAEHtortf>();
+    } else {
+        conv = std::make_unique<convert::TAEHtoTxt>();
+    }
+    conv->LinkedAEHset = &set;
+    conv->ExportFileName = outPath;
+    return conv->ExportPages(pages) ? 0 : 1;
+}
