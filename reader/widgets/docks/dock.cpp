@@ -1217,4 +1217,8 @@ void SaveToolbarLayout(QWidget* form, const QString& key) {
     }
 }
 
+bool SaveToolbarLayoutAtClose(QWidget* form, const QString& key) {
+    return RunGuarded([&] { SaveToolbarLayout(form, key); });
+}
+
 }  // namespace widgets::docks

@@ -3,6 +3,7 @@
 #include "reader/widgets/docks/tests/fixture.h"
 
 #include "platform/registry/registry.h"
+#include "reader/widgets/form.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,21 @@ TEST(ToolbarLayoutRecord, NamelessDockStopsTheSaveAfterEarlierToolbars) {
     EXPECT_TRUE(ini.sectionExists("First"));
     EXPECT_FALSE(ini.sectionExists("Second"));
     EXPECT_FALSE(ini.sectionExists("Third"));
+
+    // At closing the failure goes to the application's handler and the caller goes on.
+    QString reported;
+    SetComponentExceptionHandler([&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            reported = e.what();
+        }
+    });
+    EXPECT_FALSE(SaveToolbarLayoutAtClose(&f.form, "Software\\Test\\closing"));
+    SetComponentExceptionHandler(nullptr);
+    EXPECT_EQ(reported, "DockTo's Name property not set");
+    EXPECT_TRUE(platform::registry::IniKey(platform::registry::Root::CurrentUser, "Software\\Test\\closing")
+                    .sectionExists("First"));
 }
 
 // Six buttons with a separator after the third: 4 + 69 + 6 + 69 + 4 = 152 on one line.
