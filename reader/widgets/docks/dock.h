@@ -133,6 +133,7 @@ private:
     std::vector<RowSize> rows_;
     int arrangeLock_ = 0;
     bool placedByLayout_ = false;
+    bool moving_ = false;
 };
 
 // A form's docks and toolbars, in the order they were made.

@@ -127,7 +127,12 @@ TEST(DockArea, MisuseIsRefusedAndChangesNothing) {
     EXPECT_EQ(bar->DockedTo(), f.top);
     EXPECT_FALSE(f.top->isHidden());
 
-    // An empty dock may change its edge; a toolbar put on its form floats.
+    // A dock may move into a plain control, an empty dock may change its edge, and a
+    // toolbar put on its form floats.
+    f.show();
+    f.right->SetParentControl(&plain);
+    EXPECT_EQ(f.right->parentWidget(), &plain);
+    EXPECT_TRUE(f.right->isVisible());
     f.bottom->SetPosition(TDockPosition::dpRight);
     EXPECT_EQ(f.bottom->Orientation(), 2);
     bar->SetParentControl(&f.form);
