@@ -73,6 +73,8 @@ Step classify(QObject* watched, QEvent* event, QObject* self) {
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
         return watched->isWidgetType() ? Step::Ctrl : Step::Pass;
+    case QEvent::ToolTip:
+        return Step::Swallow;  // no hints while a toolbar is dragged or sized
     case QEvent::ApplicationDeactivate:
         return Step::Cancel;
     case QEvent::Show:

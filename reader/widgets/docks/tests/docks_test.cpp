@@ -39,6 +39,21 @@ TEST(DockArea, MainWindowTopDockMeasures) {
     EXPECT_EQ(first->pos(), QPoint(2, 2));
 }
 
+TEST(DockArea, TransparentBackgroundTakesTheDockColour) {
+    DockForm f;
+    QImage tile(4, 4, QImage::Format_RGB32);
+    tile.fill(Qt::magenta);  // the bottom-left pixel's colour is the one replaced
+    tile.setPixel(1, 1, qRgb(10, 20, 30));
+    f.top->SetBackground(tile);
+    EXPECT_EQ(f.top->PaintedBackground().pixel(0, 0), qRgb(255, 0, 255));
+    f.top->SetBackgroundTransparent(true);
+    EXPECT_EQ(f.top->PaintedBackground().pixel(0, 0), f.top->Color().rgb());
+    EXPECT_EQ(f.top->PaintedBackground().pixel(1, 1), qRgb(10, 20, 30));
+    // The dock keeps its own copy of the picture.
+    tile.fill(Qt::black);
+    EXPECT_EQ(f.top->Background().pixel(0, 0), qRgb(255, 0, 255));
+}
+
 TEST(DockArea, RowAtPositionBoundaries) {
     DockForm f;
     f.dockedToolbar("A", 2, f.top, 0, 0);
