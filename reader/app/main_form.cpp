@@ -215,6 +215,7 @@ void TMainForm::FormShow() {
     setAcceptDrops(true);
     // A help request that came before this showing wins over the command line.
     if (const std::optional<QString> link = help_->TakePending()) {
+        splash_.reset();
         GoToLink(*link);
         BringToFront();
         startupDone_ = true;
@@ -228,7 +229,17 @@ void TMainForm::FormShow() {
         set_->ClearObjects();
         BlankStart();
     }
+    if (splash_ && splashTimer_) splashTimer_->start();
     startupDone_ = true;
+}
+
+void TMainForm::AdoptSplash(std::unique_ptr<QWidget> splash, std::unique_ptr<TickTimer> timer) {
+    splash_ = std::move(splash);
+    splashTimer_ = timer ? std::move(timer) : std::make_unique<QtTickTimer>(1000);
+    splashTimer_->OnTick = [this] {
+        splashTimer_->stop();
+        splash_.reset();
+    };
 }
 
 void TMainForm::BlankStart() {
