@@ -1,6 +1,7 @@
 #include "reader/app/main_form.h"
 
 #include "reader/app/localiser.h"
+#include "reader/app/page_book_view.h"
 #include "reader/app/recent_documents.h"
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
@@ -40,7 +41,7 @@ TMainForm::TMainForm(QStringList arguments, QString programFolder, std::unique_p
       programFolder_(std::move(programFolder)),
       set_(std::make_unique<engine::TAEHset>()),
       toolbars_(toolbars ? std::move(toolbars) : std::make_unique<PlainToolbars>()),
-      view_(view ? std::move(view) : std::make_unique<PlainBookView>()) {
+      view_(view ? std::move(view) : std::make_unique<PageBookView>()) {
     setObjectName(QStringLiteral("mainform"));
     FormCreate();
     help_ = std::make_unique<HelpServer>([this] { HelpTick(); }, std::move(helpTimer));
