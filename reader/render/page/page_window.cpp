@@ -72,7 +72,8 @@ TAEHpage::TAEHpage(QWidget* parent) : QAbstractScrollArea(parent), id_(nextPageI
 }
 
 TAEHpage::~TAEHpage() {
-    UnloadPage();
+    // The frame set may be going away around the window: it is not asked for anything.
+    unload(false);
 }
 
 PageFrameSet* TAEHpage::GetFrameSet() const {
@@ -154,6 +155,10 @@ void TAEHpage::ShowBackground(engine::TAEHoggetto* page) {
 }
 
 void TAEHpage::UnloadPage() {
+    unload(true);
+}
+
+void TAEHpage::unload(bool emptyUndoList) {
     search_.reset();
     if (workingCopy_) {
         // The content control (and with it the box) goes with the working copy's control;
@@ -168,7 +173,7 @@ void TAEHpage::UnloadPage() {
     delete box_.data();
     book_ = nullptr;
     workingCopy_ = nullptr;
-    if (PageFrameSet* frameSet = GetFrameSet()) {
+    if (PageFrameSet* frameSet = emptyUndoList ? GetFrameSet() : nullptr) {
         if (engine::TAEHset* set = frameSet->DocumentSet()) {
             set->UndoList().Clear();
         }

@@ -157,6 +157,7 @@ private:
     };
     void placeContent();
     void applyScrollMode();
+    void unload(bool emptyUndoList);
 
     quint64 id_;
     PageFrameSet* frameSet_ = nullptr;

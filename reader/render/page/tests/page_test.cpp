@@ -56,11 +56,11 @@ aehbuild::ObjectPlan page(const QByteArray& content) {
     return plan;
 }
 
-// A 2 × 2 table of two 50 % columns over the whole width.
-aehbuild::ObjectPlan table() {
+// A table of two 50 % columns over the whole width (two rows unless told).
+aehbuild::ObjectPlan table(int rows = 2) {
     aehbuild::ObjectPlan plan;
     plan.kind = 8;
-    plan.patches = {aehbuild::Patch::byte(L::table::Rows, 2),
+    plan.patches = {aehbuild::Patch::byte(L::table::Rows, rows),
                     aehbuild::Patch::byte(L::table::Columns, 2),
                     aehbuild::Patch::byte(L::table::ColumnModes, 0),
                     aehbuild::Patch::byte(L::table::ColumnModes + 1, 0),
@@ -86,9 +86,10 @@ constexpr const char* TablePage =
 
 class PageTest : public ::testing::Test {
 protected:
-    void open(const QList<aehbuild::ObjectPlan>& objects) {
+    void open(const QList<aehbuild::ObjectPlan>& objects, const QList<aehbuild::Patch>& header = {}) {
         aehbuild::BookPlan plan;
         plan.objects = objects;
+        plan.headerPatches = header;
         plan.objects.append(style("[no style]"));
         plan.objects.append(style("[no style intab]"));
         const QString path = testsupport::scratchDir() + QStringLiteral("/book.aeh");
@@ -277,6 +278,69 @@ TEST_F(PageTest, SearchDescendsIntoCellsAndContinuesAfterASelection) {
     EXPECT_EQ(box->CaretPosition().charIndex, 0);
 }
 
+TEST_F(PageTest, LinkedTextsAreShownButNotSearched) {
+    aehbuild::ObjectPlan main = page(z("<Z S0 >a dog<Z S0 >the cat"));
+    main.patches = {aehbuild::Patch::int32(L::page::FirstSubText, 1), aehbuild::Patch::int32(L::page::SecondSubText, 2)};
+    open({main, page(z("<Z S0 >cat above")), page(z("<Z S0 >cat below"))},
+         {aehbuild::Patch::int32(L::header::FirstSubText, -1), aehbuild::Patch::int32(L::header::SecondSubText, -1)});
+    window->LoadPage(set.GetPage(0));
+    TAEHbox* box = window->ContentBox();
+    ASSERT_EQ(box->Paragraphs().size(), 4u);
+    EXPECT_EQ(box->LeadingCount(), 1);
+    EXPECT_EQ(box->TrailingCount(), 1);
+    EXPECT_EQ(box->Paragraphs()[0]->text, "cat above");
+
+    window->BeginSearch();
+    ASSERT_TRUE(window->FindText(QStringLiteral("cat")));
+    EXPECT_EQ(box->GetSelStart(), std::make_pair(2, 4));
+    window->BeginSearch();
+    window->StartAfterSelection(box, {2, 4}, {2, 7});
+    EXPECT_FALSE(window->FindText(QStringLiteral("cat")));
+
+    // Saving writes the page's own text only.
+    ASSERT_TRUE(box->SaveToObject());
+    EXPECT_EQ(window->WorkingCopy()->ContentBytes(), z("<Z S0 >a dog<Z S0 >the cat"));
+}
+
+TEST_F(PageTest, NamedElementsAreListedOnceInTextOrderWithCells) {
+    aehbuild::ObjectPlan logo;
+    logo.kind = 16;
+    logo.fields = {{"name", "Logo"}};
+    aehbuild::ObjectPlan inner = logo;
+    inner.fields = {{"name", "Inner"}};
+    aehbuild::ObjectPlan field;
+    field.kind = 20;
+    field.subtype = 1;
+    field.title = "Field1";
+    open({page(z("<Z S0 ><$10000000> and <$14000000><Z S0 ><$08000000><Z S1 ><$10000001><T><Z S1 ><T>"
+                 "<Z S0 >again <$10000000>")),
+          table(1), logo, inner, field});
+    window->LoadPage(set.GetPage(0));
+    ASSERT_NE(window->Book(), nullptr);
+    QList<QByteArray> names;
+    for (const NamedObject& named : ListNamedObjects(*window->ContentBox(), *window->Book())) {
+        names << named.name;
+    }
+    // The second mark of the image is a copy of its own on the page, with the same name.
+    EXPECT_EQ(names, (QList<QByteArray>{"logo", "field1", "inner", "logo"}));
+
+    TAEHbox* box = window->ContentBox();
+    box->FitToText(3, 4);
+    EXPECT_EQ(box->geometry(), QRect(3, 4, box->Layout().NeededWidth(), box->TextHeight()));
+}
+
+TEST_F(PageTest, MissingAnchorIsReportedOnlyWhileEditing) {
+    open({page(z("<Z S0 >x"))});
+    window->LoadPage(set.GetPage(0));
+    EXPECT_FALSE(window->JumpToAnchor(9));
+    window->SetReadOnly(false);
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expect(platform::dialogs::Kind::Warning);
+    EXPECT_FALSE(window->JumpToAnchor(9));
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].text, QStringLiteral("Anchor not found: a9"));
+}
+
 TEST_F(PageTest, AnchorsAndStartLinks) {
     open({page(z(TablePage)), table()});
     window->LoadPage(set.GetPage(0));
@@ -291,6 +355,9 @@ TEST_F(PageTest, AnchorsAndStartLinks) {
     ASSERT_TRUE(window->JumpToAnchor(2));
     EXPECT_EQ(box->GetSelStart(), std::make_pair(1, 0));
     EXPECT_FALSE(box->HasSelection());
+    box->SelectObject(grid);
+    EXPECT_TRUE(box->HasSelection());
+    EXPECT_EQ(box->GetSelEnd(), std::make_pair(1, 1));
 
     window->AddStartLink(grid, 0x01000003);
     window->FollowStartLinks();
