@@ -8,6 +8,7 @@
 #include "tools/aehbuild/aehbuild.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,38 @@ TEST_F(PageTest, ScrollModesShowOrHideTheBars) {
     page.SetScrollMode(0);
     page.SetScrollMode(7);
     EXPECT_EQ(page.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST(PageBackground, PictureIsTiledFromTheTileAtOrBeforeTheClip) {
+    QImage corner(10, 10, QImage::Format_ARGB32);
+    corner.fill(Qt::transparent);
+    corner.setPixelColor(0, 0, Qt::red);
+    QImage solid(10, 10, QImage::Format_ARGB32);
+    solid.fill(Qt::blue);
+    struct Case {
+        QImage picture;
+        bool opaque;
+        QColor at21;  // inside a tile, away from its corner
+        QColor at20;  // a tile's corner
+    };
+    const Case cases[] = {
+        {corner, false, Qt::green, Qt::red},  // the colour fills first under a see-through picture
+        {solid, true, Qt::blue, Qt::blue},
+        {QImage(), false, Qt::green, Qt::green},  // no picture: the colour alone
+    };
+    for (const Case& c : cases) {
+        QImage target(40, 40, QImage::Format_ARGB32);
+        target.fill(Qt::white);
+        const QRect clip(15, 15, 20, 20);
+        QPainter painter(&target);
+        painter.setClipRect(clip);
+        PaintPageBackground(painter, clip, c.picture, c.opaque, 0x00FF00);
+        painter.end();
+        EXPECT_EQ(target.pixelColor(21, 21), c.at21);
+        EXPECT_EQ(target.pixelColor(20, 20), c.at20);
+        EXPECT_EQ(target.pixelColor(30, 30), c.at20);
+        EXPECT_EQ(target.pixelColor(5, 5), QColor(Qt::white));  // outside the clip
+    }
 }
 
 TEST(PageMatch, WholeWordsAndCase) {
