@@ -137,7 +137,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens by an ODBC connection string: "DSN=CarrowTesselAddIn", or "DSN=...;UID=...",
-    // or a driver string. Raises an error (the driver's messages) when that fails.
+    // or a driver string. Raises an error when that fails: its first description names the
+    // data source, driver and database, the cause found (driver not installed, folder
+    // missing or read-only, ...) and the driver's own message.
     void open(const QString& connectionString);
     void close();
     int state() const;
@@ -163,6 +165,7 @@ public:
 private:
     struct Handles;
     [[noreturn]] void raise(short handleType, void* handle, const QString& what);
+    void requireStandardStrings(const QString& connectionString);
     void endTrans(bool commit);
 
     std::unique_ptr<Handles> h_;

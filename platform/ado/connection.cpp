@@ -1,4 +1,5 @@
 #include "platform/ado/ado.h"
+#include "platform/ado/data_sources.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -318,14 +319,19 @@ void Connection::open(const QString& connectionString) {
                                            static_cast<SQLSMALLINT>(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
     if (!succeeded(rc)) {
         errors_ = diagnostics(SQL_HANDLE_DBC, h_->dbc);
-        if (errors_.empty()) {
-            errors_.push_back(
-                ErrorRecord{kProviderError,
-                            QStringLiteral("The data source could not be opened: %1").arg(connectionString),
-                            {},
-                            0});
-        }
         h_->release();
+        // Drivers often say little ("connect failed", "Data source name not found"): the
+        // first record names what was opened and the cause found, then the driver's words.
+        QString text = QStringLiteral("Could not open %1").arg(describeConnection(connectionString));
+        if (const QString problem = connectionProblem(connectionString); !problem.isEmpty()) {
+            text += QStringLiteral(": ") + problem;
+        }
+        text += u'.';
+        if (errors_.empty()) {
+            errors_.push_back(ErrorRecord{kProviderError, text, {}, 0});
+        } else {
+            errors_.front().description = text + QStringLiteral(" The driver says: ") + errors_.front().description;
+        }
         throw Error(errors_);
     }
     h_->connected = true;
@@ -339,9 +345,40 @@ void Connection::open(const QString& connectionString) {
         h_->utf8 = true;
     } else if (dbms.contains(u"postgres", Qt::CaseInsensitive)) {
         h_->dialect = Dialect::PostgreSQL;
+        requireStandardStrings(connectionString);
     } else {
         h_->dialect = Dialect::Unknown;
     }
+}
+
+// Texts reach SQL as literals with doubled apostrophes. A PostgreSQL server whose
+// administrator turned standard_conforming_strings off would read a backslash in them as
+// an escape, and "x\'); Delete ..." would end the literal early and run the rest. So
+// every session sets it on, and a session where it did not take is refused.
+void Connection::requireStandardStrings(const QString& connectionString) {
+    QString setting;
+    try {
+        execute(QStringLiteral("SET standard_conforming_strings = on"));
+        Recordset shown = execute(QStringLiteral("SHOW standard_conforming_strings"));
+        if (!shown.eof()) {
+            setting = shown.field(0).toString();
+        }
+    } catch (const Error&) {
+        // Reported below with the setting as unknown.
+    }
+    if (setting.compare(u"on", Qt::CaseInsensitive) == 0) {
+        return;
+    }
+    errors_.clear();
+    errors_.push_back(ErrorRecord{
+        kProviderError,
+        QStringLiteral("The PostgreSQL server of %1 does not accept standard_conforming_strings = on (it is %2), so "
+                       "texts could not be passed to it safely; the connection was closed.")
+            .arg(describeConnection(connectionString), setting.isEmpty() ? QStringLiteral("unknown") : setting),
+        {},
+        0});
+    h_->release();
+    throw Error(errors_);
 }
 
 void Connection::close() {

@@ -32,6 +32,17 @@ struct RegistrationResult {
 RegistrationResult registerDataSource(const QString& name, const QString& driver,
                                       const std::vector<std::pair<QString, QString>>& attributes);
 
+// What a connection string opens, for messages: the data source, its driver and its
+// database (file or server), with what a named data source registers filled in, e.g.
+// data source "CarrowTesselAddIn" (driver "SQLite3", database "/home/u/duruduz.sqlite").
+QString describeConnection(const QString& connectionString);
+
+// Why a connection string cannot be opened, as far as the driver manager's settings and
+// the file system tell: a driver that is not installed, a data source that is not
+// registered, a database file whose folder is missing, is a file or cannot be written.
+// Empty when nothing is found.
+QString connectionProblem(const QString& connectionString);
+
 // Removes a user data source. False when there was none or it could not be removed.
 bool removeDataSource(const QString& name);
 

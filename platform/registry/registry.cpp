@@ -13,6 +13,9 @@ using detail::splitPath;
 std::optional<Key> Key::open(Root root, const QString& path, bool create) {
     QStringList stored;  // the names as the store spells them
     const QStringList names = splitPath(path);
+    if (names.size() > detail::kMaxKeyDepth) {
+        return std::nullopt;
+    }
     const bool found = access(root, create, [&](Node& tree) {
         Node* node = &tree;
         for (const QString& name : names) {

@@ -23,7 +23,7 @@ bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool hasControlCharacters(const QString& name) {
+bool hasControlCharacters(QStringView name) {
     for (const QChar ch : name) {
         if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) {
             return true;
@@ -50,24 +50,24 @@ const char* rootName(Root root) {
 // "Name"="text with \" and \\ escaped"
 // "Count"=int:42
 
-QString quote(const QString& text) {
-    QString out = "\"";
+void appendQuoted(QString& out, QStringView text) {
+    out += '"';
     for (const QChar ch : text) {
         switch (ch.unicode()) {
             case '\\':
-                out += "\\\\";
+                out += QLatin1String("\\\\");
                 break;
             case '"':
-                out += "\\\"";
+                out += QLatin1String("\\\"");
                 break;
             case '\n':
-                out += "\\n";
+                out += QLatin1String("\\n");
                 break;
             case '\r':
-                out += "\\r";
+                out += QLatin1String("\\r");
                 break;
             case '\t':
-                out += "\\t";
+                out += QLatin1String("\\t");
                 break;
             default:
                 if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) {
@@ -77,11 +77,11 @@ QString quote(const QString& text) {
                 }
         }
     }
-    return out + "\"";
+    out += '"';
 }
 
 // Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote.
-bool unquote(const QString& line, qsizetype& pos, QString& out) {
+bool unquote(QStringView line, qsizetype& pos, QString& out) {
     if (pos >= line.size() || line[pos] != '"') {
         return false;
     }
@@ -132,76 +132,81 @@ bool unquote(const QString& line, qsizetype& pos, QString& out) {
     return false;
 }
 
-void writeNode(const Node& node, const QString& path, QString& out) {
-    // Every key gets its header, so keys without values survive a reload.
-    out += '[' + path + "]\n";
-    for (const NamedValue& v : node.values) {
-        out += quote(v.name) + '=';
-        if (const auto* text = std::get_if<QString>(&v.value)) {
-            out += quote(*text);
-        } else {
-            out += "int:" + QString::number(std::get<qint64>(v.value));
+// Pre-order, children in creation order, without recursion: one frame per open level
+// and one path buffer cut back to the parent's length before each child.
+void writeTree(const Node& root, QString& out) {
+    struct Frame {
+        const Node* node;
+        size_t next;
+        qsizetype pathLength;
+    };
+    QString path;
+    std::vector<Frame> open;
+    const auto enter = [&](const Node& node) {
+        // Every key gets its header, so keys without values survive a reload.
+        out += '[';
+        out += path;
+        out += QLatin1String("]\n");
+        for (const NamedValue& v : node.values) {
+            appendQuoted(out, v.name);
+            out += '=';
+            if (const auto* text = std::get_if<QString>(&v.value)) {
+                appendQuoted(out, *text);
+            } else {
+                out += QLatin1String("int:");
+                out += QString::number(std::get<qint64>(v.value));
+            }
+            out += '\n';
         }
-        out += '\n';
-    }
-    for (const auto& child : node.children) {
-        writeNode(*child, path.isEmpty() ? child->name : path + '\\' + child->name, out);
-    }
-}
-
-QByteArray serialise(const Node& root, Root which) {
-    QString out = QString("; Carrow Tessel registry store: %1\n").arg(rootName(which));
-    writeNode(root, {}, out);
-    return out.toUtf8();
-}
-
-// Parses the text into `root`. Answers the number of the first line that could not be
-// read (0 when all could); every readable line is taken whatever comes before it.
-int parse(const QByteArray& bytes, Node& root) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    int firstBad = decoder.hasError() ? 1 : 0;
-    Node* current = nullptr;
-    const QStringList lines = text.split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith('\r')) {
-            line.chop(1);
-        }
-        const QString trimmed = line.trimmed();
-        bool ok = true;
-        if (trimmed.isEmpty() || trimmed.startsWith(';')) {
+        open.push_back({&node, 0, path.size()});
+    };
+    enter(root);
+    while (!open.empty()) {
+        Frame& top = open.back();
+        if (top.next == top.node->children.size()) {
+            open.pop_back();
             continue;
         }
-        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
-            current = makeNode(root, splitPath(trimmed.mid(1, trimmed.size() - 2)));
-            ok = current != nullptr;
-        } else if (current && trimmed.startsWith('"')) {
-            qsizetype pos = 0;
-            QString name;
-            ok = unquote(trimmed, pos, name) && pos < trimmed.size() && trimmed[pos] == '=';
-            if (ok) {
-                ++pos;
-                QString value;
-                if (trimmed.mid(pos).startsWith("int:")) {
-                    const qint64 number = trimmed.mid(pos + 4).toLongLong(&ok);
-                    if (ok) {
-                        current->setValue(name, number);
-                    }
-                } else if (unquote(trimmed, pos, value) && pos == trimmed.size()) {
-                    current->setValue(name, value);
-                } else {
-                    ok = false;
-                }
-            }
-        } else {
-            ok = false;
+        const Node& child = *top.node->children[top.next++];
+        path.truncate(top.pathLength);
+        if (!path.isEmpty()) {
+            path += '\\';
         }
-        if (!ok && firstBad == 0) {
-            firstBad = i + 1;
+        path += child.name;
+        enter(child);
+    }
+}
+
+// The key a header names, made where missing. Null when the header names a key that
+// cannot be stored (control characters, too deep).
+Node* openHeader(Node& root, QStringView path, std::vector<std::pair<QStringView, Node*>>& previous) {
+    // Checked whole first, so a refused header leaves no keys behind.
+    qsizetype depth = 0;
+    for (const QStringView name : path.tokenize(u'\\', Qt::SkipEmptyParts)) {
+        if (++depth > kMaxKeyDepth || hasControlCharacters(name)) {
+            previous.clear();
+            return nullptr;
         }
     }
-    return firstBad;
+    size_t shared = 0;  // leading names equal to the previous header's
+    bool same = true;
+    Node* node = &root;
+    for (const QStringView name : path.tokenize(u'\\', Qt::SkipEmptyParts)) {
+        if (same && shared < previous.size() && previous[shared].first == name) {
+            node = previous[shared++].second;
+            continue;
+        }
+        if (same) {
+            same = false;
+            previous.resize(shared);
+        }
+        node = node->addChild(name.toString());
+        previous.emplace_back(name, node);
+    }
+    if (same) {
+        previous.resize(shared);
+    }
+    return node;
 }
 
 // ---- file, lock and cache -------------------------------------------------------
@@ -270,7 +275,7 @@ bool save(const QString& path, const Node& tree, Root which, Cached& cached) {
         std::fprintf(stderr, "registry: cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return false;
     }
-    file.write(serialise(tree, which));
+    file.write(serialiseStore(tree, which));
     if (!file.commit()) {
         std::fprintf(stderr, "registry: cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return false;
@@ -303,7 +308,7 @@ bool refresh(const QString& path, Root which, Cached& cached) {
         }
         const QByteArray bytes = file.readAll();
         file.close();
-        if (const int badLine = parse(bytes, tree); badLine != 0) {
+        if (const int badLine = parseStore(bytes, tree); badLine != 0) {
             // Keep the damaged file for inspection and go on with what could be read.
             const QString aside = asideName(path);
             const bool kept = QFile::rename(path, aside);
@@ -326,7 +331,84 @@ bool refresh(const QString& path, Root which, Cached& cached) {
 
 }  // namespace
 
+QByteArray serialiseStore(const Node& root, Root which) {
+    QString out = QString("; Carrow Tessel registry store: %1\n").arg(rootName(which));
+    writeTree(root, out);
+    return out.toUtf8();
+}
+
+int parseStore(const QByteArray& bytes, Node& root) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    int firstBad = decoder.hasError() ? 1 : 0;
+    Node* current = nullptr;
+    // The keys of the previous header: stores list sub-keys after their parent, so most
+    // headers share a leading part with the one before and need no look-up for it.
+    std::vector<std::pair<QStringView, Node*>> previous;
+    const QStringView all(text);
+    qsizetype start = 0;
+    for (int number = 1; start <= all.size(); ++number) {
+        qsizetype end = all.indexOf(u'\n', start);
+        if (end < 0) {
+            end = all.size();
+        }
+        const QStringView trimmed = all.mid(start, end - start).trimmed();
+        start = end + 1;
+        bool ok = true;
+        if (trimmed.isEmpty() || trimmed.startsWith(u';')) {
+            continue;
+        }
+        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
+            current = openHeader(root, trimmed.mid(1, trimmed.size() - 2), previous);
+            ok = current != nullptr;
+        } else if (current && trimmed.startsWith(u'"')) {
+            qsizetype pos = 0;
+            QString name;
+            ok = unquote(trimmed, pos, name) && pos < trimmed.size() && trimmed[pos] == u'=';
+            if (ok) {
+                ++pos;
+                QString value;
+                if (trimmed.mid(pos).startsWith(u"int:")) {
+                    const qint64 number = trimmed.mid(pos + 4).toLongLong(&ok);
+                    if (ok) {
+                        current->setValue(name, number);
+                    }
+                } else if (unquote(trimmed, pos, value) && pos == trimmed.size()) {
+                    current->setValue(name, value);
+                } else {
+                    ok = false;
+                }
+            }
+        } else {
+            ok = false;
+        }
+        if (!ok && firstBad == 0) {
+            firstBad = number;
+        }
+    }
+    return firstBad;
+}
+
+Node::~Node() {
+    std::vector<std::unique_ptr<Node>> pending = std::move(children);
+    while (!pending.empty()) {
+        std::unique_ptr<Node> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& c : node->children) {
+            pending.push_back(std::move(c));
+        }
+        node->children.clear();
+    }
+}
+
+// Few children are searched in turn; past this many they are found through an index,
+// so a key with 100,000 sub-keys opens in linear time.
+constexpr size_t kIndexedChildren = 16;
+
 Node* Node::child(const QString& childName) const {
+    if (!index_.isEmpty()) {
+        return index_.value(childName.toCaseFolded(), nullptr);
+    }
     for (const auto& c : children) {
         if (sameName(c->name, childName)) {
             return c.get();
@@ -340,18 +422,26 @@ Node* Node::addChild(const QString& childName) {
         return existing;
     }
     children.push_back(std::make_unique<Node>());
-    children.back()->name = childName;
-    return children.back().get();
+    Node* added = children.back().get();
+    added->name = childName;
+    if (!index_.isEmpty()) {
+        index_.insert(childName.toCaseFolded(), added);
+    } else if (children.size() > kIndexedChildren) {
+        for (const auto& c : children) {
+            index_.insert(c->name.toCaseFolded(), c.get());
+        }
+    }
+    return added;
 }
 
 bool Node::removeChild(const QString& childName) {
-    for (auto it = children.begin(); it != children.end(); ++it) {
-        if (sameName((*it)->name, childName)) {
-            children.erase(it);
-            return true;
-        }
+    Node* found = child(childName);
+    if (!found) {
+        return false;
     }
-    return false;
+    index_.remove(found->name.toCaseFolded());
+    std::erase_if(children, [found](const std::unique_ptr<Node>& c) { return c.get() == found; });
+    return true;
 }
 
 NamedValue* Node::value(const QString& valueName) {
@@ -397,6 +487,9 @@ Node* findNode(Node& root, const QStringList& names) {
 }
 
 Node* makeNode(Node& root, const QStringList& names) {
+    if (names.size() > kMaxKeyDepth) {
+        return nullptr;
+    }
     for (const QString& name : names) {
         if (hasControlCharacters(name)) {
             return nullptr;

@@ -4,6 +4,7 @@
 
 #include "platform/registry/registry.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -20,10 +21,19 @@ struct NamedValue {
     Value value;
 };
 
+// Keys nested deeper than this are refused; in a stored file they count as damage.
+inline constexpr qsizetype kMaxKeyDepth = 512;
+
 struct Node {
     QString name;                                 // as first written
     std::vector<std::unique_ptr<Node>> children;  // in creation order
     std::vector<NamedValue> values;               // in writing order
+
+    Node() = default;
+    Node(Node&&) = default;
+    Node& operator=(Node&&) = default;
+    // Frees the sub-tree without recursion, so no depth of keys can exhaust the stack.
+    ~Node();
 
     Node* child(const QString& name) const;  // without regard to case
     Node* addChild(const QString& name);
@@ -31,14 +41,23 @@ struct Node {
     NamedValue* value(const QString& name);
     void setValue(const QString& name, Value value);
     bool removeValue(const QString& name);
+
+private:
+    QHash<QString, Node*> index_;  // case-folded name -> child, once there are many
 };
 
 // The key names of a path: "\" separates them, empty names (leading, trailing or doubled
 // separators) are dropped.
 QStringList splitPath(const QString& path);
 Node* findNode(Node& root, const QStringList& names);
-// Creates what is missing on the way. Null when a name cannot be stored (control characters).
+// Creates what is missing on the way. Null when a name cannot be stored (control
+// characters) or the path is deeper than kMaxKeyDepth.
 Node* makeNode(Node& root, const QStringList& names);
+
+// The text form of a store. parseStore answers the number of the first line that could
+// not be read (0 when all could); every readable line is taken whatever comes before it.
+QByteArray serialiseStore(const Node& root, Root which);
+int parseStore(const QByteArray& bytes, Node& root);
 
 // Runs `fn` on the root's tree while holding a lock that every process using the store
 // shares; the tree is first re-read when its file changed on disk. With `write`, the

@@ -442,8 +442,15 @@ void TPropsStore::loadObject(const QMetaProperty& property, const QString& text)
         const QString listSection = section_ + u'.' + KeyName(name);
         const int count = ReadValue(listSection, QStringLiteral("Count"), QStringLiteral("0")).trimmed().toInt();
         if (count <= 0) return;
+        // The count comes from the file: the list ends at the first item the file does not
+        // hold, so a damaged count (say 2,000,000,000) costs no more than the items stored.
+        const QString absent(QChar(0xFFFF));
         QStringList lines;
-        for (int n = 0; n < count; ++n) lines << ReadValue(listSection, QStringLiteral("Item%1").arg(n), QString());
+        for (int n = 0; n < count; ++n) {
+            QString line = ReadValue(listSection, QStringLiteral("Item%1").arg(n), absent);
+            if (line == absent) break;
+            lines << std::move(line);
+        }
         property.write(object_, lines);
         return;
     }

@@ -35,6 +35,26 @@ protected:
     Connection c_;
 };
 
+TEST_P(ConnectionTest, ABackslashNeverEndsALiteralWhateverTheServersDefault) {
+    c_.execute("Insert into t (Name) Values('kept 1')");
+    c_.execute("Insert into t (Name) Values('kept 2')");
+    // A session that starts with backslash escapes in literals, as on a server whose
+    // administrator turned standard_conforming_strings off (SQLite ignores the keyword).
+    Connection session;
+    session.open(db_->connectionString() + ";ConnSettings=SET standard_conforming_strings=off;");
+    const QString typed = R"(x\'); Delete from t; --)";
+    session.execute("Insert into t (Name) Values('" + QString(typed).replace("'", "''") + "')");
+    Recordset rs = c_.execute("Select Name from t order by Id");
+    QStringList names;
+    for (; !rs.eof(); rs.moveNext()) {
+        names << rs["Name"].toString();
+    }
+    EXPECT_EQ(names, (QStringList{"kept 1", "kept 2", typed}));
+    if (GetParam() == Backend::PostgreSQL) {
+        EXPECT_EQ(session.execute("SHOW standard_conforming_strings").field(0).toString(), "on");
+    }
+}
+
 TEST_P(ConnectionTest, ReadsRowsWithFieldsByNameAndTypesAsAdoReportsThem) {
     c_.execute(
         "Insert into t (Name, Memo, Flag, Day, Num, Small) Values('O''Brien', 'long', True, #12/05/2026#, 42, 7)");

@@ -217,3 +217,71 @@ TEST(Registry, ConcurrentProcessesLoseNoUpdate) {
     EXPECT_EQ(key->valueNames().size(), kProcesses * kValues);
     EXPECT_EQ(key->readInteger("P2_39"), 39);
 }
+
+TEST(Registry, KeysNestedTooDeeplyAreRefusedAndCountAsDamage) {
+    const auto nested = [](int depth) {
+        QStringList names;
+        for (int i = 0; i < depth; ++i) {
+            names << "k";
+        }
+        return names.join('\\');
+    };
+    const QString file = detail::storeFilePath(Root::CurrentUser);
+    // The deepest header is far past the limit: reading and freeing it must neither
+    // recurse per level nor keep it.
+    const QByteArray stored = "[Software\\Kept]\n\"Name\"=\"value\"\n[" + nested(200000).toUtf8() + "]\n\"Deep\"=int:1\n[" +
+                              nested(detail::kMaxKeyDepth).toUtf8() + "]\n\"AtLimit\"=int:2\n";
+    writeFile(file, stored);
+
+    testing::internal::CaptureStderr();
+    auto kept = Key::open(Root::CurrentUser, "software\\kept");
+    const std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->readString("name"), "value");
+    EXPECT_NE(messages.find("damaged"), std::string::npos) << messages;
+    const QFileInfoList aside =
+        QFileInfo(file).dir().entryInfoList({QFileInfo(file).fileName() + ".damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(aside.first().filePath()), stored);
+
+    // A key at the limit is kept and saved; one level more is refused through the API.
+    EXPECT_EQ(Key::open(Root::CurrentUser, nested(detail::kMaxKeyDepth))->readInteger("atlimit"), 2);
+    EXPECT_FALSE(Key::open(Root::CurrentUser, nested(detail::kMaxKeyDepth + 1), true));
+    auto deepest = Key::open(Root::CurrentUser, nested(detail::kMaxKeyDepth));
+    ASSERT_TRUE(deepest->writeInteger("Saved", 3));
+    EXPECT_EQ(QFileInfo(file).dir().entryList({"*.damaged-*"}, QDir::Files).size(), 1);
+    EXPECT_TRUE(readFile(file).contains("\"Saved\"=int:3"));
+}
+
+TEST(Registry, AnyDepthOfTreeIsFreedWithoutRecursion) {
+    // Trees only reach this depth in memory; freeing one must still not use a stack frame
+    // per level.
+    auto root = std::make_unique<detail::Node>();
+    detail::Node* node = root.get();
+    for (int i = 0; i < 100000; ++i) {
+        node = node->addChild(QString("K%1").arg(i % 3));
+    }
+    node->setValue("Leaf", qint64(7));
+    EXPECT_EQ(detail::findNode(*root, {"k0", "K1", "k2"}), root->child("K0")->child("k1")->child("K2"));
+    root.reset();
+}
+
+TEST(Registry, ManySiblingsAreFoundWithoutCaseInCreationOrder) {
+    // Past a handful of sub-keys the look-up goes through an index; it must answer as
+    // the plain search does, after a reload and after removals.
+    QByteArray stored;
+    QStringList expected;
+    for (int i = 0; i < 60; ++i) {
+        stored += QString("[Software\\Many\\Key%1]\n\"N\"=int:%1\n").arg(i).toUtf8();
+        expected << QString("Key%1").arg(i);
+    }
+    writeFile(detail::storeFilePath(Root::CurrentUser), stored);
+    EXPECT_EQ(Key::open(Root::CurrentUser, "software\\many\\KEY42")->readInteger("n"), 42);
+    ASSERT_TRUE(Key::remove(Root::CurrentUser, "Software\\Many\\kEy20"));
+    expected.removeAll("Key20");
+    EXPECT_FALSE(Key::exists(Root::CurrentUser, "Software\\Many\\Key20"));
+    ASSERT_TRUE(Key::open(Root::CurrentUser, "Software\\Many\\key20", true));
+    expected << "key20";
+    EXPECT_EQ(Key::open(Root::CurrentUser, "Software\\Many")->subKeyNames(), expected);
+    EXPECT_EQ(Key::open(Root::CurrentUser, "SOFTWARE\\MANY\\KEY59")->path(), "Software\\Many\\Key59");
+}

@@ -253,6 +253,35 @@ TEST(PropsStore, StringListWithCountZeroKeepsItsLines) {
     EXPECT_EQ(memory.at("S.Sample1_Lines", "Count"), "<none>");
 }
 
+TEST(PropsStore, AStringListIsNoLongerThanTheItemsStored) {
+    struct Case {
+        const char* count;
+        QStringList stored;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"2000000000", {"a", "b"}, {"a", "b"}},
+        {"2", {"a", "b", "c"}, {"a", "b"}},
+        {"3", {"", "b"}, {"", "b"}},
+        {"-2000000000", {"a"}, {"kept"}},
+    };
+    for (const Case& c : cases) {
+        MemoryValues memory;
+        TPropsStore store;
+        store.setSection("S");
+        memory.attach(store);
+        Forms forms;
+        forms.sample->Lines = QStringList{"kept"};
+        memory.values[MemoryValues::id("S.Sample1_Lines", "Count")] = c.count;
+        for (qsizetype n = 0; n < c.stored.size(); ++n) {
+            memory.values[MemoryValues::id("S.Sample1_Lines", QString("Item%1").arg(n))] = c.stored[n];
+        }
+        TStoredProps lines = forms.list({"Lines"});
+        store.ReadComponentProps(forms.form.get(), lines);
+        EXPECT_EQ(forms.sample->Lines, c.expected) << c.count;
+    }
+}
+
 TEST(PropsStore, WithoutEventsNothingIsWrittenAndValuesReadEmpty) {
     Forms forms;
     Sample& s = *forms.sample;

@@ -65,6 +65,23 @@ TEST_P(LogWriterTest, ALineBeforeAnyTopicHasTopicZeroAndTopicsKeepTheirDataSet) 
     EXPECT_EQ(rs["Topic"].toString(), "'quoted topic'");
 }
 
+TEST_P(LogWriterTest, PlaceholdersInTheTextAreStoredAsTyped) {
+    for (const QString text : {"rebate %1", "rebate %4", "%2 of %3 %%1 %L1 %99"}) {
+        const qint32 topic = WriteLog(connection(), 6, "topic " + text, true, 0);
+        WriteLog(connection(), 6, text, false, 3);
+        Recordset topics = connection().execute(QStringLiteral("Select * from Logging where Id = %1").arg(topic));
+        ASSERT_EQ(topics.recordCount(), 1);
+        EXPECT_EQ(topics["Topic"].toString(), "topic " + text);
+        EXPECT_EQ(topics["User_Id"].toInt(), 6);
+        Recordset lines =
+            connection().execute(QStringLiteral("Select * from LoggingDetails where Topic_Id = %1").arg(topic));
+        ASSERT_EQ(lines.recordCount(), 1);
+        EXPECT_EQ(lines["LineMessage"].toString(), text);
+        EXPECT_EQ(lines["Indent"].toInt(), 3);
+        EXPECT_EQ(lines["User_Id"].toInt(), 6);
+    }
+}
+
 TEST_P(LogWriterTest, AFailingWriteRaisesAndKeepsTheTopic) {
     const qint32 topic = WriteLog(connection(), 1, "Backup", true, 0);
     connection().execute("Drop table LoggingDetails");
