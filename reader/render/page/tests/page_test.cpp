@@ -32,7 +32,7 @@ public:
     quint64 FrameSetId() const override { return 77; }
     bool ActivePreview() const override { return activePreview; }
     SearchOptions CurrentSearchOptions() const override { return options; }
-    void FollowLink(const PageLinkRequest& request) override { links.push_back(request); }
+    void FollowLink(QWidget* control, engine::TAEHoggetto* link) override { links.push_back({control, link}); }
     void QueueFollowLink(const FollowLinkRequest&) override {}
     void SelectionChanged(quint64) override {}
     void Clicked(quint64) override {}
@@ -42,7 +42,7 @@ public:
 
     bool activePreview = false;
     SearchOptions options;
-    std::vector<PageLinkRequest> links;
+    std::vector<std::pair<QWidget*, engine::TAEHoggetto*>> links;
 
 private:
     engine::TAEHset* set_;
@@ -374,39 +374,50 @@ TEST_F(PageTest, MissingAnchorIsReportedOnlyWhileEditing) {
     EXPECT_EQ(dialogs.seen()[0].text, QStringLiteral("Anchor not found: a9"));
 }
 
-TEST_F(PageTest, AnchorsAndStartLinks) {
+TEST_F(PageTest, AnchorsAndStartLinksRegisterWithTheirPage) {
+    aehbuild::ObjectPlan startLink;
+    startLink.kind = 11;
+    startLink.subtype = 13;
+    aehbuild::ObjectPlan anchor;
+    anchor.kind = 11;
+    anchor.subtype = 14;
+    anchor.fields = {{"name", "a2"}};
+    open({page(z("<Z S0 >Start <$0B000000>here<Z S0 >second<Z S0 >third <$0B000001> end")), startLink, anchor});
+    window->LoadPage(set.GetPage(0));
+    EXPECT_TRUE(frameSet->links.empty());  // start-up links are followed only while previewing
+    TAEHbox* box = window->ContentBox();
+    EXPECT_EQ(window->AnchorCount(), 1);
+    EXPECT_EQ(window->StartLinkCount(), 1);
+
+    EXPECT_FALSE(window->JumpToAnchor(-1));
+    EXPECT_FALSE(window->JumpToAnchor(3));  // read-only: no warning
+    ASSERT_TRUE(window->JumpToAnchor(2));
+    EXPECT_EQ(box->GetSelStart(), std::make_pair(2, 6));
+    EXPECT_FALSE(box->HasSelection());
+
+    frameSet->activePreview = true;
+    window->LoadPage(set.GetPage(0));
+    ASSERT_EQ(frameSet->links.size(), 1u);
+    EXPECT_EQ(frameSet->links[0].first, window);
+    ASSERT_NE(frameSet->links[0].second, nullptr);
+    EXPECT_EQ(frameSet->links[0].second->Kind(), 11);
+    EXPECT_EQ(frameSet->links[0].second->Subtype(), 13);
+
+    window->UnloadPage();
+    EXPECT_EQ(window->AnchorCount(), 0);
+    EXPECT_EQ(window->StartLinkCount(), 0);
+}
+
+TEST_F(PageTest, SelectingAnObjectSelectsItsCharacter) {
     open({page(z(TablePage)), table()});
     window->LoadPage(set.GetPage(0));
     TAEHbox* box = window->ContentBox();
     TMyyTable* grid = shownTable();
     ASSERT_NE(grid, nullptr);
-    window->AddAnchor(grid, 2);
-    window->AddAnchor(grid, 2);  // entered once
-    EXPECT_EQ(window->AnchorCount(), 1);
-    EXPECT_FALSE(window->JumpToAnchor(-1));
-    EXPECT_FALSE(window->JumpToAnchor(3));  // read-only: no warning
-    ASSERT_TRUE(window->JumpToAnchor(2));
-    EXPECT_EQ(box->GetSelStart(), std::make_pair(1, 0));
-    EXPECT_FALSE(box->HasSelection());
     box->SelectObject(grid);
     EXPECT_TRUE(box->HasSelection());
+    EXPECT_EQ(box->GetSelStart(), std::make_pair(1, 0));
     EXPECT_EQ(box->GetSelEnd(), std::make_pair(1, 1));
-
-    window->AddStartLink(grid, 0x01000003);
-    window->FollowStartLinks();
-    EXPECT_TRUE(frameSet->links.empty());  // only while the frame set previews
-    frameSet->activePreview = true;
-    window->FollowStartLinks();
-    ASSERT_EQ(frameSet->links.size(), 1u);
-    const PageLinkRequest& request = frameSet->links[0];
-    EXPECT_EQ(request.frameSetId, 77u);
-    EXPECT_EQ(request.pageWindowId, window->Id());
-    EXPECT_EQ(request.objectId, 0x01000003);
-    EXPECT_EQ(request.pageGeneration, window->Generation());
-    EXPECT_EQ(request.setGeneration, set.Generation());
-    EXPECT_EQ(window->Controls().Get(request.controlNumber), grid);
-    window->UnloadPage();
-    EXPECT_EQ(window->AnchorCount(), 0);
 }
 
 }  // namespace
