@@ -4,6 +4,7 @@
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/format/layout.h"
 #include "reader/engine/picture/picture.h"
+#include "reader/render/objects/object_controls.h"
 #include "reader/render/page/page_book.h"
 #include "reader/render/page/page_window.h"
 #include "reader/render/table/table_spec.h"
@@ -135,7 +136,16 @@ std::unique_ptr<engine::ObjectControl> RenderControlFactory::CreateControl(engin
     if (object.Kind() == engine::kindNumber(engine::TOggettiHel::tabellaHtml)) {
         return makeTable(object, *page);
     }
-    return nullptr;
+    // Every other kind with a control: made inside the box that shows the page.
+    PageBook* book = page->Book();
+    QWidget* holder = book && book->Box() ? static_cast<QWidget*>(book->Box()) : page->viewport();
+    TMyyVisual* visual = CreateObjectVisual(object, holder, page->GetFrameSet());
+    if (!visual) {
+        return nullptr;
+    }
+    visual->ControlNumber = page->Controls().Add(visual);
+    applyPageState(*visual, *page, object);
+    return HoldControl(visual);
 }
 
 void RegisterRenderControls() {
