@@ -85,3 +85,38 @@ TEST_F(QtDialogs, PasswordPromptHidesWhatIsTypedAndAnswersIt) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(echo, QLineEdit::Password);
 }
+
+TEST(ProgramDialogs, WithoutADisplayBoxesGoToStandardErrorAndAnswerTheirDefault) {
+    ASSERT_FALSE(hasDisplay());  // the tests run on the offscreen platform
+    const Handler previous = installProgramDialogs();
+    // Should a box be shown after all, it would wait for a click: fail and close it.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        ADD_FAILURE() << "a box waited for a click";
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            box->close();
+        }
+    });
+    watchdog.start(5000);
+    struct Case {
+        Request request;
+        Button expected;
+    };
+    const Case cases[] = {
+        {{Kind::Error, "Start-up", "The data source failed.", {}, false, Button::Ok, 0}, Button::Ok},
+        {{Kind::Question, "Delete", "Delete it?", {}, false, Button::No, 0}, Button::No},
+        {{Kind::Question, "Save", "Save first?", {}, true, Button::Cancel, 0}, Button::Cancel},
+        {{Kind::TextPrompt, "Name", "Your name?", "preset", false, Button::Ok, 0}, Button::Cancel},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const Reply reply = ask(c.request);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(reply.button, c.expected) << c.request.caption.toStdString();
+        EXPECT_NE(said.find(c.request.caption.toStdString()), std::string::npos) << said;
+        EXPECT_NE(said.find(c.request.text.toStdString()), std::string::npos) << said;
+    }
+    watchdog.stop();
+    setHandler(previous);
+}
