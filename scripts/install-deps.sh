@@ -13,8 +13,8 @@ PACKAGES=(
   # database
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql libsqlite3-dev sqlite3
   postgresql postgresql-client
-  # word-processor documents
-  libzip-dev libpugixml-dev
+  # word-processor documents, and programs we did not write that read them back in tests
+  libzip-dev libpugixml-dev python3-docx libreoffice-writer-nogui
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fonts with the metrics books name, and reading printed output back

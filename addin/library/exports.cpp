@@ -3,6 +3,7 @@
 // answer whether the library may be unloaded.
 
 #include "addin/core/records/current_records.h"
+#include "addin/core/menus/menus.h"
 #include "addin/core/startup/startup.h"
 #include "addin/core/state/state.h"
 #include "addin/library/connect.h"
@@ -57,6 +58,7 @@ bool startUpOnce() {
     }
     addin::startupServices().showSettingsFirstTime = &addin::frmSettings::showFirstTime;
     addin::startupServices().makeCurrentRecords = &addin::records::makeCurrentRecords;
+    addin::registerMenuBuilders();
     addin::setActiveNamesProvider(&addin::records::currentActiveNames);
     try {
         addin::Main();

@@ -44,6 +44,9 @@ Reply answerUnattended(const Request& request) {
     case Kind::TextPrompt:
     case Kind::PasswordPrompt:
     case Kind::FolderPrompt:
+    case Kind::OpenFile:
+    case Kind::SaveFile:
+    case Kind::Colour:
         return {Button::Cancel, {}};
     default:
         return {Button::Ok, {}};

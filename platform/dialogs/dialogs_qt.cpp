@@ -1,6 +1,7 @@
 #include "platform/dialogs/dialogs_qt.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -145,6 +146,55 @@ Reply folderPrompt(const Request& request) {
     return {button, folder};
 }
 
+Reply filePrompt(const Request& request) {
+    QFileDialog box(QApplication::activeWindow(), request.caption, request.initialText);
+    box.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (request.kind == Kind::SaveFile) {
+        box.setAcceptMode(QFileDialog::AcceptSave);
+        box.setFileMode(QFileDialog::AnyFile);
+        box.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    } else {
+        box.setAcceptMode(QFileDialog::AcceptOpen);
+        box.setFileMode(request.multiple ? QFileDialog::ExistingFiles
+                                         : (request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    }
+    if (!request.nameFilters.isEmpty()) {
+        box.setNameFilters(request.nameFilters);
+        const int selected = qBound(0, request.selectedFilter, int(request.nameFilters.size()) - 1);
+        box.selectNameFilter(request.nameFilters.at(selected));
+    }
+    bool timedOut = false;
+    const int result = runModal(box, request.timeoutMs, timedOut);
+    const Button button = promptButton(request, result, timedOut);
+    Reply reply{button, {}};
+    if (button == Button::Ok) {
+        reply.files = box.selectedFiles();
+    }
+    return reply;
+}
+
+// The box works on Qt's one set of custom colours: the request's are put there before
+// the run and read back after it, so each caller keeps its own.
+Reply colourPrompt(const Request& request) {
+    const int count = QColorDialog::customCount();
+    for (int i = 0; i < count && i < request.customColours.size(); ++i) {
+        QColorDialog::setCustomColor(i, QColor::fromRgba(request.customColours.at(i)));
+    }
+    QColorDialog box(QColor::fromRgba(request.colour), QApplication::activeWindow());
+    box.setWindowTitle(request.caption);
+    box.setOption(QColorDialog::DontUseNativeDialog, true);
+    bool timedOut = false;
+    const int result = runModal(box, request.timeoutMs, timedOut);
+    Reply reply{promptButton(request, result, timedOut), {}};
+    if (reply.button == Button::Ok) {
+        reply.colour = box.selectedColor().rgba();
+    }
+    for (int i = 0; i < count && i < request.customColours.size(); ++i) {
+        reply.customColours.append(QColorDialog::customColor(i).rgba());
+    }
+    return reply;
+}
+
 }  // namespace
 
 Reply showQtDialog(const Request& request) {
@@ -154,6 +204,11 @@ Reply showQtDialog(const Request& request) {
             return textPrompt(request);
         case Kind::FolderPrompt:
             return folderPrompt(request);
+        case Kind::OpenFile:
+        case Kind::SaveFile:
+            return filePrompt(request);
+        case Kind::Colour:
+            return colourPrompt(request);
         default:
             return messageBox(request);
     }

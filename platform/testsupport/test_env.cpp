@@ -25,6 +25,9 @@ const char* kindName(platform::dialogs::Kind kind) {
     case Kind::TextPrompt: return "text prompt";
     case Kind::PasswordPrompt: return "password prompt";
     case Kind::FolderPrompt: return "folder prompt";
+    case Kind::OpenFile: return "open file";
+    case Kind::SaveFile: return "save file";
+    case Kind::Colour: return "colour";
     }
     return "?";
 }

@@ -1,5 +1,8 @@
 #include "platform/wordproc/application.h"
 
+#include "platform/dde/client.h"
+
+#include <QFileInfo>
 #include <algorithm>
 
 namespace platform::wordproc {
@@ -105,6 +108,92 @@ void Application::setCaption(const QString& caption) {
 
 CommandBar* Application::commandBar(const QString& name) const {
     return name.compare(menuBar_->name(), Qt::CaseInsensitive) == 0 ? menuBar_ : nullptr;
+}
+
+Document* Application::openDocument(const QString& path) {
+    const QString full = QFileInfo(path).absoluteFilePath();
+    for (const auto& open : documents_) {
+        if (open->fullName() == full) {
+            activate(open.get());
+            return open.get();
+        }
+    }
+    documents_.push_back(Document::open(full));
+    Document* document = documents_.back().get();
+    connect(document, &Document::changed, this, &Application::documentsChanged);
+    active_ = document;
+    emit documentsChanged();
+    return document;
+}
+
+Document* Application::document(int index) const {
+    if (index < 1 || index > documentCount()) {
+        return nullptr;
+    }
+    return documents_[size_t(index - 1)].get();
+}
+
+Document* Application::activeDocument() const {
+    return active_;
+}
+
+void Application::activate(Document* document) {
+    active_ = document;
+    emit documentsChanged();
+}
+
+void Application::closeDocument(Document* document, SaveChanges save) {
+    const auto it = std::find_if(documents_.begin(), documents_.end(),
+                                 [&](const std::unique_ptr<Document>& d) { return d.get() == document; });
+    if (it == documents_.end()) {
+        throw DocumentError(QStringLiteral("the document is not open"));
+    }
+    if (save == SaveChangesYes && !document->saved()) {
+        document->save();
+    }
+    std::unique_ptr<Document> closing = std::move(*it);
+    documents_.erase(it);
+    if (active_ == document) {
+        active_ = documents_.empty() ? nullptr : documents_.back().get();
+    }
+    emit documentsChanged();
+}
+
+Selection& Application::selection() const {
+    if (!active_) {
+        throw DocumentError(QStringLiteral("no document is open"));
+    }
+    return active_->selection();
+}
+
+dde::Client& Application::ddeClient() {
+    if (!dde_) {
+        dde_ = ddeClock_ ? std::make_unique<dde::Client>(ddeTimeoutMs_, *ddeClock_)
+                         : std::make_unique<dde::Client>(ddeTimeoutMs_);
+    }
+    return *dde_;
+}
+
+void Application::setDdeTimeout(int ms, const dde::Clock* clock) {
+    ddeTimeoutMs_ = ms;
+    ddeClock_ = clock;
+    dde_.reset();
+}
+
+int Application::ddeInitiate(const QString& service, const QString& topic) {
+    return ddeClient().initiate(service, topic);
+}
+void Application::ddeExecute(int channel, const QString& command) {
+    ddeClient().execute(channel, command);
+}
+void Application::ddePoke(int channel, const QString& item, const QString& data) {
+    ddeClient().poke(channel, item, data);
+}
+void Application::ddeTerminate(int channel) {
+    ddeClient().terminate(channel);
+}
+void Application::ddeTerminateAll() {
+    ddeClient().terminateAll();
 }
 
 }  // namespace platform::wordproc

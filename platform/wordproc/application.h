@@ -7,11 +7,19 @@
 // always runs the host's code: a button an add-in adds is made by the host and stays
 // valid after the add-in's library is unloaded.
 
+#include "platform/wordproc/document.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
+
+namespace platform::dde {
+class Client;
+class Clock;
+}  // namespace platform::dde
 
 namespace platform::wordproc {
 
@@ -97,13 +105,46 @@ public:
     virtual CommandBar* commandBar(const QString& name) const;
     virtual CommandBar* menuBar() const { return menuBar_; }
 
+    // The documents collection. Opening a file that is open already activates it; the
+    // opened document becomes the active one. Failures raise DocumentError.
+    enum SaveChanges { DoNotSaveChanges = 0, SaveChangesYes = -1 };
+    virtual Document* openDocument(const QString& path);
+    virtual int documentCount() const { return int(documents_.size()); }
+    // 1-based, as the collection counts; nothing when out of range.
+    virtual Document* document(int index) const;
+    virtual Document* activeDocument() const;
+    virtual void activate(Document* document);
+    // Closes the document, saving it first when asked; a failed save raises and leaves
+    // it open.
+    virtual void closeDocument(Document* document, SaveChanges save = DoNotSaveChanges);
+    // The active document's selection; raises DocumentError when no document is open.
+    virtual Selection& selection() const;
+
+    // DDE conversations the application's macro calls open (channels are this
+    // application's); failures raise platform::dde::Error.
+    virtual int ddeInitiate(const QString& service, const QString& topic);
+    virtual void ddeExecute(int channel, const QString& command);
+    virtual void ddePoke(int channel, const QString& item, const QString& data);
+    virtual void ddeTerminate(int channel);
+    virtual void ddeTerminateAll();
+    // Tests answer quickly: the time-out and clock of later conversations.
+    void setDdeTimeout(int ms, const dde::Clock* clock = nullptr);
+
 signals:
     void captionChanged(const QString& caption);
+    void documentsChanged();
 
 private:
+    dde::Client& ddeClient();
+
     QString caption_;
     QStringList commandLine_;
     CommandBar* menuBar_;
+    std::vector<std::unique_ptr<Document>> documents_;
+    Document* active_ = nullptr;
+    std::unique_ptr<dde::Client> dde_;
+    int ddeTimeoutMs_ = 5000;
+    const dde::Clock* ddeClock_ = nullptr;
 };
 
 }  // namespace platform::wordproc

@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <stdexcept>
+#include <type_traits>
 
 namespace aehbuild {
 namespace {
@@ -155,9 +156,79 @@ void appendInt32(QByteArray& out, qint32 value) {
     out.append(bytes, 4);
 }
 
+render::frames::MapFrame mapFrameAt(const FramePlan& plan, quint32* made) {
+    namespace F = render::frames;
+    namespace R = render::frames::frameRecord;
+    F::MapFrame frame;
+    frame.record = F::NewFrameRecord(plan.name.isEmpty() ? F::NewFrameName((*made)++) : plan.name);
+    frame.record.setByte(R::Layout, static_cast<quint8>(plan.layout));
+    frame.record.setInt32(R::Page, plan.page);
+    frame.record.setByte(R::SizeUnit, static_cast<quint8>(plan.unit));
+    frame.record.setInt32(R::Percent, plan.percent);
+    frame.record.setInt32(R::Pixels, plan.pixels);
+    frame.record.setByte(R::BarSize, static_cast<quint8>(plan.barSize));
+    frame.record.setByte(R::Sizeable, plan.sizeable ? 1 : 0);
+    frame.record.setByte(R::ScrollBars, plan.scrollBars ? 1 : 0);
+    frame.record.setByte(R::Border, static_cast<quint8>(plan.border));
+    frame.record.setInt32(R::SplitterColour, plan.colour);
+    for (const FramePlan& child : plan.children) {
+        frame.children.push_back(mapFrameAt(child, made));
+    }
+    return frame;
+}
+
 }  // namespace
 
-Built build(const BookPlan& plan) {
+render::frames::MapFrame mapFrame(const FramePlan& plan) {
+    quint32 made = 0;
+    return mapFrameAt(plan, &made);
+}
+
+QByteArray chapterStream(const QList<QByteArray>& outline) {
+    QByteArray stream;
+    for (const QByteArray& line : outline) {
+        qsizetype blanks = 0;
+        while (blanks < line.size() && line[blanks] == ' ') {
+            ++blanks;
+        }
+        const QByteArray node = line.mid(blanks);
+        stream += 'a' + QByteArray::number(blanks / 2) + ',';
+        if (node.startsWith('=')) {
+            stream += "-2," + node.mid(1).trimmed();
+        } else if (node.startsWith('#')) {
+            stream += QByteArray::number(node.mid(1).trimmed().toInt()) + ",x";
+        } else {
+            stream += "-3," + node;
+        }
+        stream += "\r\n";
+    }
+    return stream;
+}
+
+namespace {
+
+// The plan with its chapter outline turned into a tree object named by the header.
+BookPlan withChapterTree(const BookPlan& given) {
+    BookPlan plan = given;
+    if (!plan.chapters.isEmpty()) {
+        const auto treeKind = engine::kindNumber(engine::TOggettiHel::shortObj);
+        qint32 index = 0;
+        for (const ObjectPlan& object : plan.objects) {
+            index += object.kind == treeKind ? 1 : 0;
+        }
+        ObjectPlan tree;
+        tree.kind = treeKind;
+        tree.content = chapterStream(plan.chapters);
+        plan.objects.append(tree);
+        plan.headerPatches.prepend(Patch::int32(L::header::PageTreeObject, engine::makeObjectId(treeKind, index)));
+    }
+    return plan;
+}
+
+}  // namespace
+
+Built build(const BookPlan& given) {
+    const BookPlan plan = withChapterTree(given);
     if (plan.kindCount < 0 || plan.kindCount > 255) {
         throw std::invalid_argument("kind count outside 0..255");
     }
@@ -172,18 +243,25 @@ Built build(const BookPlan& plan) {
         }
         const engine::KindInfo& info = engine::kindInfo(object.kind);
         engine::TAEHobjectRecord record = makeRecord(object, plan);
-        if (object.content) {
+        std::optional<QByteArray> content = object.content;
+        if (object.frames) {
+            if (object.kind != engine::kindNumber(TOggettiHel::mappaFrame)) {
+                throw std::invalid_argument("only a frame map (kind 9) keeps frames");
+            }
+            content = render::frames::WriteFrameMap(mapFrame(*object.frames));
+            record.setInt32(L::frameMap::RecordLength, render::frames::frameRecord::Size);
+        }
+        if (content) {
             if (info.contentLengthField == engine::LengthField::None) {
                 throw std::invalid_argument("this kind keeps no content");
             }
-            QByteArray content = *object.content;
             if (object.protection) {
-                content = protectContent(content, object.protection->password, object.protection->fastFormat);
+                *content = protectContent(*content, object.protection->password, object.protection->fastFormat);
                 record.setByte(L::page::Protection, static_cast<quint8>(object.protection->level));
             }
             record.setInt32(L::common::ContentPosition, static_cast<qint32>(contentArea.size()));
-            setLength(record, info, object.kind, content.size());
-            contentArea += content;
+            setLength(record, info, object.kind, content->size());
+            contentArea += *content;
         } else if (info.contentLengthField != engine::LengthField::None) {
             setLength(record, info, object.kind, 0);
         }
@@ -297,10 +375,43 @@ int kindOf(const QJsonValue& value) {
     return static_cast<int>(number(value, "\"kind\""));
 }
 
+FramePlan frameFrom(const QJsonObject& f, int depth) {
+    onlyKeys(f,
+             {"name", "layout", "page", "unit", "percent", "pixels", "barSize", "sizeable", "scrollBars", "border",
+              "colour", "children"},
+             "a frame");
+    if (depth > render::frames::MaxFrameDepth) {
+        throw JsonError("frames nest deeper than the reader reads");
+    }
+    FramePlan plan;
+    if (f.contains("name")) {
+        plan.name = text(f.value("name"), "a frame name");
+    }
+    const auto integer = [&](const char* key, auto& into) {
+        if (f.contains(key)) {
+            into = static_cast<std::remove_reference_t<decltype(into)>>(number(f.value(key), key));
+        }
+    };
+    integer("layout", plan.layout);
+    integer("page", plan.page);
+    integer("unit", plan.unit);
+    integer("percent", plan.percent);
+    integer("pixels", plan.pixels);
+    integer("barSize", plan.barSize);
+    integer("border", plan.border);
+    integer("colour", plan.colour);
+    plan.sizeable = f.value("sizeable").toBool(plan.sizeable);
+    plan.scrollBars = f.value("scrollBars").toBool(plan.scrollBars);
+    for (const QJsonValue& child : f.value("children").toArray()) {
+        plan.children.append(frameFrom(child.toObject(), depth + 1));
+    }
+    return plan;
+}
+
 ObjectPlan objectFrom(const QJsonObject& o, const QString& baseDir) {
     onlyKeys(o,
              {"kind", "subtype", "title", "fileName", "content", "contentBase64", "contentFile", "fields",
-              "fieldLeadBase64", "fieldBlockBase64", "set", "protection", "password", "packFast"},
+              "fieldLeadBase64", "fieldBlockBase64", "set", "protection", "password", "packFast", "frames"},
              "an object");
     ObjectPlan plan;
     plan.kind = kindOf(o.value("kind"));
@@ -352,6 +463,9 @@ ObjectPlan objectFrom(const QJsonObject& o, const QString& baseDir) {
     if (o.contains("fieldBlockBase64")) {
         plan.rawFieldBlock = QByteArray::fromBase64(text(o.value("fieldBlockBase64"), "\"fieldBlockBase64\""));
     }
+    if (o.contains("frames")) {
+        plan.frames = frameFrom(o.value("frames").toObject(), 1);
+    }
     plan.patches = patches(o.value("set"));
     return plan;
 }
@@ -360,7 +474,7 @@ ObjectPlan objectFrom(const QJsonObject& o, const QString& baseDir) {
 
 std::optional<BookPlan> fromJson(const QJsonObject& json, const QString& baseDir, QString* error) {
     try {
-        onlyKeys(json, {"header", "recordSizes", "objects"}, "the book");
+        onlyKeys(json, {"header", "recordSizes", "objects", "chapters"}, "the book");
         BookPlan plan;
         const QJsonObject header = json.value("header").toObject();
         onlyKeys(header, {"magic", "title", "version", "kindCount", "bookVersion", "summaryPage", "coverPage", "set"},
@@ -398,6 +512,9 @@ std::optional<BookPlan> fromJson(const QJsonObject& json, const QString& baseDir
         }
         for (const QJsonValue& object : json.value("objects").toArray()) {
             plan.objects.append(objectFrom(object.toObject(), baseDir));
+        }
+        for (const QJsonValue& line : json.value("chapters").toArray()) {
+            plan.chapters.append(text(line, "a chapter outline line"));
         }
         return plan;
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 // so a test can describe a sound book or break exactly one thing in it.
 
 #include "reader/engine/format/object_id.h"
+#include "reader/render/frames/frame_map.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -47,6 +48,26 @@ struct Protection {
 // The stored form of protected content (what `Protection` writes).
 QByteArray protectContent(const QByteArray& plain, const QByteArray& password, bool fastFormat = false);
 
+// A frame of a frame map, written as the reader's writer writes it. The values are a new
+// frame's unless given.
+struct FramePlan {
+    QByteArray name;  // empty: "Frame" and the frame's place in hexadecimal
+    int layout = render::frames::LastOfColumn;
+    qint32 page = -1;
+    int unit = render::frames::UnitPercent;
+    qint32 percent = 100;
+    qint32 pixels = 20;
+    int barSize = 3;
+    bool sizeable = false;
+    bool scrollBars = true;
+    int border = 0;
+    qint32 colour = render::frames::ButtonFaceColour;
+    QList<FramePlan> children;
+};
+
+// The frame tree of a plan, as the map reader would give it.
+render::frames::MapFrame mapFrame(const FramePlan& plan);
+
 struct ObjectPlan {
     int kind = 0;
     std::optional<int> subtype;                   // default: the kind's subtype of a new object
@@ -57,6 +78,7 @@ struct ObjectPlan {
     QByteArray fieldLead;                         // the leading sub-block of the field block
     std::optional<QByteArray> rawFieldBlock;      // the whole field block, as given
     std::optional<Protection> protection;         // kind 0: store the content enciphered
+    std::optional<FramePlan> frames;              // kind 9: the content is this map, 58-byte records
     QList<Patch> patches;                         // applied last
 };
 
@@ -71,6 +93,10 @@ struct BookPlan {
     std::array<int, engine::KindCount> recordSizes = filled(-1);  // -1: the current layout's size
     QList<Patch> headerPatches;
     QList<ObjectPlan> objects;  // an object's index is its place among the objects of its kind
+    // The page chapter tree as an outline, one node per line, two blanks per level:
+    // "= title" the book root, "#N" page N, any other text a chapter. When given, the book
+    // gets a kind-11 tree object (after the listed ones) that the header names.
+    QList<QByteArray> chapters;
 
     static std::array<int, engine::KindCount> filled(int value) {
         std::array<int, engine::KindCount> sizes{};
@@ -96,6 +122,8 @@ struct Built {
 };
 
 Built build(const BookPlan& plan);
+// The stored chapter tree stream of an outline (see BookPlan::chapters).
+QByteArray chapterStream(const QList<QByteArray>& outline);
 
 // A description in JSON (see docs/aeh-format.md); relative "contentFile" paths are taken
 // from baseDir. Answers nothing and sets `error` when the description is not understood.

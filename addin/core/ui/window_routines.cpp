@@ -28,12 +28,6 @@ MenuBuilder& menuBuilder() {
     return builder;
 }
 
-bool isFieldControl(const QWidget* w) {
-    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
-           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
-           qobject_cast<const QComboBox*>(w);
-}
-
 void setColours(QWidget* control, qint32 fore, qint32 back) {
     QPalette palette = control->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -148,6 +142,12 @@ void FieldGotFocus(QWidget* control) {
     }
 }
 
+bool IsFieldControl(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+           qobject_cast<const QComboBox*>(w);
+}
+
 void FieldLostFocus(QWidget* control) {
     if (control) {
         setColours(control, modRegistry().NormalForeColor, modRegistry().NormalBackColor);
@@ -184,7 +184,7 @@ void SetupForm(QWidget* window, const PopupSlots& popups) {
     }
     for (QObject* object : window->findChildren<QObject*>()) {
         auto* widget = qobject_cast<QWidget*>(object);
-        if (widget && isFieldControl(widget)) {
+        if (widget && IsFieldControl(widget)) {
             FieldLostFocus(widget);
         }
         const QString controlTag = object->property("Tag").toString();

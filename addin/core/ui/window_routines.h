@@ -19,6 +19,8 @@ namespace addin {
 // one.
 void FieldGotFocus(QWidget* control);
 void FieldLostFocus(QWidget* control);
+// Whether the control takes the field colours (text boxes, lists, combo boxes).
+bool IsFieldControl(const QWidget* control);
 
 // Popup menus and toolbars are built from the Menus table by the menu builder, which
 // registers itself here; without one, SetupForm leaves them empty.

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testsupport/test_env.h"
+
 #include <QApplication>
+#include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QInputDialog>
@@ -100,23 +105,97 @@ TEST(ProgramDialogs, WithoutADisplayBoxesGoToStandardErrorAndAnswerTheirDefault)
     });
     watchdog.start(5000);
     struct Case {
-        Request request;
+        Kind kind;
+        QString caption;
+        QString text;
+        bool yesNoCancel;
+        Button defaultButton;
         Button expected;
     };
     const Case cases[] = {
-        {{Kind::Error, "Start-up", "The data source failed.", {}, false, Button::Ok, 0}, Button::Ok},
-        {{Kind::Question, "Delete", "Delete it?", {}, false, Button::No, 0}, Button::No},
-        {{Kind::Question, "Save", "Save first?", {}, true, Button::Cancel, 0}, Button::Cancel},
-        {{Kind::TextPrompt, "Name", "Your name?", "preset", false, Button::Ok, 0}, Button::Cancel},
+        {Kind::Error, "Start-up", "The data source failed.", false, Button::Ok, Button::Ok},
+        {Kind::Question, "Delete", "Delete it?", false, Button::No, Button::No},
+        {Kind::Question, "Save", "Save first?", true, Button::Cancel, Button::Cancel},
+        {Kind::TextPrompt, "Name", "Your name?", false, Button::Ok, Button::Cancel},
+        {Kind::OpenFile, "Open", "Which file?", false, Button::Ok, Button::Cancel},
     };
     for (const Case& c : cases) {
+        Request request;
+        request.kind = c.kind;
+        request.caption = c.caption;
+        request.text = c.text;
+        request.yesNoCancel = c.yesNoCancel;
+        request.defaultButton = c.defaultButton;
         testing::internal::CaptureStderr();
-        const Reply reply = ask(c.request);
+        const Reply reply = ask(request);
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(reply.button, c.expected) << c.request.caption.toStdString();
-        EXPECT_NE(said.find(c.request.caption.toStdString()), std::string::npos) << said;
-        EXPECT_NE(said.find(c.request.text.toStdString()), std::string::npos) << said;
+        EXPECT_EQ(reply.button, c.expected) << c.caption.toStdString();
+        EXPECT_NE(said.find(c.caption.toStdString()), std::string::npos) << said;
+        EXPECT_NE(said.find(c.text.toStdString()), std::string::npos) << said;
     }
     watchdog.stop();
     setHandler(previous);
+}
+
+TEST_F(QtDialogs, FileBoxAnswersTheChosenFilesWithTheirFolder) {
+    const QString folder = testsupport::scratchDir();
+    for (const char* name : {"a.txt", "b.txt"}) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        bool multiple;
+        QString typed;  // what the user types in the name box before accepting
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {false, "a.txt", {folder + "/a.txt"}},
+        {true, "\"a.txt\" \"b.txt\"", {folder + "/a.txt", folder + "/b.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!box) return;  // the box then never closes and the test times out
+            auto* name = box->findChild<QLineEdit*>("fileNameEdit");
+            if (!name) return box->reject();
+            name->setText(c.typed);
+            QMetaObject::invokeMethod(box, "accept");
+        });
+        Request request;
+        request.kind = Kind::OpenFile;
+        request.initialText = folder;
+        request.nameFilters = QStringList{"Texts (*.txt)", "All Files (*)"};
+        request.multiple = c.multiple;
+        request.fileMustExist = true;
+        const Reply reply = ask(request);
+        EXPECT_EQ(reply.button, Button::Ok);
+        EXPECT_EQ(reply.files, c.expected);
+    }
+}
+
+TEST_F(QtDialogs, ColourBoxKeepsTheCallersCustomColoursApart) {
+    QTimer::singleShot(50, [] {
+        auto* box = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (!box) return;
+        box->setCurrentColor(QColor(0, 0, 255));
+        QColorDialog::setCustomColor(1, QColor(255, 255, 0));  // the user defines one
+        box->accept();
+    });
+    Request request;
+    request.kind = Kind::Colour;
+    request.colour = QColor(10, 20, 30).rgba();
+    request.customColours = {QColor(255, 0, 0).rgba(), QColor(0, 255, 0).rgba()};
+    const Reply reply = ask(request);
+    EXPECT_EQ(reply.button, Button::Ok);
+    EXPECT_EQ(QColor::fromRgba(reply.colour), QColor(0, 0, 255));
+    ASSERT_EQ(reply.customColours.size(), 2);
+    EXPECT_EQ(QColor::fromRgba(reply.customColours[0]), QColor(255, 0, 0));
+    EXPECT_EQ(QColor::fromRgba(reply.customColours[1]), QColor(255, 255, 0));
+
+    // A cancelled box answers no colour.
+    QTimer::singleShot(50, [] {
+        if (auto* box = QApplication::activeModalWidget()) static_cast<QDialog*>(box)->reject();
+    });
+    EXPECT_EQ(ask(request).button, Button::Cancel);
 }

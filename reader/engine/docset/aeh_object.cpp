@@ -393,7 +393,7 @@ bool TAEHoggetto::WriteContent(QIODevice& stream, bool withLength) const {
     return stream.write(bytes) == bytes.size();
 }
 
-bool TAEHoggetto::SaveToStream(QIODevice& stream) const {
+SerializedObject TAEHoggetto::ToSerialized() const {
     SerializedObject object;
     object.index = index_;
     object.kind = static_cast<quint8>(kind_);
@@ -401,7 +401,11 @@ bool TAEHoggetto::SaveToStream(QIODevice& stream) const {
     object.fileName = fileName_;
     object.content = ContentBytes();
     object.fieldBlock = hasFieldBlock_ ? fieldBlock_ : QByteArray();
-    return writeSerializedObject(stream, object);
+    return object;
+}
+
+bool TAEHoggetto::SaveToStream(QIODevice& stream) const {
+    return writeSerializedObject(stream, ToSerialized());
 }
 
 bool TAEHoggetto::LoadFromStream(QIODevice& stream) {

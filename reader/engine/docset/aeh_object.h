@@ -13,6 +13,7 @@
 #include "reader/engine/format/layout.h"
 #include "reader/engine/format/object_id.h"
 #include "reader/engine/format/record.h"
+#include "reader/engine/format/serialized_object.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -96,6 +97,8 @@ public:
     // The serialised object (clipboard, undo records).
     bool SaveToStream(QIODevice& stream) const;
     bool LoadFromStream(QIODevice& stream);
+    // The serialised form in memory (the content read from the book's file if left there).
+    SerializedObject ToSerialized() const;
 
     // --- fields
     // Stores name="value"; a value holding both kinds of quote cannot be stored and gives
@@ -153,6 +156,7 @@ public:
     virtual ObjectControl* CreateControl(PageWindow& page);
     virtual PrintObject* CreatePrintObject(PrintPage& page);
     ObjectControl* Control() const { return control_.get(); }
+    void FreeControl() { control_.reset(); }
     PrintObject* PrintTwin() const { return printObject_.get(); }
     bool Locked = false;
     QObject* FrameSet = nullptr;  // the frame set that shows the working copy

@@ -142,6 +142,8 @@ bool DecodifIfNeeded(TAEHoggetto& object) {
     }
     QByteArray decoded = object.MemoryContent();
     if (!DecodeContent(decoded, password)) {
+        // This password cannot open the page: forget it so that the next view asks again.
+        ForgetContentPassword(p, *set);
         ShowError(QStringLiteral(
             "Password KO. Please exit from the application without saving, correct the problem, then restart it."));
         return false;

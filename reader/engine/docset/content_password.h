@@ -36,7 +36,9 @@ bool DecodeContent(QByteArray& content, const QString& password);
 
 // Deciphers a protected page in place when needed; true when its content is usable
 // markup. A page that cannot be opened (no password, a wrong one, damaged content)
-// keeps its enciphered content and protection byte, so a later view can try again.
+// keeps its enciphered content and protection byte, so a later view can try again. A
+// stored password whose deciphered content does not decompress is forgotten (the next
+// view asks for it); one whose content decompresses to something else is kept.
 bool DecodifIfNeeded(TAEHoggetto& object);
 
 }  // namespace engine

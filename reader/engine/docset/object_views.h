@@ -22,8 +22,13 @@ public:
     virtual ~PrintObject() = default;
 };
 
-// The page window and the printed page an object is shown on (opaque to the engine).
-class PageWindow;
+// The page window an object is shown on: the render layer derives its page windows from
+// it, so that its control factory can find the window it was handed.
+class PageWindow {
+public:
+    virtual ~PageWindow() = default;
+};
+// The printed page an object is printed on (opaque to the engine).
 class PrintPage;
 
 class ControlFactory {

@@ -177,12 +177,14 @@ inline constexpr int OldRecordSizeLimit = 219;
 inline constexpr int OldColumnWidthBytes = 50;  // older writers kept one byte per width
 }  // namespace table
 
-// Kind 9, a frame map.
+// Kind 9, a frame map. The content holds the frame records; RecordLength gives their
+// length (-1, as older 89-byte object records read, means 58).
 namespace frameMap {
 inline constexpr int Title = 5;
 inline constexpr int TitleCapacity = 79;
 inline constexpr int ContentLength = 85;
-inline constexpr int RecordSize = 89;
+inline constexpr int RecordLength = 89;  // int32
+inline constexpr int RecordSize = 93;
 }  // namespace frameMap
 
 // Kind 10, a special link.

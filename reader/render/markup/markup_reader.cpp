@@ -3,6 +3,7 @@
 #include "platform/text/cp1252.h"
 #include "reader/engine/util/entities.h"
 #include "reader/engine/util/messages.h"
+#include "reader/render/markup/markup_letters.h"
 #include "reader/render/markup/paragraph.h"
 
 #include <cstring>
@@ -189,6 +190,56 @@ constexpr LetterSpec OpenerLetters[] = {
     {ParaLetter::LinkStyle, 'Y', false},
 };
 
+}  // namespace
+
+std::optional<qint32> ReadOpenerStyleIndex(MarkupStream& s, MarkupContext& context) {
+    const std::optional<qint64> index = readLetterValue(s, 'S', false, context);
+    return index ? std::optional<qint32>(static_cast<qint32>(*index)) : std::nullopt;
+}
+
+void ReadOpenerLetters(MarkupStream& s, MarkupContext& context, TAEHParaStyle& style) {
+    for (const LetterSpec& entry : OpenerLetters) {
+        if (entry.letter == ParaLetter::FontName) {
+            if (atLetter(s, 'F')) {
+                if (auto name = readFontName(s, context)) {
+                    style.SetFontName(*name);
+                }
+            }
+            continue;
+        }
+        if (auto v = readLetterValue(s, entry.ch, entry.colour, context)) {
+            style.setValue(entry.letter, entry.sevenBits ? (*v & 0x7F) : *v);
+        }
+    }
+}
+
+quint8 RunLetters::styleBits(quint8 inherited) const {
+    quint8 b = this->bits ? static_cast<quint8>(*this->bits) : inherited;
+    if (italic) {
+        b = *italic == 1 ? (b | 2) : (b & ~2);
+    }
+    if (bold) {
+        b = *bold == 1 ? (b | 1) : (b & ~1);
+    }
+    return b;
+}
+
+RunLetters ReadRunLetters(MarkupStream& s, MarkupContext& context) {
+    RunLetters r;
+    r.colour = readLetterValue(s, 'c', true, context);
+    if (atLetter(s, 'F')) {
+        r.fontName = readFontName(s, context);
+    }
+    r.size = readLetterValue(s, 's', false, context);
+    r.italic = readLetterValue(s, 'i', false, context);
+    r.bold = readLetterValue(s, 'g', false, context);
+    r.bits = readLetterValue(s, 'y', false, context);
+    r.vertPosition = readLetterValue(s, 'p', false, context);
+    return r;
+}
+
+namespace {
+
 // The font name as text. Run tags and openers mostly name the font of the one before,
 // so the last name decoded is kept (per thread, as readers may run on several).
 const QString& decodedFontName(const QByteArray& name) {
@@ -307,12 +358,12 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
         return Opener::TextEnded;
     }
     s_.skip(3);  // "<", "Z" and the blank
-    std::optional<qint64> index = readLetterValue(s_, 'S', false, context_);
+    std::optional<qint32> index = ReadOpenerStyleIndex(s_, context_);
     if (!index) {
         skipToTagEnd();
         return Opener::NoStyle;
     }
-    qint32 styleIndex = static_cast<qint32>(*index);
+    qint32 styleIndex = *index;
     if (translation_) {
         const qint32 id = static_cast<qint32>((StyleKind << 24) | (static_cast<quint32>(styleIndex) & 0xFFFFFF));
         styleIndex =
@@ -326,19 +377,7 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     style.SetBaseStyle(base);
     style.ClearOverrides();
     para_.hasStyle = true;
-    for (const LetterSpec& entry : OpenerLetters) {
-        if (entry.letter == ParaLetter::FontName) {
-            if (atLetter(s_, 'F')) {
-                if (auto name = readFontName(s_, context_)) {
-                    style.SetFontName(*name);
-                }
-            }
-            continue;
-        }
-        if (auto v = readLetterValue(s_, entry.ch, entry.colour, context_)) {
-            style.setValue(entry.letter, entry.sevenBits ? (*v & 0x7F) : *v);
-        }
-    }
+    ReadOpenerLetters(s_, context_, style);
     skipToTagEnd();
 
     style.FontStyle().Assign(style);
@@ -525,17 +564,12 @@ void ParagraphReader::readRunTag() {
     TAEHcharRec& rec = para_.chars.back();
     const bool fresh = rec.runStyle < 0;
 
-    const auto colour = readLetterValue(s_, 'c', true, context_);
-    std::optional<QByteArray> name;
-    if (atLetter(s_, 'F')) {
-        name = readFontName(s_, context_);
-    }
-    const auto size = readLetterValue(s_, 's', false, context_);
-    const auto italic = readLetterValue(s_, 'i', false, context_);
-    const auto bold = readLetterValue(s_, 'g', false, context_);
-    const auto bits = readLetterValue(s_, 'y', false, context_);
-    const auto vert = readLetterValue(s_, 'p', false, context_);
+    const RunLetters letters = ReadRunLetters(s_, context_);
     skipToTagEnd();
+    const auto& colour = letters.colour;
+    const auto& name = letters.fontName;
+    const auto& size = letters.size;
+    const auto& vert = letters.vertPosition;
 
     if (colour) {
         working.SetColor(static_cast<quint32>(*colour));
@@ -552,15 +586,8 @@ void ParagraphReader::readRunTag() {
     } else if (fresh) {
         working.SetSize(style.GetSize());
     }
-    if (bits || italic || bold) {
-        quint8 b = bits ? static_cast<quint8>(*bits) : (fresh ? style.GetStyle() : working.GetStyle());
-        if (italic) {
-            b = *italic == 1 ? (b | 2) : (b & ~2);
-        }
-        if (bold) {
-            b = *bold == 1 ? (b | 1) : (b & ~1);
-        }
-        working.SetStyle(b);
+    if (letters.bits || letters.italic || letters.bold) {
+        working.SetStyle(letters.styleBits(fresh ? style.GetStyle() : working.GetStyle()));
     } else if (fresh) {
         working.SetStyle(style.GetStyle());
     }

@@ -1,5 +1,6 @@
 // Writing paragraphs back into their stored form.
 
+#include "reader/render/markup/markup_letters.h"
 #include "reader/render/markup/paragraph.h"
 
 #include <charconv>
@@ -149,6 +150,14 @@ void appendRunTag(QByteArray& out, const TAEHFontStyle& run, const TAEHParaStyle
 }
 
 }  // namespace
+
+void AppendParagraphOpener(QByteArray& out, const TAEHParaStyle& style) {
+    appendOpener(out, style);
+}
+
+void AppendRunTag(QByteArray& out, const TAEHFontStyle& run, const TAEHParaStyle& para) {
+    appendRunTag(out, run, para);
+}
 
 qsizetype TAEHparag::WriteMarkupRange(QByteArray& out, bool withoutCells, int first, int end) const {
     // Written straight onto the end of out; only tags this call wrote are ever taken back.

@@ -1,6 +1,7 @@
 #include "reader/render/richtext/aeh_box.h"
 
 #include "platform/text/cp1252.h"
+#include "reader/engine/util/messages.h"
 #include "reader/render/clipboard/zd_clipboard.h"
 #include "reader/render/richtext/font_map.h"
 
@@ -111,7 +112,7 @@ public:
         const int index = box_.caret_->Position().paragraphIndex;
         return index >= 0 && index < box_.layout_->Count() ? &box_.layout_->Paragraph(index) : nullptr;
     }
-    void makeUndoRecord(const QString&) override {}
+    void makeUndoRecord(const QString& caption) override { box_.MakeUndoRecord(caption); }
     void beginUpdate() override { box_.BeginUpdate(); }
     void endUpdate() override { box_.EndUpdate(); }
     void relayoutSelection() override {
@@ -512,6 +513,75 @@ QByteArray TAEHbox::SaveText() const {
     WriteText(out, paragraphs_);  // the main text only
     out.append('\0');
     return out;
+}
+
+bool TAEHbox::LoadFromObject() {
+    if (!textObject_) {
+        return false;
+    }
+    if (textObject_->TextVersion() != 2) {
+        engine::ShowError(QStringLiteral("baco; testo ver 1 ancora pres in aehBox!"));
+        return false;
+    }
+    const QByteArray main = textObject_->MainContent();
+    const QByteArray leading = textObject_->LeadingContent();
+    const QByteArray trailing = textObject_->TrailingContent();
+    LoadText(textObject_->Context(), main, leading, trailing);
+    reportSelection();
+    if (page_) {
+        page_->SetModified(false);
+    }
+    return true;
+}
+
+bool TAEHbox::SaveToObject() {
+    if (!textObject_) {
+        return false;
+    }
+    textObject_->StoreContent(SaveText());
+    return true;
+}
+
+void TAEHbox::FitToText(int left, int top) {
+    LayoutForWidth(layout_->LayoutWidth());
+    const int inset = IsCellBox() ? layout_->CellInset() : 0;
+    BeginUpdate();
+    SetBounds(left, top, std::max(layout_->NeededWidth(), MinimumWidth), TextHeight() + inset);
+    EndUpdate();
+    update();
+}
+
+TAEHposition TAEHbox::ObjectPosition(const QWidget* control) const {
+    if (!control || !objectHost_) {
+        return {};
+    }
+    for (int p = 0; p < layout_->Count(); ++p) {
+        const TAEHparag& para = layout_->Paragraph(p);
+        for (int c = 0; c < para.length(); ++c) {
+            const int object = para.chars[static_cast<size_t>(c)].object;
+            if (object >= 0 && object < static_cast<int>(para.objects.size()) && para.objects[object] &&
+                objectHost_->ControlOf(*para.objects[static_cast<size_t>(object)]) == control) {
+                return layout_->PositionOf(p, c);
+            }
+        }
+    }
+    return {};
+}
+
+void TAEHbox::SelectObject(const QWidget* control) {
+    const TAEHposition position = ObjectPosition(control);
+    if (!position.valid()) {
+        return;
+    }
+    UpdateSelection(position.paragraphIndex, position.charIndex, position.paragraphIndex, position.charIndex + 1);
+    reportSelection();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TAEHbox::MakeUndoRecord(const QString& caption) {
+    if (page_) {
+        page_->MakeUndoRecord(*this, caption);
+    }
 }
 
 void TAEHbox::SetCellBox(int inset) {

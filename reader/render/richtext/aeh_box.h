@@ -76,6 +76,27 @@ public:
     int TrailingCount() const { return trailingCount_; }
     // The stored form of the main text, ended by a zero byte.
     QByteArray SaveText() const;
+    // The text object behind the box (not owned).
+    void SetTextObject(BoxTextObject* object) { textObject_ = object; }
+    BoxTextObject* TextObject() const { return textObject_; }
+    // Loads the box from its text object: the main text with the texts linked before and
+    // after it. A text in an older version is refused with an error box. The frame set
+    // hears of the selection and the page's modified flag is cleared. Answers whether
+    // anything was read.
+    bool LoadFromObject();
+    // Writes the main text back into the text object, ended by a zero byte.
+    bool SaveToObject();
+    // Lays everything out again and sets the bounds to the needed width and the text's
+    // height (plus the cell inset).
+    void FitToText(int left, int top);
+    // The position of the character holding an embedded object's control (an invalid
+    // position when the box holds no such control).
+    TAEHposition ObjectPosition(const QWidget* control) const;
+    // Selects the one character holding the control, reports the selection and takes
+    // the focus.
+    void SelectObject(const QWidget* control);
+    // Stores an undo record of the selected paragraphs before a change.
+    void MakeUndoRecord(const QString& caption);
     TextLayout& Layout() { return *layout_; }
     const TextLayout& Layout() const { return *layout_; }
 
@@ -160,6 +181,11 @@ signals:
     void LeaveCell(int edge);
 
 protected:
+    // What the cells of a table take over from the box that holds them.
+    BoxObjectHost* ObjectHost() const { return objectHost_; }
+    MarkupContext* BookContext() const { return bookContext_; }
+    FormattedTextObjects* BookObjects() const { return bookObjects_; }
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -197,6 +223,7 @@ private:
     BoxPage* page_ = nullptr;
     BoxFrameSet* boxFrameSet_ = nullptr;
     BoxObjectHost* objectHost_ = nullptr;
+    BoxTextObject* textObject_ = nullptr;
     std::unique_ptr<ObjectRelay> relay_;
     std::unique_ptr<EditTarget> editTarget_;
     std::unique_ptr<TAEHTextAttributes> textAttributes_;

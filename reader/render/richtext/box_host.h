@@ -17,6 +17,9 @@ class QWidget;
 
 namespace render {
 
+class MarkupContext;
+class TAEHbox;
+
 // A link object as the page's text object resolves a link value.
 struct LinkInfo {
     int kind = 0;
@@ -49,6 +52,25 @@ public:
     // Scrolls so that the rectangle (box coordinates) is visible.
     virtual void EnsureVisible(const QRect& rect) = 0;
     virtual std::optional<LinkInfo> ResolveLink(qint32 link) const = 0;
+    // The page's text was changed by the box (or is about to be, with an undo record
+    // named by the caption).
+    virtual void SetModified(bool) {}
+    virtual void MakeUndoRecord(TAEHbox&, const QString&) {}
+};
+
+// The text object a box is loaded from and saved to: the working copy of the page.
+class BoxTextObject {
+public:
+    virtual ~BoxTextObject() = default;
+    virtual MarkupContext& Context() = 0;
+    // 2 for the current markup; older texts are upgraded before they reach a box.
+    virtual int TextVersion() const = 0;
+    // The stored texts, each ended by a zero byte; the linked ones are empty when absent.
+    virtual QByteArray MainContent() = 0;
+    virtual QByteArray LeadingContent() = 0;
+    virtual QByteArray TrailingContent() = 0;
+    // Replaces the main content and marks it as the current markup.
+    virtual void StoreContent(const QByteArray& bytes) = 0;
 };
 
 class BoxFrameSet {

@@ -64,6 +64,9 @@ void TMyyTable::SetTable(const TableSpec& table, const QList<TableBackground>& c
             auto* cell = new TAEHbox(this);
             cell->SetCellBox(table.cellMarginX);
             cell->SetPage(Page());
+            cell->SetBoxFrameSet(FrameSet());
+            cell->SetObjectHost(ObjectHost());  // tables inside cells
+            cell->SetBook(BookContext(), BookObjects());
             const qsizetype index = static_cast<qsizetype>(r) * Columns() + c;
             applyBackground(*cell, index < cellBackgrounds.size() ? cellBackgrounds[index] : TableBackground{},
                             pictures);

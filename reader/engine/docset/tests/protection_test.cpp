@@ -58,7 +58,7 @@ TEST(Protection, PageByteFileAndPromptTable) {
         {"asked right", 3, "", Answer::Right, false, Secret, 131, "sesame"},
         {"asked cancel", 3, "", Answer::Cancel, false, WrongPass, 3, ""},
         {"asked wrong", 3, "", Answer::Wrong, true, WrongPass, 3, ""},
-        {"stored wrong", 3, "nope", Answer::None, true, WrongPass, 3, "nope"},
+        {"stored wrong", 3, "nope", Answer::None, true, WrongPass, 3, ""},
         {"level 128 uses pass0", 128, "", Answer::Right, false, Secret, 0, "sesame"},
     };
     for (const Case& c : cases) {
@@ -117,6 +117,43 @@ TEST(Protection, ACancelledPromptLeavesThePageOpenableLater) {
     testsupport::ScriptedDialogs dialogs;
     dialogs.expect(Kind::PasswordPrompt, Reply{Button::Ok, "SESAME"});
     EXPECT_EQ(page->MakeDisplayCopy(false, nullptr, nullptr)->ContentBytes(), Secret);
+}
+
+TEST(Protection, AStoredPasswordThatCannotDecompressIsAskedForAgain) {
+    const QString book = bookWithProtectedPage("forgotten.aeh", 4, "sesame");
+    storePassword(book, 4, "tulip");
+    TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(book));
+    TAEHtesto* page = set.GetPage(0);
+    {
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expect(Kind::Error);
+        EXPECT_EQ(page->MakeDisplayCopy(false, nullptr, nullptr)->ContentBytes(), WrongPass);
+        EXPECT_EQ(storedPassword(book, 4), "");
+    }
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expect(Kind::PasswordPrompt, Reply{Button::Ok, "sesame"});
+    EXPECT_EQ(page->MakeDisplayCopy(false, nullptr, nullptr)->ContentBytes(), Secret);
+    EXPECT_EQ(storedPassword(book, 4), "sesame");
+}
+
+TEST(Protection, AStoredPasswordWhoseContentDecompressesStays) {
+    // The content deciphers and decompresses, but not to markup: the page shows
+    // "Wrong pass..." and the password stays stored, with no error box.
+    aehbuild::BookPlan plan;
+    aehbuild::ObjectPlan page = pageSpec("Odd", "Plain words, no markup");
+    page.protection = aehbuild::Protection{5, "sesame", false};
+    plan.objects = {page};
+    const QString book = writeBook("decompresses.aeh", plan);
+    storePassword(book, 5, "sesame");
+    TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(book));
+    for (int view = 0; view < 2; ++view) {
+        testsupport::ScriptedDialogs dialogs;
+        EXPECT_EQ(set.GetPage(0)->MakeDisplayCopy(false, nullptr, nullptr)->ContentBytes(), WrongPass);
+        EXPECT_TRUE(dialogs.seen().empty());
+        EXPECT_EQ(storedPassword(book, 5), "sesame");
+    }
 }
 
 TEST(Protection, KeyIsTheLowerCasedPasswordCutTo16Characters) {

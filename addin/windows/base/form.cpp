@@ -1,0 +1,217 @@
+#include "addin/windows/base/form.h"
+
+#include "addin/core/state/state.h"
+#include "addin/core/ui/window_routines.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPointer>
+#include <exception>
+
+namespace addin {
+namespace {
+
+ModalRunner& currentRunner() {
+    static ModalRunner runner;
+    return runner;
+}
+
+// Switches the field colours on focus for every control it watches.
+class FieldFocusFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            auto* widget = static_cast<QWidget*>(watched);
+            AddinForm::guarded([&] {
+                if (event->type() == QEvent::FocusIn) {
+                    FieldGotFocus(widget);
+                } else {
+                    FieldLostFocus(widget);
+                }
+            });
+        }
+        return false;
+    }
+};
+
+FieldFocusFilter* fieldFocusFilter() {
+    static auto* filter = new FieldFocusFilter;  // lives as long as the program
+    return filter;
+}
+
+bool isInside(const QObject* object, const QWidget* window) {
+    for (; object; object = object->parent()) {
+        if (object == window) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ModalRunner setModalRunner(ModalRunner runner) {
+    ModalRunner previous = std::move(currentRunner());
+    currentRunner() = std::move(runner);
+    return previous;
+}
+
+int runModal(QDialog& dialog) {
+    if (currentRunner()) {
+        return currentRunner()(dialog);
+    }
+    return dialog.exec();
+}
+
+void watchFieldFocus(QWidget* window) {
+    if (!window) return;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (IsFieldControl(child)) {
+            child->installEventFilter(fieldFocusFilter());
+        }
+    }
+}
+
+AddinForm::AddinForm(QWidget* parent) : QDialog(parent) {}
+
+// Handlers are not called from here: the derived window is already gone.
+AddinForm::~AddinForm() = default;
+
+void AddinForm::guarded(const std::function<void()>& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        try {
+            platform::dialogs::error(messageTitle(), QString::fromUtf8(error.what()));
+        } catch (...) {
+        }
+    } catch (...) {
+        try {
+            platform::dialogs::error(messageTitle(), QStringLiteral("Unexpected error"));
+        } catch (...) {
+        }
+    }
+}
+
+void AddinForm::onListClick(QListWidget* list, std::function<void()> handler) {
+    QObject::connect(list, &QListWidget::currentRowChanged, list, [handler = std::move(handler)](int) {
+        guarded(handler);
+    });
+}
+
+void AddinForm::LoadForm() {
+    if (loaded_) return;
+    loaded_ = true;
+    guarded([this] { Form_Load(); });
+}
+
+void AddinForm::ShowModeless() {
+    LoadForm();
+    show();
+}
+
+int AddinForm::ShowModal() {
+    LoadForm();
+    QPointer<AddinForm> opener = qobject_cast<AddinForm*>(QApplication::activeWindow());
+    if (!opener || opener == this) opener = qobject_cast<AddinForm*>(parentWidget());
+    opener_ = opener;
+    setModal(true);
+    ++modalDepth_;
+    const int result = runModal(*this);
+    --modalDepth_;
+    opener_ = nullptr;
+    if (deletePending_ && modalDepth_ == 0) deleteLater();
+    if (opener && opener != this && opener->isVisible()) {
+        opener->Activate();
+    }
+    return result;
+}
+
+void AddinForm::Hide() {
+    hide();
+}
+
+bool AddinForm::Unload(UnloadMode mode) {
+    if (unloading_) return true;
+    bool stay = false;
+    guarded([&] { stay = !Form_QueryUnload(mode); });
+    if (stay) return false;
+    unloading_ = true;
+    guarded([this] { Form_Unload(); });
+    hide();
+    loaded_ = false;
+    activatedOnce_ = false;
+    unloading_ = false;
+    if (releaseDefault_) {
+        auto release = std::move(releaseDefault_);
+        releaseDefault_ = nullptr;
+        release();
+        if (modalDepth_ > 0) {
+            deletePending_ = true;
+        } else {
+            deleteLater();
+        }
+    }
+    return true;
+}
+
+void AddinForm::Activate() {
+    guarded([this] { Form_Activate(); });
+}
+
+void AddinForm::CancelKey() {
+    Unload(UnloadMode::ControlMenu);
+}
+
+void AddinForm::watchChildren() {
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+    watchFieldFocus(this);
+}
+
+void AddinForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    LoadForm();
+    watchChildren();
+    if (!activatedOnce_) {
+        activatedOnce_ = true;
+        Activate();
+    }
+}
+
+void AddinForm::closeEvent(QCloseEvent* event) {
+    if (unloading_) {
+        event->accept();
+        return;
+    }
+    // The close box is the cancel key; the window decides whether and how it goes.
+    event->ignore();
+    guarded([this] { CancelKey(); });
+}
+
+void AddinForm::reject() {
+    guarded([this] { CancelKey(); });
+}
+
+bool AddinForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded) {
+        auto* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType()) child->installEventFilter(this);
+    } else if (event->type() == QEvent::KeyPress && isInside(watched, this)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The window sees each key once, where it was sent: not again while a key that
+        // its control ignored travels up through the parents.
+        QWidget* focus = QApplication::focusWidget();
+        const bool sentHere = watched == focus || (watched == this && (!focus || !isInside(focus, this)));
+        if (!sentHere) return false;
+        bool consumed = false;
+        guarded([&] { consumed = Form_KeyDown(key); });
+        return consumed;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace addin

@@ -1,0 +1,771 @@
+#include "platform/wordproc/document.h"
+
+#include <QFileInfo>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace platform::wordproc {
+
+namespace {
+
+constexpr const char* kMainPart = "word/document.xml";
+constexpr const char* kCustomPart = "docProps/custom.xml";
+constexpr const char* kCustomType = "application/vnd.openxmlformats-officedocument.custom-properties+xml";
+constexpr const char* kCustomRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
+constexpr const char* kPropertySet = "{D5CDD505-2E9C-101B-9397-08002B2CF9AE}";
+
+bool named(const pugi::xml_node& node, const char* name) {
+    return std::strcmp(node.name(), name) == 0;
+}
+
+QByteArray serialise(const pugi::xml_document& xml) {
+    std::ostringstream out;
+    xml.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    const std::string text = out.str();
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+void parse(pugi::xml_document& xml, const QByteArray& bytes, const QString& origin, const char* part) {
+    const pugi::xml_parse_result result =
+        xml.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    if (!result) {
+        throw DocumentError(QStringLiteral("%1: part %2 is damaged (%3 at byte %4)")
+                                .arg(origin, QString::fromLatin1(part), QString::fromUtf8(result.description()))
+                                .arg(result.offset));
+    }
+}
+
+// Characters XML 1.0 cannot hold are left out of text we write.
+QString xmlSafe(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 || u == '\t' || u == '\n' || u == '\r') {
+            if (u != 0xFFFE && u != 0xFFFF) {
+                result.append(c);
+            }
+        }
+    }
+    return result;
+}
+
+// One piece of a paragraph's text: the text of a w:t element (editable) or a single
+// character standing for a tab or a break (not editable).
+struct Segment {
+    pugi::xml_node node;
+    int start = 0;
+    int length = 0;
+    bool editable = false;
+};
+
+struct BookmarkMark {
+    QString name;
+    int id = -1;
+    bool isStart = true;
+    int offset = 0;
+};
+
+struct Paragraph {
+    pugi::xml_node node;
+    QString text;
+    std::vector<Segment> segments;
+    std::vector<BookmarkMark> marks;
+    int fieldDepthAtStart = 0;
+    std::vector<bool> fieldStateAtStart;
+    int start = 0;  // position in the document, kept by Impl::placeParagraphs
+};
+
+QString elementText(const pugi::xml_node& t) {
+    return QString::fromUtf8(t.text().get());
+}
+
+bool runFlag(const pugi::xml_node& rPr, const char* name) {
+    const pugi::xml_node flag = rPr.child(name);
+    if (!flag) {
+        return false;
+    }
+    const char* value = flag.attribute("w:val").value();
+    return !(std::strcmp(value, "0") == 0 || std::strcmp(value, "false") == 0 || std::strcmp(value, "none") == 0);
+}
+
+}  // namespace
+
+struct Document::Impl {
+    Package package;
+    pugi::xml_document main;
+    std::vector<Paragraph> paragraphs;
+    std::vector<BookmarkMark> trailingMarks;  // after the last paragraph
+    int totalLength = 0;
+    bool customLoaded = false;
+    std::vector<CustomProperty> custom;
+    bool customChanged = false;
+
+    // ---- the text index ----
+
+    void buildIndex() {
+        paragraphs.clear();
+        trailingMarks.clear();
+        std::vector<bool> fields;
+        std::vector<BookmarkMark> pending;
+        walkBlocks(main.child("w:document").child("w:body"), fields, pending);
+        trailingMarks = std::move(pending);
+        placeParagraphs();
+    }
+
+    void placeParagraphs() {
+        int position = 0;
+        for (Paragraph& paragraph : paragraphs) {
+            paragraph.start = position;
+            position += int(paragraph.text.size()) + 1;
+        }
+        totalLength = position;
+    }
+
+    void walkBlocks(const pugi::xml_node& parent, std::vector<bool>& fields, std::vector<BookmarkMark>& pending) {
+        for (pugi::xml_node node : parent.children()) {
+            if (named(node, "w:p")) {
+                Paragraph paragraph;
+                paragraph.node = node;
+                paragraph.fieldStateAtStart = fields;
+                paragraph.marks = std::move(pending);
+                pending.clear();
+                walkInline(node, paragraph, fields);
+                paragraphs.push_back(std::move(paragraph));
+            } else if (named(node, "w:bookmarkStart") || named(node, "w:bookmarkEnd")) {
+                pending.push_back(mark(node, 0));
+            } else if (named(node, "mc:AlternateContent")) {
+                walkBlocks(node.child("mc:Choice"), fields, pending);
+            } else if (named(node, "w:tbl") || named(node, "w:tr") || named(node, "w:tc") || named(node, "w:sdt") ||
+                       named(node, "w:sdtContent") || named(node, "w:customXml") || named(node, "w:ins") ||
+                       named(node, "w:moveTo")) {
+                walkBlocks(node, fields, pending);
+            }
+        }
+    }
+
+    static BookmarkMark mark(const pugi::xml_node& node, int offset) {
+        BookmarkMark m;
+        m.isStart = named(node, "w:bookmarkStart");
+        m.id = node.attribute("w:id").as_int(-1);
+        m.name = QString::fromUtf8(node.attribute("w:name").value());
+        m.offset = offset;
+        return m;
+    }
+
+    static bool inFieldCode(const std::vector<bool>& fields) { return !fields.empty() && fields.back(); }
+
+    void walkInline(const pugi::xml_node& parent, Paragraph& paragraph, std::vector<bool>& fields) {
+        for (pugi::xml_node node : parent.children()) {
+            if (named(node, "w:r")) {
+                walkRun(node, paragraph, fields);
+            } else if (named(node, "w:bookmarkStart") || named(node, "w:bookmarkEnd")) {
+                paragraph.marks.push_back(mark(node, int(paragraph.text.size())));
+            } else if (named(node, "mc:AlternateContent")) {
+                walkInline(node.child("mc:Choice"), paragraph, fields);
+            } else if (named(node, "w:hyperlink") || named(node, "w:smartTag") || named(node, "w:sdt") ||
+                       named(node, "w:sdtContent") || named(node, "w:customXml") || named(node, "w:fldSimple") ||
+                       named(node, "w:ins") || named(node, "w:moveTo") || named(node, "w:dir") || named(node, "w:bdo")) {
+                walkInline(node, paragraph, fields);
+            }
+            // Deleted and moved-away text, proofing marks, paragraph properties and
+            // anything unknown hold no text of the main story.
+        }
+    }
+
+    void walkRun(const pugi::xml_node& run, Paragraph& paragraph, std::vector<bool>& fields) {
+        for (pugi::xml_node node : run.children()) {
+            if (named(node, "w:fldChar")) {
+                const std::string type = node.attribute("w:fldCharType").value();
+                if (type == "begin") {
+                    fields.push_back(true);
+                } else if (type == "separate" && !fields.empty()) {
+                    fields.back() = false;
+                } else if (type == "end" && !fields.empty()) {
+                    fields.pop_back();
+                }
+                continue;
+            }
+            if (inFieldCode(fields)) {
+                continue;
+            }
+            if (named(node, "w:t")) {
+                const QString text = elementText(node);
+                paragraph.segments.push_back({node, int(paragraph.text.size()), int(text.size()), true});
+                paragraph.text += text;
+            } else if (named(node, "w:tab") || named(node, "w:br") || named(node, "w:cr") ||
+                       named(node, "w:noBreakHyphen")) {
+                const QChar c = named(node, "w:tab") ? QChar('\t') : named(node, "w:noBreakHyphen") ? QChar('-') : QChar('\v');
+                paragraph.segments.push_back({node, int(paragraph.text.size()), 1, false});
+                paragraph.text += c;
+            } else if (named(node, "mc:AlternateContent")) {
+                walkRun(node.child("mc:Choice"), paragraph, fields);
+            }
+            // Pictures and drawings (with their text boxes) are not part of the text.
+        }
+    }
+
+    // Re-reads one paragraph after an edit; the field state at its start is kept.
+    void reindex(Paragraph& paragraph) {
+        std::vector<bool> fields = paragraph.fieldStateAtStart;
+        std::vector<BookmarkMark> leading;
+        for (const BookmarkMark& m : paragraph.marks) {
+            if (m.offset == 0) {
+                leading.push_back(m);
+            }
+        }
+        paragraph.text.clear();
+        paragraph.segments.clear();
+        // Marks before the paragraph (at body level) are kept; the ones inside are read again.
+        std::vector<BookmarkMark> outside;
+        for (const BookmarkMark& m : leading) {
+            bool inside = false;
+            for (pugi::xml_node child : paragraph.node.children()) {
+                if ((named(child, "w:bookmarkStart") || named(child, "w:bookmarkEnd")) &&
+                    child.attribute("w:id").as_int(-1) == m.id && named(child, "w:bookmarkStart") == m.isStart) {
+                    inside = true;
+                }
+            }
+            if (!inside) {
+                outside.push_back(m);
+            }
+        }
+        paragraph.marks = std::move(outside);
+        walkInline(paragraph.node, paragraph, fields);
+    }
+
+    // ---- editing ----
+
+    // Sets a w:t element's text; line breaks and tabs in it become break and tab
+    // elements of the same run, so the text stays text.
+    static void setElementText(pugi::xml_node t, const QString& value) {
+        const QString text = xmlSafe(value);
+        QStringList pieces;
+        std::vector<const char*> separators;
+        QString current;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == '\r' || c == '\n' || c == '\t') {
+                if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                    ++i;
+                }
+                pieces.append(current);
+                current.clear();
+                separators.push_back(c == '\t' ? "w:tab" : "w:br");
+            } else {
+                current += c;
+            }
+        }
+        pieces.append(current);
+        setPlain(t, pieces[0]);
+        pugi::xml_node after = t;
+        for (size_t i = 0; i < separators.size(); ++i) {
+            pugi::xml_node separator = t.parent().insert_child_after(separators[i], after);
+            pugi::xml_node next = t.parent().insert_child_after("w:t", separator);
+            setPlain(next, pieces[qsizetype(i) + 1]);
+            after = next;
+        }
+    }
+
+    static void setPlain(pugi::xml_node t, const QString& text) {
+        if (!t.attribute("xml:space")) {
+            t.append_attribute("xml:space") = "preserve";
+        } else {
+            t.attribute("xml:space") = "preserve";
+        }
+        const QByteArray utf8 = text.toUtf8();
+        t.text().set(utf8.constData());
+    }
+
+    // Replaces [from, to) of the paragraph's text: the first text element the match
+    // touches takes the replacement (keeping its run's format), the others lose what the
+    // match covered.
+    void replaceIn(Paragraph& paragraph, int from, int to, const QString& replacement) {
+        bool placed = false;
+        for (const Segment& segment : paragraph.segments) {
+            const int segEnd = segment.start + segment.length;
+            if (!segment.editable || segEnd <= from || segment.start >= to) {
+                continue;
+            }
+            // The element's own text: a later match of the same element may already be replaced.
+            const QString old = elementText(segment.node);
+            const int cutFrom = std::max(from, segment.start) - segment.start;
+            const int cutTo = std::min(to, segEnd) - segment.start;
+            QString updated = old.left(cutFrom);
+            if (!placed) {
+                updated += replacement;
+                placed = true;
+            }
+            updated += old.mid(cutTo);
+            setElementText(segment.node, updated);
+        }
+    }
+};
+
+// ---- Find and Selection ----
+
+bool Find::execute(Replace replace) {
+    if (!document_) {
+        throw DocumentError(QStringLiteral("the search belongs to no document"));
+    }
+    Document& document = *document_;
+    const TextRange range = *range_;
+    if (replace == ReplaceAll) {
+        // Replace-all runs from the start of the range to the end of the document.
+        const TextRange within = forward ? TextRange{range.start, document.length()} : TextRange{0, range.end};
+        const int replaced = document.replaceAll(text, replacementText, *this, within);
+        return replaced > 0;
+    }
+    const TextRange within = withinRange_ ? range
+                             : forward    ? TextRange{range.end, document.length()}
+                                          : TextRange{0, range.start};
+    std::optional<TextRange> found = document.find(text, *this, within);
+    if (!found && wrap == WrapContinue) {
+        found = document.find(text, *this, document.contentRange());
+    }
+    if (!found) {
+        return false;
+    }
+    if (replace == ReplaceOne) {
+        document.replaceAll(text, replacementText, *this, *found);
+        *range_ = {found->start, found->start + int(replacementText.size())};
+    } else {
+        *range_ = *found;
+    }
+    return true;
+}
+
+void Selection::setRange(int start, int end) {
+    const int length = document_.length();
+    start = std::clamp(start, 0, length);
+    end = std::clamp(end, start, length);
+    range_ = {start, end};
+}
+
+QString Selection::text() const {
+    return document_.text(range_);
+}
+
+// ---- Document ----
+
+Document::Document(std::unique_ptr<Impl> impl, const QString& fullName)
+    : impl_(std::move(impl)), selection_(new Selection(*this)), contentFind_(new Find(*this, &contentRange_, true)),
+      fullName_(fullName) {}
+
+Document::~Document() = default;
+
+std::unique_ptr<Document> Document::open(const QString& path) {
+    return fromPackage(Package::fromFile(path), QFileInfo(path).absoluteFilePath());
+}
+
+std::unique_ptr<Document> Document::fromPackage(Package package, const QString& fullName) {
+    auto impl = std::make_unique<Impl>();
+    impl->package = std::move(package);
+    parse(impl->main, impl->package.part(kMainPart), fullName, kMainPart);
+    if (!impl->main.child("w:document").child("w:body")) {
+        throw DocumentError(QStringLiteral("%1: the main document part has no body").arg(fullName));
+    }
+    impl->buildIndex();
+    if (impl->package.has(kCustomPart)) {
+        pugi::xml_document custom;
+        parse(custom, impl->package.part(kCustomPart), fullName, kCustomPart);
+        for (pugi::xml_node node : custom.first_child().children("property")) {
+            CustomProperty property;
+            property.name = QString::fromUtf8(node.attribute("name").value());
+            const pugi::xml_node value = node.first_child();
+            const std::string type = value.name();
+            const QString text = QString::fromUtf8(value.text().get());
+            if (type == "vt:i1" || type == "vt:i2" || type == "vt:i4" || type == "vt:i8" || type == "vt:int" ||
+                type == "vt:ui1" || type == "vt:ui2" || type == "vt:ui4" || type == "vt:ui8" || type == "vt:uint") {
+                property.type = PropertyType::Number;
+                property.value = text.toLongLong();
+            } else if (type == "vt:r4" || type == "vt:r8" || type == "vt:decimal") {
+                property.type = PropertyType::Float;
+                property.value = text.toDouble();
+            } else if (type == "vt:bool") {
+                property.type = PropertyType::Boolean;
+                property.value = text == "true" || text == "1";
+            } else if (type == "vt:filetime" || type == "vt:date") {
+                property.type = PropertyType::Date;
+                property.value = text;
+            } else {
+                property.type = PropertyType::String;
+                property.value = text;
+            }
+            property.linkToContent = node.attribute("linkTarget");
+            impl->custom.push_back(property);
+        }
+    }
+    impl->customLoaded = true;
+    return std::unique_ptr<Document>(new Document(std::move(impl), fullName));
+}
+
+Package Document::packageWithBody(const QString& bodyXml) {
+    const QByteArray types =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/word/document.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+        "</Types>";
+    const QByteArray rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"word/document.xml\"/></Relationships>";
+    const QByteArray document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+        "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+        "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" mc:Ignorable=\"w14\">"
+        "<w:body>" +
+        bodyXml.toUtf8() + "</w:body></w:document>";
+    Package package;
+    package.setPart("[Content_Types].xml", types);
+    package.setPart("_rels/.rels", rels);
+    package.setPart(kMainPart, document);
+    return package;
+}
+
+QString Document::name() const {
+    return QFileInfo(fullName_).fileName();
+}
+
+void Document::touch() {
+    saved_ = false;
+    emit changed();
+}
+
+Package Document::package() const {
+    Package package = impl_->package;
+    package.setPart(kMainPart, serialise(impl_->main));
+    if (impl_->customChanged) {
+        pugi::xml_document custom;
+        pugi::xml_node declaration = custom.append_child(pugi::node_declaration);
+        declaration.append_attribute("version") = "1.0";
+        declaration.append_attribute("encoding") = "UTF-8";
+        declaration.append_attribute("standalone") = "yes";
+        pugi::xml_node root = custom.append_child("Properties");
+        root.append_attribute("xmlns") = "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties";
+        root.append_attribute("xmlns:vt") = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
+        int pid = 2;
+        for (const CustomProperty& property : impl_->custom) {
+            pugi::xml_node node = root.append_child("property");
+            node.append_attribute("fmtid") = kPropertySet;
+            node.append_attribute("pid") = pid++;
+            node.append_attribute("name") = xmlSafe(property.name).toUtf8().constData();
+            QString text;
+            const char* type = "vt:lpwstr";
+            switch (property.type) {
+            case PropertyType::Number: {
+                const qint64 number = property.value.toLongLong();
+                type = (number >= INT32_MIN && number <= INT32_MAX) ? "vt:i4" : "vt:i8";
+                text = QString::number(number);
+                break;
+            }
+            case PropertyType::Float:
+                type = "vt:r8";
+                text = QString::number(property.value.toDouble(), 'g', 17);
+                break;
+            case PropertyType::Boolean:
+                type = "vt:bool";
+                text = property.value.toBool() ? "true" : "false";
+                break;
+            case PropertyType::Date:
+                type = "vt:filetime";
+                text = property.value.toString();
+                break;
+            case PropertyType::String:
+                text = property.value.toString();
+                break;
+            }
+            node.append_child(type).text().set(xmlSafe(text).toUtf8().constData());
+        }
+        package.setPart(kCustomPart, serialise(custom));
+
+        // The package must name the part: a content type and a relationship from its root.
+        pugi::xml_document types;
+        parse(types, package.part("[Content_Types].xml"), fullName_, "[Content_Types].xml");
+        pugi::xml_node typesRoot = types.child("Types");
+        if (!typesRoot) {
+            typesRoot = types.append_child("Types");
+            typesRoot.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/content-types";
+        }
+        if (!typesRoot.find_child_by_attribute("Override", "PartName", "/docProps/custom.xml")) {
+            pugi::xml_node override = typesRoot.append_child("Override");
+            override.append_attribute("PartName") = "/docProps/custom.xml";
+            override.append_attribute("ContentType") = kCustomType;
+            package.setPart("[Content_Types].xml", serialise(types));
+        }
+        pugi::xml_document rels;
+        parse(rels, package.part("_rels/.rels"), fullName_, "_rels/.rels");
+        pugi::xml_node relsRoot = rels.child("Relationships");
+        if (!relsRoot) {
+            relsRoot = rels.append_child("Relationships");
+            relsRoot.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/relationships";
+        }
+        if (!relsRoot.find_child_by_attribute("Relationship", "Type", kCustomRel)) {
+            std::set<std::string> ids;
+            for (pugi::xml_node rel : relsRoot.children("Relationship")) {
+                ids.insert(rel.attribute("Id").value());
+            }
+            int n = 1;
+            while (ids.count("rId" + std::to_string(n))) {
+                ++n;
+            }
+            pugi::xml_node rel = relsRoot.append_child("Relationship");
+            rel.append_attribute("Id") = ("rId" + std::to_string(n)).c_str();
+            rel.append_attribute("Type") = kCustomRel;
+            rel.append_attribute("Target") = "docProps/custom.xml";
+            package.setPart("_rels/.rels", serialise(rels));
+        }
+    }
+    return package;
+}
+
+void Document::save() {
+    package().saveTo(fullName_);
+    saved_ = true;
+}
+
+void Document::saveAs(const QString& path) {
+    const QString full = QFileInfo(path).absoluteFilePath();
+    package().saveTo(full);
+    fullName_ = full;
+    saved_ = true;
+    emit changed();
+}
+
+QString Document::content() const {
+    QString result;
+    result.reserve(impl_->totalLength);
+    for (const Paragraph& paragraph : impl_->paragraphs) {
+        result += paragraph.text;
+        result += QChar('\r');
+    }
+    return result;
+}
+
+int Document::length() const {
+    return impl_->totalLength;
+}
+
+QString Document::text(TextRange range) const {
+    return content().mid(range.start, std::max(0, range.end - range.start));
+}
+
+std::vector<std::vector<Document::Run>> Document::formattedParagraphs() const {
+    std::vector<std::vector<Run>> result;
+    for (const Paragraph& paragraph : impl_->paragraphs) {
+        std::vector<Run> runs;
+        for (const Segment& segment : paragraph.segments) {
+            Run run;
+            run.text = paragraph.text.mid(segment.start, segment.length);
+            const pugi::xml_node rPr = segment.node.parent().child("w:rPr");
+            run.bold = runFlag(rPr, "w:b");
+            run.italic = runFlag(rPr, "w:i");
+            run.underline = runFlag(rPr, "w:u");
+            if (!runs.empty() && runs.back().bold == run.bold && runs.back().italic == run.italic &&
+                runs.back().underline == run.underline) {
+                runs.back().text += run.text;
+            } else {
+                runs.push_back(run);
+            }
+        }
+        result.push_back(std::move(runs));
+    }
+    return result;
+}
+
+Find& Document::contentFind() {
+    contentRange_ = contentRange();
+    return *contentFind_;
+}
+
+namespace {
+
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == '_';
+}
+
+// Offsets of the matches of `needle` in the paragraph's text that lie in `within`.
+std::vector<int> matchesIn(const Paragraph& paragraph, const QString& needle, const Find& options, TextRange within) {
+    std::vector<int> found;
+    const QString& text = paragraph.text;
+    const int from = std::max(0, within.start - paragraph.start);
+    const int to = std::min(int(text.size()), within.end - paragraph.start);
+    if (needle.isEmpty() || from > to) {
+        return found;
+    }
+    const Qt::CaseSensitivity cs = options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    qsizetype at = from;
+    while (true) {
+        at = text.indexOf(needle, at, cs);
+        if (at < 0 || at + needle.size() > to) {
+            return found;
+        }
+        const qsizetype after = at + needle.size();
+        const bool whole = !options.matchWholeWord ||
+                           ((at == 0 || !isWordChar(text[at - 1])) && (after >= text.size() || !isWordChar(text[after])));
+        if (whole) {
+            found.push_back(int(at));
+            at = after;
+        } else {
+            ++at;
+        }
+    }
+}
+
+void refuseWildcards(const Find& options) {
+    if (options.matchWildcards) {
+        throw DocumentError(QStringLiteral("searching with wildcards is not supported"));
+    }
+}
+
+}  // namespace
+
+std::optional<TextRange> Document::find(const QString& text, const Find& options, TextRange within) const {
+    refuseWildcards(options);
+    std::optional<TextRange> last;
+    for (const Paragraph& paragraph : impl_->paragraphs) {
+        const std::vector<int> found = matchesIn(paragraph, text, options, within);
+        if (!found.empty()) {
+            const int at = paragraph.start + (options.forward ? found.front() : found.back());
+            if (options.forward) {
+                return TextRange{at, at + int(text.size())};
+            }
+            last = TextRange{at, at + int(text.size())};
+        }
+    }
+    return last;
+}
+
+int Document::replaceAll(const QString& text, const QString& replacement, const Find& options, TextRange within) {
+    refuseWildcards(options);
+    int count = 0;
+    bool moved = false;
+    for (Paragraph& paragraph : impl_->paragraphs) {
+        const std::vector<int> found = matchesIn(paragraph, text, options, within);
+        if (found.empty()) {
+            continue;
+        }
+        // From the last match back, so earlier offsets stay valid and nothing inserted
+        // is looked at again.
+        for (auto it = found.rbegin(); it != found.rend(); ++it) {
+            impl_->replaceIn(paragraph, *it, *it + int(text.size()), replacement);
+        }
+        count += int(found.size());
+        impl_->reindex(paragraph);
+        moved = true;
+    }
+    if (moved) {
+        impl_->placeParagraphs();
+        selection_->setRange(selection_->start(), selection_->end());
+        touch();
+    }
+    return count;
+}
+
+QStringList Document::bookmarkNames() const {
+    QStringList names;
+    auto add = [&](const std::vector<BookmarkMark>& marks) {
+        for (const BookmarkMark& m : marks) {
+            if (m.isStart && !m.name.isEmpty() && !names.contains(m.name)) {
+                names.append(m.name);
+            }
+        }
+    };
+    for (const Paragraph& paragraph : impl_->paragraphs) {
+        add(paragraph.marks);
+    }
+    add(impl_->trailingMarks);
+    return names;
+}
+
+std::optional<TextRange> Document::bookmarkRange(const QString& name) const {
+    int id = -1;
+    int start = -1;
+    int end = -1;
+    auto scan = [&](const std::vector<BookmarkMark>& marks, int base) {
+        for (const BookmarkMark& m : marks) {
+            if (m.isStart && start < 0 && m.name == name) {
+                id = m.id;
+                start = base + m.offset;
+            } else if (!m.isStart && start >= 0 && end < 0 && m.id == id) {
+                end = base + m.offset;
+            }
+        }
+    };
+    for (const Paragraph& paragraph : impl_->paragraphs) {
+        scan(paragraph.marks, paragraph.start);
+    }
+    scan(impl_->trailingMarks, impl_->totalLength);
+    if (start < 0) {
+        return std::nullopt;
+    }
+    start = std::min(start, impl_->totalLength);
+    return TextRange{start, std::clamp(end < 0 ? start : end, start, impl_->totalLength)};
+}
+
+std::vector<CustomProperty> Document::customProperties() const {
+    return impl_->custom;
+}
+
+std::optional<CustomProperty> Document::customProperty(const QString& name) const {
+    for (const CustomProperty& property : impl_->custom) {
+        if (property.name.compare(name, Qt::CaseInsensitive) == 0) {
+            return property;
+        }
+    }
+    return std::nullopt;
+}
+
+QVariant Document::customPropertyValue(const QString& name) const {
+    const std::optional<CustomProperty> property = customProperty(name);
+    if (!property) {
+        throw DocumentError(QStringLiteral("%1: the document has no property \"%2\"").arg(this->name(), name));
+    }
+    return property->value;
+}
+
+void Document::setCustomProperty(const CustomProperty& property) {
+    impl_->customChanged = true;
+    for (CustomProperty& existing : impl_->custom) {
+        if (existing.name.compare(property.name, Qt::CaseInsensitive) == 0) {
+            existing.type = property.type;
+            existing.value = property.value;
+            existing.linkToContent = property.linkToContent;
+            touch();
+            return;
+        }
+    }
+    impl_->custom.push_back(property);
+    touch();
+}
+
+bool Document::deleteCustomProperty(const QString& name) {
+    auto& list = impl_->custom;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const CustomProperty& property) {
+        return property.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (it == list.end()) {
+        return false;
+    }
+    list.erase(it);
+    impl_->customChanged = true;
+    touch();
+    return true;
+}
+
+}  // namespace platform::wordproc

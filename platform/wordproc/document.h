@@ -1,0 +1,174 @@
+#pragma once
+// An open word-processing document: its main text as the word processor's ranges see
+// it (each paragraph followed by "\r"; text in field codes, deleted text, text boxes,
+// headers, footers and the fallback of alternate content left out; hyperlinks, content
+// controls, table cells and field results counted), find and replace on that text,
+// bookmarks, the selection and the custom document properties. Everything is kept in
+// the package's own XML, so parts and elements we do not know survive a save.
+
+#include "platform/wordproc/docx_package.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::wordproc {
+
+struct TextRange {
+    int start = 0;
+    int end = 0;
+    bool operator==(const TextRange&) const = default;
+};
+
+// The word processor's custom property types.
+enum class PropertyType { Number = 1, Boolean = 2, Date = 3, String = 4, Float = 5 };
+
+struct CustomProperty {
+    QString name;
+    PropertyType type = PropertyType::String;
+    QVariant value;
+    bool linkToContent = false;
+};
+
+class Document;
+
+// The settings of one search and what it replaces, as a range or the selection keeps
+// them between searches.
+class Find {
+public:
+    enum Replace { ReplaceNone = 0, ReplaceOne = 1, ReplaceAll = 2 };
+    // Settings alone, for Document::find and replaceAll; executing them raises.
+    Find() = default;
+    enum Wrap { WrapStop = 0, WrapContinue = 1 };
+
+    QString text;
+    QString replacementText;
+    int wrap = WrapStop;
+    bool format = false;
+    bool forward = true;
+    bool matchCase = false;
+    bool matchWholeWord = false;
+    bool matchWildcards = false;
+
+    // A range's search looks inside the range; the selection's goes on after the
+    // selection (before it, backwards); replacing all runs from the start of either to
+    // the end of the document. Found text selects it (the selection's search) or
+    // becomes the range (a range's search). Replacement text is
+    // put in literally and never searched again. Wildcard patterns are not supported
+    // and raise DocumentError.
+    bool execute(Replace replace = ReplaceNone);
+
+private:
+    friend class Document;
+    friend class Selection;
+    Find(Document& document, TextRange* range, bool withinRange)
+        : document_(&document), range_(range), withinRange_(withinRange) {}
+    Document* document_ = nullptr;
+    TextRange* range_ = nullptr;
+    bool withinRange_ = false;  // a range's search stays in the range; the selection's goes on
+};
+
+class Selection {
+public:
+    int start() const { return range_.start; }
+    int end() const { return range_.end; }
+    TextRange range() const { return range_; }
+    void setRange(int start, int end);
+    // Start of the document (the word processor's HomeKey with the story unit).
+    void homeKey() { setRange(0, 0); }
+    QString text() const;
+    Find& find() { return find_; }
+
+private:
+    friend class Document;
+    explicit Selection(Document& document) : document_(document), find_(document, &range_, false) {}
+    Document& document_;
+    TextRange range_;
+    Find find_;
+};
+
+class Document : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kViewPrintLayout = 3;
+
+    // Opens a file; a missing, damaged or unreadable one raises DocumentError naming it.
+    static std::unique_ptr<Document> open(const QString& path);
+    static std::unique_ptr<Document> fromPackage(Package package, const QString& fullName);
+    // A package holding only a main document part whose body is `bodyXml` (paragraphs
+    // and tables in the main document namespace, prefix "w").
+    static Package packageWithBody(const QString& bodyXml);
+    ~Document() override;
+
+    QString fullName() const { return fullName_; }
+    QString name() const;
+    bool saved() const { return saved_; }
+    void setSaved(bool saved) { saved_ = saved; }
+    // Saves where the document came from, or under a new name (which it takes on).
+    // A failure raises DocumentError and changes neither the file nor the name.
+    void save();
+    void saveAs(const QString& path);
+    // The package as it would be saved.
+    Package package() const;
+
+    // The main text: every paragraph followed by "\r".
+    QString content() const;
+    int length() const;
+    QString text(TextRange range) const;
+    // Each paragraph's text with its character formats (bold, italic, underline) as
+    // runs, for showing the document.
+    struct Run {
+        QString text;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+    };
+    std::vector<std::vector<Run>> formattedParagraphs() const;
+
+    // The whole main text as a range with its own search settings.
+    Find& contentFind();
+    TextRange contentRange() const { return {0, length()}; }
+    Selection& selection() { return *selection_; }
+
+    std::optional<TextRange> find(const QString& text, const Find& options, TextRange within) const;
+    // Replaces every match in `within` (inserted text is never searched again) and
+    // returns how many were replaced.
+    int replaceAll(const QString& text, const QString& replacement, const Find& options, TextRange within);
+
+    // Bookmarks in the order their starts appear.
+    QStringList bookmarkNames() const;
+    std::optional<TextRange> bookmarkRange(const QString& name) const;
+
+    std::vector<CustomProperty> customProperties() const;
+    std::optional<CustomProperty> customProperty(const QString& name) const;
+    // Reading a property the document lacks raises DocumentError.
+    QVariant customPropertyValue(const QString& name) const;
+    // Adds the property, or sets it when one of that name (any letter case) exists.
+    void setCustomProperty(const CustomProperty& property);
+    bool deleteCustomProperty(const QString& name);
+
+    int viewType() const { return viewType_; }
+    void setViewType(int type) { viewType_ = type; }
+
+signals:
+    void changed();
+
+private:
+    struct Impl;
+    Document(std::unique_ptr<Impl> impl, const QString& fullName);
+    void touch();
+
+    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Selection> selection_;
+    std::unique_ptr<Find> contentFind_;
+    TextRange contentRange_;
+    QString fullName_;
+    bool saved_ = true;
+    int viewType_ = 1;
+};
+
+}  // namespace platform::wordproc

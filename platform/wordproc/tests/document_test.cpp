@@ -1,0 +1,221 @@
+// Documents as real packages: find and replace over split runs, what the main text
+// holds and what it leaves out, bookmarks, custom properties, saving; and what other
+// programs read of what we wrote.
+#include "platform/testsupport/test_env.h"
+#include "platform/wordproc/application.h"
+#include "platform/wordproc/document.h"
+#include "platform/wordproc/testing/docx_readers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace platform::wordproc;
+using namespace platform::wordproc::testing;
+
+namespace {
+
+std::unique_ptr<Document> fromBody(const QString& body) {
+    return Document::fromPackage(Document::packageWithBody(body), testsupport::scratchDir() + "/fixture.docx");
+}
+
+
+int replaceEverywhere(Document& document, const QString& key, const QString& value) {
+    Find& find = document.contentFind();
+    find.text = "\u00AB" + key + "\u00BB";
+    find.replacementText = value;
+    find.matchCase = true;
+    find.matchWildcards = false;
+    find.matchWholeWord = false;
+    return document.replaceAll(find.text, value, find, document.contentRange());
+}
+
+QString mainXml(const Document& document) {
+    return QString::fromUtf8(document.package().part("word/document.xml"));
+}
+
+const QString P = "<w:p><w:r><w:t xml:space=\"preserve\">%1</w:t></w:r></w:p>";
+
+}  // namespace
+
+struct ReplaceCase {
+    const char* what;
+    QString body;
+    QString value;
+    QString content;  // the main text after the replacement
+    int replaced;
+};
+
+TEST(DocumentFind, ReplacesInTheMainTextOnly) {
+    const QString drawing =
+        "<w:p><w:r><w:t>A</w:t></w:r><w:r><w:drawing><wp:anchor><a:graphic><a:graphicData><wps:wsp><wps:txbx>"
+        "<w:txbxContent><w:p><w:r><w:t>\u00ABlName\u00BB</w:t></w:r></w:p></w:txbxContent>"
+        "</wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>";
+    const QString fallback =
+        "<w:p><w:r><w:t>B</w:t></w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:r><w:t>C</w:t></w:r>"
+        "</mc:Choice><mc:Fallback><w:r><w:t>\u00ABlName\u00BB</w:t></w:r></mc:Fallback></mc:AlternateContent></w:p>";
+    const QString field =
+        "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> MERGEFIELD \u00ABlName\u00BB "
+        "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>\u00ABlName\u00BB</w:t>"
+        "</w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+    const std::vector<ReplaceCase> cases = {
+        {"split over three runs with a proofing mark and a bookmark between",
+         "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Dear \u00AB</w:t></w:r>"
+         "<w:proofErr w:type=\"spellStart\"/><w:r><w:t>lNa</w:t></w:r><w:bookmarkStart w:id=\"3\" w:name=\"Mid\"/>"
+         "<w:bookmarkEnd w:id=\"3\"/><w:r><w:t xml:space=\"preserve\">me\u00BB, hi</w:t></w:r></w:p>",
+         "Smith", "Dear Smith, hi\r", 1},
+        {"twice in one run and once in the next paragraph", P.arg("\u00ABlName\u00BB-\u00ABlName\u00BB") + P.arg("\u00ABlName\u00BB"),
+         "Jo", "Jo-Jo\rJo\r", 3},
+        {"in a hyperlink", "<w:p><w:hyperlink r:id=\"rId9\"><w:r><w:t>\u00ABlName\u00BB</w:t></w:r></w:hyperlink></w:p>",
+         "Smith", "Smith\r", 1},
+        {"in a table cell and a content control",
+         "<w:tbl><w:tr><w:tc><w:p><w:sdt><w:sdtContent><w:r><w:t>\u00ABlName\u00BB</w:t></w:r></w:sdtContent></w:sdt>"
+         "</w:p></w:tc></w:tr></w:tbl>",
+         "Smith", "Smith\r", 1},
+        {"in a field result but not its code", field, "Smith", "Smith\r", 1},
+        {"in a simple field's result",
+         "<w:p><w:fldSimple w:instr=\" DOCPROPERTY x \"><w:r><w:t>\u00ABlName\u00BB</w:t></w:r></w:fldSimple></w:p>",
+         "Smith", "Smith\r", 1},
+        {"not in a text box", drawing, "Smith", "A\r", 0},
+        {"not in the fallback of alternate content", fallback, "Smith", "BC\r", 0},
+        {"not in deleted text",
+         "<w:p><w:del w:id=\"1\" w:author=\"x\"><w:r><w:delText>\u00ABlName\u00BB</w:delText></w:r></w:del>"
+         "<w:r><w:t>ok</w:t></w:r></w:p>",
+         "Smith", "ok\r", 0},
+        {"a value with a replace code stays literal", P.arg("[\u00ABlName\u00BB]"), "^c^p\\1", "[^c^p\\1]\r", 1},
+        {"an empty value removes the placeholder", P.arg("a \u00ABlName\u00BB b"), "", "a  b\r", 1},
+        {"a value holding the placeholder is not searched again", P.arg("\u00ABlName\u00BB"),
+         "x\u00ABlName\u00BBy", "x\u00ABlName\u00BBy\r", 1},
+        {"XML specials, a line break, a tab and a character beyond the BMP stay text", P.arg("\u00ABlName\u00BB"),
+         QString::fromUtf8("<&>\"\nb\tc\U0001F600\x01"), QString::fromUtf8("<&>\"\vb\tc\U0001F600\r"), 1},
+        {"a long value", P.arg("\u00ABlName\u00BB."), QString(1000, 'v'), QString(1000, 'v') + ".\r", 1},
+        {"letter case is matched when asked", P.arg("\u00ABLNAME\u00BB"), "Smith", "\u00ABLNAME\u00BB\r", 0},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto document = fromBody(c.body);
+        EXPECT_EQ(replaceEverywhere(*document, "lName", c.value), c.replaced);
+        EXPECT_EQ(document->content(), c.content);
+        // What was written reads back the same.
+        auto again = Document::fromPackage(Package::fromBytes(document->package().toBytes(), "again"), "again.docx");
+        EXPECT_EQ(again->content(), c.content);
+    }
+}
+
+TEST(DocumentFind, ReplacementKeepsTheFirstRunsFormatAndTheFieldCode) {
+    auto document = fromBody(
+        "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>\u00ABl</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>Name\u00BB!</w:t></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>\u00ABlName\u00BB</w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
+    replaceEverywhere(*document, "lName", "Smith");
+    const auto runs = document->formattedParagraphs().at(0);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].text, "Smith");
+    EXPECT_TRUE(runs[0].bold);
+    EXPECT_EQ(runs[1].text, "!");
+    EXPECT_TRUE(runs[1].italic);
+    EXPECT_TRUE(mainXml(*document).contains("<w:instrText>\u00ABlName\u00BB</w:instrText>"));
+}
+
+TEST(DocumentFind, SelectionSearchStartsAtTheSelectionAndFindsBackwards) {
+    auto document = fromBody(P.arg("one two one") + P.arg("ONE"));
+    Selection& selection = document->selection();
+    Find& find = selection.find();
+    find.text = "one";
+    selection.setRange(1, 1);
+    ASSERT_TRUE(find.execute());
+    EXPECT_EQ(selection.range(), (TextRange{8, 11}));
+    ASSERT_TRUE(find.execute());  // case is not matched unless asked
+    EXPECT_EQ(selection.range(), (TextRange{12, 15}));
+    find.forward = false;
+    selection.setRange(11, 11);
+    ASSERT_TRUE(find.execute());
+    EXPECT_EQ(selection.range(), (TextRange{8, 11}));
+    find.matchWildcards = true;
+    EXPECT_THROW(find.execute(), DocumentError);
+}
+
+TEST(DocumentPackage, BookmarksPropertiesAndUnknownPartsSurviveASave) {
+    Package package = Document::packageWithBody(P.arg("Dear Sir,") +
+                                                "<w:p><w:bookmarkStart w:id=\"7\" w:name=\"StartTyping\"/><w:r><w:t>"
+                                                "here</w:t></w:r><w:bookmarkEnd w:id=\"7\"/><w:unknownThing a=\"1\"/></w:p>");
+    package.setPart("word/header1.xml", "<w:hdr xmlns:w=\"x\"><w:p><w:r><w:t>\u00ABlName\u00BB</w:t></w:r></w:p></w:hdr>");
+    package.setPart("customXml/item1.xml", "<keep/>");
+    const QString path = testsupport::scratchDir() + "/letter.doc";
+    auto document = Document::fromPackage(package, path);
+    EXPECT_EQ(document->bookmarkNames(), QStringList{"StartTyping"});
+    EXPECT_EQ(document->bookmarkRange("StartTyping"), (TextRange{10, 14}));
+    EXPECT_THROW(document->customPropertyValue("Db Filed"), DocumentError);
+    document->setCustomProperty({"Db Filed", PropertyType::String, "No", false});
+    document->setCustomProperty({"Db Contact_Id", PropertyType::Number, 42, false});
+    document->setCustomProperty({"DB FILED", PropertyType::String, "Yes", false});  // an existing one is set
+    document->setCustomProperty({"Note", PropertyType::String, "a < b & \u00E9", false});
+    EXPECT_EQ(replaceEverywhere(*document, "lName", "Smith"), 0);
+    document->saveAs(path);
+
+    auto reopened = Document::open(path);
+    EXPECT_EQ(reopened->content(), "Dear Sir,\rhere\r");
+    EXPECT_EQ(reopened->bookmarkRange("StartTyping"), (TextRange{10, 14}));
+    EXPECT_EQ(reopened->customPropertyValue("Db Filed").toString(), "Yes");
+    EXPECT_EQ(reopened->customPropertyValue("Db Contact_Id").toInt(), 42);
+    EXPECT_EQ(reopened->customProperties().size(), 3u);
+    const Package saved = Package::fromFile(path);
+    EXPECT_EQ(saved.part("customXml/item1.xml"), "<keep/>");
+    EXPECT_TRUE(saved.part("word/header1.xml").contains("\u00ABlName\u00BB"));
+    EXPECT_TRUE(saved.part("word/document.xml").contains("<w:unknownThing a=\"1\"/>"));
+
+    // Programs we did not write read the same text, bookmark and properties.
+    const DocxReading reading = readWithPythonDocx(path);
+    ASSERT_TRUE(reading.error.isEmpty()) << reading.error.toStdString();
+    EXPECT_EQ(reading.paragraphs, (QStringList{"Dear Sir,", "here"}));
+    EXPECT_EQ(reading.bookmarks, QStringList{"StartTyping"});
+    EXPECT_EQ(reading.properties.value("Db Filed"), "Yes");
+    EXPECT_EQ(reading.properties.value("Db Contact_Id"), "42");
+    EXPECT_EQ(reading.properties.value("Note"), "a < b & \u00E9");
+}
+
+TEST(DocumentPackage, DamagedFilesAreRefusedWithTheirName) {
+    const QString dir = testsupport::scratchDir();
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir + "/" + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return dir + "/" + name;
+    };
+    Package noMain;
+    noMain.setPart("[Content_Types].xml", "<Types/>");
+    Package brokenXml = Document::packageWithBody(P.arg("x"));
+    brokenXml.setPart("word/document.xml", "<w:document><w:body><w:p>");
+    Package brokenProps = Document::packageWithBody(P.arg("x"));
+    brokenProps.setPart("docProps/custom.xml", "<Properties><property");
+    const std::vector<std::pair<QString, QString>> cases = {
+        {dir + "/missing.doc", "does not exist"},
+        {write("text.doc", "just some text, not a package"), "not a word-processing package"},
+        {write("nomain.doc", noMain.toBytes()), "no main document part"},
+        {write("broken.doc", brokenXml.toBytes()), "word/document.xml is damaged"},
+        {write("props.doc", brokenProps.toBytes()), "docProps/custom.xml is damaged"},
+    };
+    for (const auto& [path, cause] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            Document::open(path);
+            ADD_FAILURE() << "opened";
+        } catch (const DocumentError& error) {
+            EXPECT_TRUE(error.message().contains(QFileInfo(path).fileName())) << error.what();
+            EXPECT_TRUE(error.message().contains(cause)) << error.what();
+        }
+    }
+}
+
+TEST(DocumentPackage, AFailedSaveKeepsTheNameAndTheEarlierFile) {
+    const QString dir = testsupport::scratchDir();
+    auto document = fromBody(P.arg("x"));
+    document->saveAs(dir + "/first.doc");
+    const QByteArray before = Package::fromFile(dir + "/first.doc").part("word/document.xml");
+    replaceEverywhere(*document, "none", "y");
+    EXPECT_THROW(document->saveAs(dir + "/no such folder/second.doc"), DocumentError);
+    EXPECT_EQ(document->fullName(), QFileInfo(dir + "/first.doc").absoluteFilePath());
+    EXPECT_EQ(Package::fromFile(dir + "/first.doc").part("word/document.xml"), before);
+}

@@ -1,0 +1,63 @@
+// tarnview: the e-book reader.
+
+#include "platform/desktop/launch.h"
+#include "platform/desktop/publisher.h"
+#include "platform/dialogs/dialogs_qt.h"
+#include "reader/app/main_form.h"
+#include "reader/app/startup.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: tarnview [BOOK.aeh [/Page=N]]\n"
+    "       tarnview /INIT BOOK.aeh\n"
+    "Shows an e-book; with /Page=N it opens at page N.\n"
+    "A book name that is not found is looked up in the program's folder.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("tarnview %s\n", TARN_VERSION_TEXT);
+            return 0;
+        }
+    }
+    platform::dialogs::useOffscreenWithoutDisplay("tarnview");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tarnview"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarnview"));
+    QApplication::setApplicationVersion(QStringLiteral(TARN_VERSION_TEXT));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarnview"));
+    // Without a display a box goes to standard error and answers itself.
+    platform::dialogs::installProgramDialogs();
+
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const auto startState = platform::desktop::requestedStartState();
+    readerapp::CheckStartup(arguments);
+    const readerapp::StartupFlags& flags = readerapp::startupFlags();
+    if (flags.DeinstMode || flags.DeleteMode) return 0;
+
+    readerapp::setApplicationTitle(readerapp::kReaderTitle);
+    readerapp::TMainForm window(arguments, QCoreApplication::applicationDirPath());
+    // Published from creation, so that a reader started hidden is found by its caption.
+    platform::desktop::publishWindow(&window);
+    if (startState)
+        platform::desktop::applyShowState(&window, *startState);
+    else
+        window.show();
+    return app.exec();
+}

@@ -1,0 +1,436 @@
+#include "reader/app/main_form.h"
+
+#include "reader/app/localiser.h"
+#include "reader/app/recent_documents.h"
+#include "reader/engine/docset/aeh_object.h"
+#include "reader/engine/docset/aeh_set.h"
+#include "reader/engine/docset/content_password.h"
+#include "reader/engine/util/messages.h"
+#include "reader/engine/util/registry_options.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace readerapp {
+
+namespace {
+const QString kStatusText = QStringLiteral("Text for Carrow and Tessel here.....................!");
+const QString kMakerWebAddress = QStringLiteral("www.carrow-tessel.example");
+const QString kUntitled = QStringLiteral("Untitled");
+}  // namespace
+
+TMainForm::TMainForm(QStringList arguments, QString programFolder, std::unique_ptr<ReaderToolbars> toolbars,
+                     std::unique_ptr<BookView> view, std::unique_ptr<TickTimer> helpTimer)
+    : arguments_(std::move(arguments)),
+      programFolder_(std::move(programFolder)),
+      set_(std::make_unique<engine::TAEHset>()),
+      toolbars_(toolbars ? std::move(toolbars) : std::make_unique<PlainToolbars>()),
+      view_(view ? std::move(view) : std::make_unique<PlainBookView>()) {
+    setObjectName(QStringLiteral("mainform"));
+    FormCreate();
+    help_ = std::make_unique<HelpServer>([this] { HelpTick(); }, std::move(helpTimer));
+    // A second reader finds the name taken; the first one keeps answering help requests.
+    if (!help_->listen()) qWarning("tarnview: %s", qPrintable(help_->errorString()));
+}
+
+TMainForm::~TMainForm() {
+    SaveAtClose();
+}
+
+QAction* TMainForm::NewAction(QMenu* menu, const QString& name, const QString& text) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    if (menu) menu->addAction(action);
+    return action;
+}
+
+void TMainForm::FormCreate() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("MainMenu"));
+    layout->setMenuBar(menuBar_);
+
+    fileMenu_ = menuBar_->addMenu(tr("&File"));
+    fileMenu_->setObjectName(QStringLiteral("File1"));
+    QAction* open = NewAction(fileMenu_, QStringLiteral("Open1"), tr("&Open..."));
+    connect(open, &QAction::triggered, this, [this] {
+        const QString folder = QFileInfo(set_->AEHFileName()).path();
+        const QString file = QFileDialog::getOpenFileName(this, {}, folder, tr("Scrivolt AEH ebook (*.aeh)"));
+        if (!file.isEmpty()) OpenEbook(file);
+    });
+    // Windows of printing, searching and the about box are not on this window yet.
+    for (const auto& [name, text] : {std::pair{"Printersettings1", "Printer se&ttings..."},
+                                     {"Marginsettings1", "&Margin settings..."},
+                                     {"Print1", "&Print..."},
+                                     {"Printcurrent1", "Print &current"},
+                                     {"Printall1", "Print all"}})
+        NewAction(fileMenu_, QString::fromLatin1(name), tr(text))->setEnabled(false);
+    fileMenu_->addSeparator();
+    QAction* exit = NewAction(fileMenu_, QStringLiteral("Exit1"), tr("&Exit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    recentSeparator_ = fileMenu_->addSeparator();
+    recentSeparator_->setObjectName(QStringLiteral("Nrecent"));
+
+    copyMenu_ = menuBar_->addMenu(tr("&Copy"));
+    copyMenu_->setObjectName(QStringLiteral("Copy1"));
+    NewAction(copyMenu_, QStringLiteral("Copy2"), tr("&Copy"))->setEnabled(false);
+    NewAction(copyMenu_, QStringLiteral("Selectall1"), tr("&Select all"))->setEnabled(false);
+    copyMenu_->setEnabled(false);
+
+    QMenu* search = menuBar_->addMenu(tr("&Search"));
+    search->setObjectName(QStringLiteral("Search1"));
+    for (const char* text : {"&Search...", "&Search again in page", "Search again in the ebook...",
+                             "Search by keyword...", "&Boolean search..."})
+        NewAction(search, {}, tr(text))->setEnabled(false);
+
+    QMenu* book = menuBar_->addMenu(tr("E-book"));
+    book->setObjectName(QStringLiteral("Ebook1"));
+    QAction* cover = NewAction(book, QStringLiteral("Cover1"), tr("&Cover"));
+    connect(cover, &QAction::triggered, this, [this] { view_->showCover(); });
+    QAction* contents = NewAction(book, QStringLiteral("Contents1"), tr("&Contents"));
+    connect(contents, &QAction::triggered, this, [this] { view_->showContents(); });
+    previousMenuItem_ = NewAction(book, QStringLiteral("Previouspage1"), tr("P&revious page"));
+    nextMenuItem_ = NewAction(book, QStringLiteral("Nextpage1"), tr("&Next page"));
+    NewAction(book, QStringLiteral("Gotopage1"), tr("&Go to page..."))->setEnabled(false);
+
+    QMenu* help = menuBar_->addMenu(tr("&?"));
+    help->setObjectName(QStringLiteral("N1"));
+    NewAction(help, QStringLiteral("Info1"), tr("&Info..."))->setEnabled(false);
+    QAction* resetPasswords = NewAction(help, QStringLiteral("Resetpasswords1"), tr("&Reset passwords"));
+    connect(resetPasswords, &QAction::triggered, this, [this] { ResetPasswords(); });
+
+    fileBar_ = new QToolBar(tr("Main"), this);
+    fileBar_->setObjectName(QStringLiteral("ToolbarFile"));
+    previousAction_ = NewAction(nullptr, QStringLiteral("BPrecedente"), tr("Previous"));
+    nextAction_ = NewAction(nullptr, QStringLiteral("Bseguente"), tr("Next"));
+    QAction* openButton = NewAction(nullptr, QStringLiteral("BFileOpen"), tr("Open"));
+    connect(openButton, &QAction::triggered, open, &QAction::trigger);
+    printAction_ = NewAction(nullptr, QStringLiteral("PrintButton"), tr("Print"));
+    printAction_->setEnabled(false);
+    QAction* coverButton = NewAction(nullptr, QStringLiteral("CoverButton"), tr("Cover"));
+    connect(coverButton, &QAction::triggered, cover, &QAction::trigger);
+    QAction* summaryButton = NewAction(nullptr, QStringLiteral("SummaryButton"), tr("Contents"));
+    connect(summaryButton, &QAction::triggered, contents, &QAction::trigger);
+    QAction* searchButton = NewAction(nullptr, QStringLiteral("CercaKeyButton"), tr("Search"));
+    searchButton->setEnabled(false);
+    QAction* nested = NewAction(nullptr, QStringLiteral("NestedButton"), tr("Show frames"));
+    nested->setCheckable(true);
+    nested->setChecked(true);
+    fileBar_->addActions(
+        {previousAction_, nextAction_, openButton, printAction_, coverButton, summaryButton, searchButton, nested});
+    for (QAction* step : {previousAction_, nextAction_, previousMenuItem_, nextMenuItem_}) step->setEnabled(false);
+    connect(previousAction_, &QAction::triggered, this,
+            [this] { GoToHistoryIndex(historyCombo_->currentIndex() - 1); });
+    connect(previousMenuItem_, &QAction::triggered, previousAction_, &QAction::trigger);
+    connect(nextAction_, &QAction::triggered, this, [this] { GoToHistoryIndex(historyCombo_->currentIndex() + 1); });
+    connect(nextMenuItem_, &QAction::triggered, nextAction_, &QAction::trigger);
+
+    historyBar_ = new QToolBar(tr("Browsed pages"), this);
+    historyBar_->setObjectName(QStringLiteral("ToolbarHistory"));
+    historyCombo_ = new QComboBox(historyBar_);
+    historyCombo_->setObjectName(QStringLiteral("HistoryCombo"));
+    historyCombo_->setEditable(true);
+    historyCombo_->setInsertPolicy(QComboBox::NoInsert);
+    historyCombo_->setToolTip(tr("URL"));
+    historyCombo_->setMinimumContentsLength(30);
+    historyBar_->addWidget(historyCombo_);
+    // Enter in the combo goes to the selected page and goes no further.
+    connect(historyCombo_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (!historyLocked_) GoToHistoryIndex(historyCombo_->currentIndex());
+    });
+    connect(historyCombo_, &QComboBox::activated, this, [this](int index) {
+        if (!historyLocked_) GoToHistoryIndex(index);
+    });
+    toolbars_->OnRecreating = [this] { historyCombo_->setProperty("savedText", historyCombo_->currentText()); };
+    toolbars_->OnRecreated = [this] {
+        historyLocked_ = true;
+        historyCombo_->setEditText(historyCombo_->property("savedText").toString());
+        historyLocked_ = false;
+    };
+    toolbars_->install(this, layout, fileBar_, historyBar_);
+
+    view_->setBook(set_.get());
+    view_->OnPageChanged = [this] { EditorPageChanged(); };
+    layout->addWidget(view_->widget(), 1);
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("StatusBar"));
+    layout->addWidget(statusBar_);
+
+    // The window texts come from the English block shipped with the program.
+    (new TZdLanguager(this))->setLocalizationString(WindowBlock(objectName()));
+
+    bool ok = false;
+    const int maxCache = engine::ReadOption(QStringLiteral("maxCacheImg")).toInt(&ok);
+    if (ok) set_->MaxCacheImg = maxCache;
+
+    recent_.Load();
+    RebuildRecentMenu();
+    resize(800, 600);
+}
+
+void TMainForm::RebuildRecentMenu() {
+    qDeleteAll(recentActions_);
+    recentActions_.clear();
+    for (const QString& path : recent_.Paths()) {
+        auto* item = new QAction(path, this);
+        connect(item, &QAction::triggered, this, [this, path] { OpenEbook(path); });
+        fileMenu_->addAction(item);
+        recentActions_.append(item);
+    }
+    recentSeparator_->setVisible(!recent_.Paths().isEmpty());
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Only the first showing opens the start book; a window shown again stays where it is.
+    if (firstShown_) return;
+    firstShown_ = true;
+    FormShow();
+}
+
+void TMainForm::FormShow() {
+    if (startupFlags().BrochureMode) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        setApplicationTitle(kBrochureTitle);
+    }
+    setAcceptDrops(true);
+    // A help request that came before this showing wins over the command line.
+    if (const std::optional<QString> link = help_->TakePending()) {
+        GoToLink(*link);
+        BringToFront();
+        startupDone_ = true;
+        return;
+    }
+    const StartDocument start = ResolveStartDocument(arguments_, programFolder_);
+    if (!start.file.isEmpty()) {
+        OpenEbook(start.file);
+        if (!start.pageLink.isEmpty()) GoToLink(start.pageLink);
+    } else {
+        set_->ClearObjects();
+        BlankStart();
+    }
+    startupDone_ = true;
+}
+
+void TMainForm::BlankStart() {
+    SetCaption(kUntitled);
+    view_->clear();
+    ReadingModeSetup();
+}
+
+void TMainForm::ReadingModeSetup() {
+    view_->setReadOnly(true);
+    statusText_ = startupFlags().BrochureMode ? QString() : kStatusText;
+    statusBar_->showMessage(statusText_);
+}
+
+void TMainForm::SetCaption(const QString& file) {
+    if (startupFlags().BrochureMode)
+        setWindowTitle(applicationTitle() + QStringLiteral(" - ") + kMakerWebAddress);
+    else
+        setWindowTitle(QStringLiteral("%1 - %2").arg(QFileInfo(file).fileName(), applicationTitle()));
+}
+
+void TMainForm::OpenEbook(const QString& file) {
+    view_->clear();
+    set_->SetAEHFileName(file);
+    copyMenu_->setEnabled(true);
+    if (set_->AEHFileName() != file) {
+        recent_.Remove(file);
+        RebuildRecentMenu();
+        if (set_->AEHFileName().isEmpty()) SetCaption(kUntitled);
+    } else {
+        SetCaption(file);
+        AddRecent(file);
+        AddToRecentDocuments(file);
+    }
+    view_->setReadOnly(true);
+    if (!set_->AEHFileName().isEmpty()) view_->showCover();
+    ReadingModeSetup();
+    view_->widget()->setFocus();
+}
+
+void TMainForm::AddRecent(const QString& path) {
+    lastOpenedFile_ = path;
+    recent_.Add(path);
+    RebuildRecentMenu();
+}
+
+void TMainForm::GoToLink(const QString& link) {
+    const engine::BookLink target = set_->ParseBookLink(link.toLatin1(), -2);
+    if (target.file.isEmpty()) return;
+    if (!QFileInfo(target.file).isFile()) return;
+    if (!target.namesOpenBook) OpenEbook(target.file);
+    if (target.page >= 0)
+        view_->setMainPage(target.page);
+    else if (target.page == -2)
+        view_->showCover();
+}
+
+void TMainForm::EditorPageChanged() {
+    historyLocked_ = true;
+    const int page = view_->mainPage();
+    if (page >= 0) {
+        const QString text = QStringLiteral("vexo://") + set_->AEHFileName() + u'|' + QString::number(page);
+        const int current = historyCombo_->currentIndex();
+        if (historyRecording_ && (current < 0 || historyCombo_->itemText(current) != text)) {
+            historyCombo_->insertItem(current + 1, text);
+            historyCombo_->setCurrentIndex(current + 1);
+            UpdateHistoryButtons(current + 1);
+        }
+    }
+    historyLocked_ = false;
+}
+
+void TMainForm::UpdateHistoryButtons(int index) {
+    const bool back = index > 0;
+    const bool forward = index < historyCombo_->count() - 1;
+    previousAction_->setEnabled(back);
+    previousMenuItem_->setEnabled(back);
+    nextAction_->setEnabled(forward);
+    nextMenuItem_->setEnabled(forward);
+}
+
+void TMainForm::GoToHistoryIndex(int index) {
+    if (index < 0 || index >= historyCombo_->count()) return;
+    historyRecording_ = false;
+    GoToLink(historyCombo_->itemText(index));
+    historyLocked_ = true;
+    historyCombo_->setCurrentIndex(index);
+    historyLocked_ = false;
+    UpdateHistoryButtons(index);
+    historyRecording_ = true;
+}
+
+void TMainForm::HelpTick() {
+    if (!startupDone_) {
+        // The first showing follows the pending link.
+        show();
+        return;
+    }
+    if (const std::optional<QString> link = help_->TakePending()) {
+        GoToLink(*link);
+        BringToFront();
+    }
+}
+
+void TMainForm::BringToFront() {
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::ResetPasswords() {
+    if (set_->AEHFileName().isEmpty()) return;
+    if (engine::AskYesNo(QStringLiteral("Are you sure?\rYou will not undo.")) != platform::dialogs::Button::Yes) return;
+    QFile::remove(engine::EbookPasswordFile(set_->AEHFileName()));
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        // Hints show in the status bar; without one the panels come back.
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (tip.isEmpty())
+            statusBar_->showMessage(statusText_);
+        else
+            statusBar_->showMessage(tip);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TMainForm::EditorDoLink(const LinkEvent& event) {
+    QWidget* view = view_->widget();
+    view->setEnabled(false);
+    LinkDispatcher dispatcher(*set_, *shell_);
+    const LinkAction action = dispatcher.Dispatch(event);
+    view->setEnabled(true);
+    CarryOut(action);
+    view->setFocus();
+}
+
+void TMainForm::CarryOut(const LinkAction& action) {
+    using Type = LinkAction::Type;
+    switch (action.type) {
+        case Type::ShowPage:
+        case Type::SetMainPage:
+            view_->setMainPage(action.page);
+            break;
+        case Type::ShowInBoxFrame:
+            if (action.object && action.object->Kind() == 0) view_->setMainPage(action.object->Index());
+            break;
+        case Type::OpenBook:
+            OpenEbook(action.file);
+            break;
+        case Type::FollowBookLink:
+            GoToLink(action.text);
+            break;
+        case Type::HideMain:
+            hide();
+            break;
+        default:
+            // Secondary windows, the search window, the file window and anchors in the page
+            // window are not on this window yet.
+            break;
+    }
+}
+
+void TMainForm::EditorDropFile(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    if (QFileInfo(paths.first()).suffix().toLower() == u"aeh") OpenEbook(paths.first());
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) paths.append(url.toLocalFile());
+    }
+    EditorDropFile(paths);
+    event->acceptProposedAction();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    view_->clear();
+    view_->setReadOnly(true);
+    SaveAtClose();
+    event->accept();
+}
+
+void TMainForm::SaveAtClose() {
+    if (saved_) return;
+    saved_ = true;
+    engine::WriteOption(QStringLiteral("LastFile"), lastOpenedFile_);
+    // A toolbar layout that cannot be saved must not keep the recent books from being kept.
+    try {
+        toolbars_->saveLayout(this, kRegistryToolbarKey);
+    } catch (...) {
+    }
+    recent_.Save();
+}
+
+}  // namespace readerapp

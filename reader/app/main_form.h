@@ -1,0 +1,114 @@
+#pragma once
+// The reader's main window: the open book, its menus and toolbars, the recent books and
+// the pages visited, and the links that the page view reports.
+
+#include "reader/app/book_view.h"
+#include "reader/app/help_server.h"
+#include "reader/app/link_dispatch.h"
+#include "reader/app/reader_toolbars.h"
+#include "reader/app/recent_files.h"
+#include "reader/app/startup.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QToolBar;
+
+namespace engine {
+class TAEHset;
+}
+
+namespace readerapp {
+
+inline const QString kRegistryToolbarKey = QStringLiteral("Software\\OW\\Vexo3.0rd\\toolbar");
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    // `arguments` are those after the program name; `programFolder` is where the program
+    // and the manual live.
+    TMainForm(QStringList arguments, QString programFolder, std::unique_ptr<ReaderToolbars> toolbars = {},
+              std::unique_ptr<BookView> view = {}, std::unique_ptr<TickTimer> helpTimer = {});
+    ~TMainForm() override;
+
+    void OpenEbook(const QString& file);
+    // Follows a book link: "vexo:" or "vexo://", a file, "|" and a page.
+    void GoToLink(const QString& link);
+
+    engine::TAEHset& Set() { return *set_; }
+    BookView& View() { return *view_; }
+    const RecentFiles& Recent() const { return recent_; }
+    QComboBox* HistoryCombo() const { return historyCombo_; }
+    QString LastOpenedFile() const { return lastOpenedFile_; }
+    bool StartupDone() const { return startupDone_; }
+    void GoToHistoryIndex(int index);
+    HelpServer& Help() { return *help_; }
+    // The frame set's link event: follows the link as its kind says.
+    void EditorDoLink(const LinkEvent& event);
+    void SetShell(std::unique_ptr<Shell> shell) { shell_ = std::move(shell); }
+    // Opens the first dropped file when it is a book.
+    void EditorDropFile(const QStringList& paths);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void BlankStart();
+    void ReadingModeSetup();
+    void SetCaption(const QString& file);
+    void AddRecent(const QString& path);
+    void RebuildRecentMenu();
+    void EditorPageChanged();
+    void UpdateHistoryButtons(int index);
+    void SaveAtClose();
+    void HelpTick();
+    void BringToFront();
+    void CarryOut(const LinkAction& action);
+    void ResetPasswords();
+    QAction* NewAction(QMenu* menu, const QString& name, const QString& text);
+
+    QStringList arguments_;
+    QString programFolder_;
+    std::unique_ptr<engine::TAEHset> set_;
+    std::unique_ptr<ReaderToolbars> toolbars_;
+    std::unique_ptr<BookView> view_;
+    RecentFiles recent_;
+    std::unique_ptr<HelpServer> help_;
+    std::unique_ptr<Shell> shell_ = std::make_unique<DesktopShell>();
+    QString lastOpenedFile_;
+    QString statusText_;
+    bool firstShown_ = false;
+    bool startupDone_ = false;
+    bool saved_ = false;
+    bool historyRecording_ = true;
+    bool historyLocked_ = false;
+
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* copyMenu_ = nullptr;
+    QAction* recentSeparator_ = nullptr;
+    QList<QAction*> recentActions_;
+    QAction* previousAction_ = nullptr;
+    QAction* nextAction_ = nullptr;
+    QAction* previousMenuItem_ = nullptr;
+    QAction* nextMenuItem_ = nullptr;
+    QAction* printAction_ = nullptr;
+    QToolBar* fileBar_ = nullptr;
+    QToolBar* historyBar_ = nullptr;
+    QComboBox* historyCombo_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+};
+
+}  // namespace readerapp

@@ -1,0 +1,38 @@
+#pragma once
+// How the main window holds its toolbars. The window hands over its two toolbars and the
+// history combo; an implementation places them (in docks, or plainly in the top area),
+// reports when it rebuilds the history toolbar, and saves the layout at closing.
+
+#include <QString>
+#include <functional>
+
+class QBoxLayout;
+class QPixmap;
+class QToolBar;
+class QWidget;
+
+namespace readerapp {
+
+class ReaderToolbars {
+public:
+    virtual ~ReaderToolbars() = default;
+    // Places the toolbars in the window's top area (a vertical layout above the page).
+    virtual void install(QWidget* window, QBoxLayout* topArea, QToolBar* fileBar, QToolBar* historyBar) = 0;
+    // The docks' background picture.
+    virtual void setBackground(const QPixmap& picture) = 0;
+    // Saves the layout of every toolbar of the window under the registry key; may throw.
+    virtual void saveLayout(QWidget* window, const QString& registryKey) = 0;
+    // Called around a rebuild of the history toolbar.
+    std::function<void()> OnRecreating;
+    std::function<void()> OnRecreated;
+};
+
+// Toolbars in a row at the top of the window; nothing to dock, no layout to save.
+class PlainToolbars final : public ReaderToolbars {
+public:
+    void install(QWidget* window, QBoxLayout* topArea, QToolBar* fileBar, QToolBar* historyBar) override;
+    void setBackground(const QPixmap& picture) override;
+    void saveLayout(QWidget* window, const QString& registryKey) override;
+};
+
+}  // namespace readerapp

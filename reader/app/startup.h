@@ -1,0 +1,76 @@
+#pragma once
+// The program's start: what the first command-line argument asks for, the platform test,
+// the application's titles, and which book and page the main window opens first.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace readerapp {
+
+// The title other programs find a running reader by ("CARDORA MANUAL" in upper case);
+// exactly this text, with its three trailing blanks.
+inline const QString kReaderTitle = QStringLiteral("Carrow and Tessel Cardora Manual   ");
+inline const QString kBrochureTitle = QStringLiteral("CD Front End");
+inline const QString kPlatformFailure = QStringLiteral("System resources too low. Close some apps.");
+
+// Set once at start-up from the first argument, read afterwards.
+struct StartupFlags {
+    bool SetupSwitchGiven = false;
+    bool InitMode = false;
+    bool DeinstMode = false;
+    bool DeleteMode = false;
+    bool BrochureMode = false;
+    QString PostRunProgram;
+    QString PostRunParameters;
+};
+
+StartupFlags& startupFlags();
+
+// The application's title: the caption's second half and the question boxes' caption.
+QString applicationTitle();
+void setApplicationTitle(const QString& title);
+
+// The flags for a command line (the arguments after the program name). Only the exact
+// words "/INIT", "/DEINST" and "/DELETE" in any letter case are set-up switches;
+// "brochure.aeh" in any letter case, with no folder, is brochure mode.
+StartupFlags ClassifyArguments(const QStringList& arguments);
+bool IsSetupSwitch(const QString& argument);
+
+// The platform passes with an operating system of major version 5 or more, or else with
+// more than 19 percent of free resources. No version (the query failed) counts as failed.
+bool PlatformPasses(std::optional<int> osMajorVersion, int freeResourcesPercent);
+// The box text when it fails; the set-up run adds a request to reinstall.
+QString PlatformFailureText(bool initMode);
+
+struct PlatformFacts {
+    std::function<std::optional<int>()> osMajorVersion;
+    std::function<int()> freeResources;
+};
+PlatformFacts systemPlatformFacts();
+
+// Classifies the arguments into startupFlags(), sets the set-up title and tests the
+// platform (a failure shows an error box and answers false; start-up goes on all the
+// same). The set-up work itself (installing, uninstalling, removing the program folder)
+// is not done by this program: the two uninstall runs end without a window.
+bool CheckStartup(const QStringList& arguments, const PlatformFacts& facts = systemPlatformFacts());
+
+// Which book the main window opens at its first showing.
+struct StartDocument {
+    QString file;      // the book to open; empty: none from the command line
+    QString pageLink;  // "vexo://" + file + "|" + page, or empty
+    bool fromLastFile = false;
+};
+
+// argument 1 is the book, or argument 2 after a set-up switch. A relative name that
+// names no file is looked up in the program folder without regard to letter case; an
+// absolute one is taken as it is. A second argument beginning (in any case) "/PAGE" and
+// holding "=" gives the page, at most 127 characters after the "=". Without a book that
+// exists, the last book ("LastFile") is reopened unless "AtStartBlank" is "1".
+StartDocument ResolveStartDocument(const QStringList& arguments, const QString& programFolder);
+
+// The longest page or link text taken from a command line or a help request.
+inline constexpr int kMaxLinkText = 127;
+
+}  // namespace readerapp

@@ -1,0 +1,68 @@
+#pragma once
+// Shared pieces of the reader program's tests: books written by the fixture builder, a
+// timer fired by hand, and client calls run off the window thread.
+
+#include "platform/testsupport/test_env.h"
+#include "reader/app/help_server.h"
+#include "tools/aehbuild/aehbuild.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <future>
+
+namespace readerapp::testing {
+
+// A book of `pages` pages titled "Page n", written under the scratch folder.
+inline QString writeBook(const QString& relativePath, int pages) {
+    aehbuild::BookPlan plan;
+    for (int n = 0; n < pages; ++n) {
+        aehbuild::ObjectPlan page;
+        page.kind = 0;
+        page.title = "Page " + QByteArray::number(n);
+        page.content = QByteArray("<Z S0>Page ") + QByteArray::number(n) + '\0';
+        plan.objects.append(page);
+    }
+    const QString path = testsupport::scratchDir() + u'/' + relativePath;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    file.write(aehbuild::build(plan).bytes);
+    return path;
+}
+
+class ManualTimer final : public TickTimer {
+public:
+    void start() override {
+        active_ = true;
+        ++starts;
+    }
+    void stop() override { active_ = false; }
+    bool isActive() const override { return active_; }
+    // Ticks when running, as the real timer would once its interval passed.
+    void fire() {
+        if (active_ && OnTick) OnTick();
+    }
+    int starts = 0;
+
+private:
+    bool active_ = false;
+};
+
+// Runs blocking client calls in another thread while this one serves; a call that never
+// returns is reported after 20 s instead of hanging the test.
+template <class F>
+void offThread(F work) {
+    auto done = std::async(std::launch::async, std::move(work));
+    const QDeadlineTimer deadline(20000);
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(done.wait_for(std::chrono::milliseconds(0)), std::future_status::ready) << "client call hung";
+    done.get();
+}
+
+}  // namespace readerapp::testing

@@ -1,0 +1,208 @@
+#include "reader/app/main_form.h"
+
+#include "platform/dde/client.h"
+#include "platform/desktop/publisher.h"
+#include "platform/desktop/windows.h"
+#include "platform/registry/registry.h"
+#include "reader/app/tests/app_fixture.h"
+#include "reader/engine/docset/aeh_set.h"
+#include "reader/engine/util/registry_options.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace readerapp {
+namespace {
+
+using testing::ManualTimer;
+using testing::offThread;
+using testing::writeBook;
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setApplicationTitle(kReaderTitle);
+        startupFlags() = {};
+        engine::WriteOption("LastFile", "");
+        engine::WriteOption("AtStartBlank", "");
+        platform::registry::Key::remove(platform::registry::Root::CurrentUser,
+                                        "\\SOFTWARE\\OW\\Quillane_E\\RecentFile");
+        manual_ = writeBook("program/Manual.aeh", 20);
+        other_ = writeBook("books/Other Book.aeh", 10);
+    }
+    std::unique_ptr<TMainForm> makeWindow(QStringList arguments, ManualTimer** timer = nullptr) {
+        auto tick = std::make_unique<ManualTimer>();
+        if (timer) *timer = tick.get();
+        return std::make_unique<TMainForm>(std::move(arguments), QFileInfo(manual_).path(), nullptr, nullptr,
+                                           std::move(tick));
+    }
+    static void sendHelp(const QString& command) {
+        offThread([command] {
+            platform::dde::Client client;
+            const int channel = client.initiate("Tarnview", "needhelp");
+            client.execute(channel, command);
+        });
+    }
+    QString manual_;
+    QString other_;
+};
+
+TEST_F(MainFormTest, OpensCommandLineBookAtPageAndNamesIt) {
+    auto window = makeWindow({"manual.AEH", "/page=12"});
+    window->show();
+    EXPECT_EQ(window->Set().AEHFileName(), manual_);
+    EXPECT_EQ(window->View().mainPage(), 12);
+    EXPECT_EQ(window->windowTitle(), "Manual.aeh - Carrow and Tessel Cardora Manual   ");
+    EXPECT_TRUE(window->StartupDone());
+}
+
+TEST_F(MainFormTest, HelpRequestBeforeFirstShowingWinsAndIsFollowedOnce) {
+    ManualTimer* timer = nullptr;
+    auto window = makeWindow({manual_, "/Page=3"}, &timer);
+    platform::desktop::publishWindow(window.get());
+    // Started hidden, the reader is found by its caption.
+    bool found = false;
+    for (const auto& info : platform::desktop::topLevelWindows())
+        found = found || info.caption.toUpper().contains("CARDORA MANUAL");
+    EXPECT_TRUE(found);
+
+    sendHelp("Show " + other_ + "|7");
+    EXPECT_FALSE(window->isVisible());
+    timer->fire();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Set().AEHFileName(), other_);
+    EXPECT_EQ(window->View().mainPage(), 7);
+
+    // Shown again later, the window stays where the reader went.
+    window->View().setMainPage(2);
+    window->hide();
+    window->show();
+    EXPECT_EQ(window->View().mainPage(), 2);
+    EXPECT_EQ(window->Set().AEHFileName(), other_);
+
+    // Minimised, a request brings it back maximised on the asked page.
+    window->showMinimized();
+    sendHelp("VISUALIZZA " + manual_ + "|13");
+    timer->fire();
+    EXPECT_EQ(window->Set().AEHFileName(), manual_);
+    EXPECT_EQ(window->View().mainPage(), 13);
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(MainFormTest, HistoryInsertsAfterCurrentItem) {
+    auto window = makeWindow({manual_});
+    window->show();
+    for (int page : {1, 2, 3}) window->View().setMainPage(page);
+    QComboBox* combo = window->HistoryCombo();
+    const QString base = "vexo://" + manual_ + "|";
+    ASSERT_EQ(combo->count(), 4);  // the cover, then pages 1 to 3
+    window->GoToHistoryIndex(1);
+    EXPECT_EQ(window->View().mainPage(), 1);
+    window->View().setMainPage(9);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
+    EXPECT_EQ(items, (QStringList{base + "0", base + "1", base + "9", base + "2", base + "3"}));
+    EXPECT_EQ(combo->currentIndex(), 2);
+}
+
+TEST_F(MainFormTest, WindowTextsComeFromTheBlockAndPasswordsCanBeReset) {
+    auto window = makeWindow({manual_});
+    window->show();
+    auto* open = window->findChild<QAction*>("Open1");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->text(), "&Open...");
+    EXPECT_EQ(open->statusTip(), "Opens an e-book");
+    EXPECT_EQ(window->findChild<QAction*>("BPrecedente")->toolTip(), "Previous page");
+
+    const QString passwords = QFileInfo(manual_).path() + "/Manual.erp";
+    QFile file(passwords);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto* reset = window->findChild<QAction*>("Resetpasswords1");
+    {
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expect(platform::dialogs::Kind::Question, platform::dialogs::Button::No);
+        reset->trigger();
+        EXPECT_EQ(dialogs.seen().at(0).text, "Are you sure?\rYou will not undo.");
+    }
+    EXPECT_TRUE(QFile::exists(passwords));
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expect(platform::dialogs::Kind::Question, platform::dialogs::Button::Yes);
+    reset->trigger();
+    EXPECT_FALSE(QFile::exists(passwords));
+}
+
+TEST_F(MainFormTest, OnlyAFirstDroppedBookOpens) {
+    auto window = makeWindow({manual_});
+    window->show();
+    const QString shouted = testsupport::scratchDir() + "/books/SHOUT.AEH";
+    QFile::copy(other_, shouted);
+    window->EditorDropFile({"/tmp/notes.txt", other_});
+    EXPECT_EQ(window->Set().AEHFileName(), manual_);
+    window->EditorDropFile({shouted, "/tmp/notes.txt"});
+    EXPECT_EQ(window->Set().AEHFileName(), shouted);
+}
+
+class FailingToolbars final : public ReaderToolbars {
+public:
+    void install(QWidget*, QBoxLayout*, QToolBar*, QToolBar*) override {}
+    void setBackground(const QPixmap&) override {}
+    void saveLayout(QWidget*, const QString&) override { throw std::runtime_error("registry full"); }
+};
+
+TEST_F(MainFormTest, RecentBooksAndLastFileSurviveAFailingToolbarSave) {
+    {
+        TMainForm window({manual_}, {}, std::make_unique<FailingToolbars>());
+        window.show();
+        window.OpenEbook(other_);
+        window.close();
+    }
+    EXPECT_EQ(engine::ReadOption("LastFile"), other_);
+    RecentFiles recent;
+    recent.Load();
+    EXPECT_EQ(recent.Paths(), (QStringList{manual_, other_}));
+}
+
+TEST_F(MainFormTest, DamagedBookIsDroppedFromRecentBooks) {
+    const QString damaged = testsupport::scratchDir() + "/books/Damaged.aeh";
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ORVO but nothing more");
+    }
+    RecentFiles seeded;
+    seeded.Add(damaged);
+    seeded.Save();
+    auto window = makeWindow({});
+    window->show();
+    ASSERT_EQ(window->Recent().Paths(), QStringList{damaged});
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expect(platform::dialogs::Kind::Information);
+    window->OpenEbook(damaged);
+    EXPECT_TRUE(window->Recent().Paths().isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Untitled - Carrow and Tessel Cardora Manual   ");
+    ASSERT_FALSE(dialogs.seen().empty());
+    EXPECT_TRUE(dialogs.seen()[0].text.contains("Damaged.aeh")) << dialogs.seen()[0].text.toStdString();
+}
+
+TEST(RecentFilesTest, KeepsFiveNewestAndReadsBackShrunk) {
+    RecentFiles recent;
+    for (const char* path : {"/a", "/b", "/c", "/d", "/e"}) recent.Add(path);
+    recent.Add("/b");
+    EXPECT_EQ(recent.Paths(), (QStringList{"/a", "/c", "/d", "/e", "/b"}));
+    recent.Add("/f");
+    EXPECT_EQ(recent.Paths(), (QStringList{"/c", "/d", "/e", "/b", "/f"}));
+    recent.Save();
+    recent.Remove("/d");
+    recent.Remove("/e");
+    recent.Save();
+    RecentFiles reread;
+    reread.Load();
+    EXPECT_EQ(reread.Paths(), (QStringList{"/c", "/b", "/f"}));
+}
+
+}  // namespace
+}  // namespace readerapp

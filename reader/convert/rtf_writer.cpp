@@ -1,0 +1,767 @@
+// Rich Text Format written from the text markup.
+
+#include "platform/sysinfo/sysinfo.h"
+#include "reader/convert/aeh_to_rtf.h"
+#include "reader/convert/markup_scan.h"
+#include "reader/engine/docset/aeh_set.h"
+#include "reader/engine/format/layout.h"
+#include "reader/engine/util/entities.h"
+#include "reader/engine/util/folders.h"
+#include "reader/engine/util/messages.h"
+#include "reader/render/markup/markup_letters.h"
+#include "reader/render/table/table_spec.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdlib>
+
+namespace convert {
+
+namespace L = engine::layout;
+using render::TAEHParaStyle;
+
+namespace {
+
+constexpr int TableKind = 8;
+constexpr int ShortObjectKind = 11;
+constexpr int PlacementKind = 16;
+constexpr int NoteSubtype = 10;
+constexpr int NumberedList = 6;
+constexpr int BulletList = 10;
+constexpr int BodyMode = 0;
+constexpr int HeaderMode = 1;
+constexpr int FooterMode = 2;
+
+const char HexDigits[] = "0123456789abcdef";
+
+void appendHexByte(QByteArray& out, unsigned char b) {
+    out += "\\'";
+    out += HexDigits[b >> 4];
+    out += HexDigits[b & 15];
+}
+
+QByteArray num(qint64 n) {
+    return QByteArray::number(n);
+}
+
+// The family and pitch words of a font, told from its name: books name the fonts of
+// the desktop they were made on, which need not be installed here.
+QByteArray familyWords(const QByteArray& name) {
+    const QByteArray n = name.toLower();
+    auto any = [&n](std::initializer_list<const char*> parts) {
+        for (const char* p : parts) {
+            if (n.contains(p)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (any({"courier", "mono", "consolas", "console", "fixedsys", "terminal"})) {
+        return "\\fmodern\\fprq1";
+    }
+    if (any({"symbol", "wingding", "webding", "dingbat"})) {
+        return "\\fdecor\\fprq2";
+    }
+    if (any({"script", "comic", "brush", "hand"})) {
+        return "\\fscript\\fprq2";
+    }
+    if (any({"sans", "arial", "helvetica", "verdana", "tahoma", "geneva", "segoe", "calibri", "trebuchet"})) {
+        return "\\fswiss\\fprq2";
+    }
+    if (any({"times", "serif", "georgia", "garamond", "book", "palatino", "cambria", "roman"})) {
+        return "\\froman\\fprq2";
+    }
+    return "\\fprq2";
+}
+
+const char* vertWord(int vert) {
+    switch (vert) {
+        case 1:
+            return "\\dn6";
+        case 2:
+            return "\\up6";
+        default:
+            return "\\up0";
+    }
+}
+
+const char* alignWord(int alignment) {
+    switch (alignment) {
+        case 1:
+            return "\\qr";
+        case 2:
+            return "\\qc";
+        case 3:
+            return "\\qj";
+        default:
+            return "\\ql";
+    }
+}
+
+QByteArray styleWords(quint8 style) {
+    QByteArray out;
+    out += (style & 2) ? "\\i" : "\\i0";
+    out += (style & 1) ? "\\b" : "\\b0";
+    out += (style & 4) ? "\\ul" : "\\ul0";
+    out += (style & 8) ? "\\strike" : "\\strike0";
+    return out;
+}
+
+}  // namespace
+
+QByteArray RtfEscapeName(const QByteArray& text, bool inTarget) {
+    QByteArray out;
+    out.reserve(text.size() + 8);
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b == '\r') {
+            out += "\\par \r\n";
+        } else if (b < 32) {
+            continue;
+        } else if (b == '\\' || b == '{' || b == '}') {
+            out += '\\';
+            out += ch;
+        } else if (inTarget && b == '"') {
+            out += "%22";
+        } else if (b >= 126) {
+            appendHexByte(out, b);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+QByteArray RtfBorderWord(int widthTwips) {
+    if (widthTwips > 75) {
+        return "\\brdrth\\brdrw" + num(qMin(widthTwips / 2, 75));
+    }
+    return "\\brdrs\\brdrw" + num(widthTwips);
+}
+
+QByteArray RtfRowDefinition(const RtfRowSpec& row) {
+    QByteArray out = "\\trowd\\trleft0\\trgaph" + num(row.cellGapTwips);
+    QByteArray border;
+    if (row.borderTwips > 0) {
+        border = RtfBorderWord(row.borderTwips);
+        for (const char* side : {"\\trbrdrt", "\\trbrdrl", "\\trbrdrb", "\\trbrdrr", "\\trbrdrh", "\\trbrdrv"}) {
+            out += side;
+            out += border;
+        }
+        out += ' ';
+    }
+    const qint64 available = row.availableWidth;
+    QList<qint64> widths;
+    qint64 carried = 0;
+    qint64 total = 0;
+    int restColumn = -1;
+    for (int c = 0; c < row.columns.size(); ++c) {
+        const render::TableColumn& column = row.columns[c];
+        qint64 width = 0;
+        switch (column.mode) {
+            case render::ColumnMode::Percent: {
+                const qint64 share = qint64(column.value) * available;
+                width = share / 100;
+                carried += share % 100;
+                if (carried > 100) {
+                    ++width;
+                    carried -= 100;
+                }
+                break;
+            }
+            case render::ColumnMode::Fixed:
+                width = c < row.fixedWidthsTwips.size() ? row.fixedWidthsTwips[c] : 0;
+                break;
+            default:
+                width = 30;
+                restColumn = c;
+                break;
+        }
+        width = qMax<qint64>(width, 0);
+        widths.append(width);
+        total += width;
+    }
+    const qint64 left = available - total;
+    if (restColumn >= 0 && widths[restColumn] + left > 0) {
+        widths[restColumn] += left;
+    }
+    qint64 edge = 0;
+    for (int c = 0; c < widths.size(); ++c) {
+        const int colour = c < row.cellColours.size() ? row.cellColours[c] : 0;
+        if (colour > 0) {
+            out += "\\clcfpat" + num(colour) + "\\clshdng10000";
+        }
+        if (!border.isEmpty()) {
+            for (const char* side : {"\\clbrdrb", "\\clbrdrt", "\\clbrdrl", "\\clbrdrr"}) {
+                out += side;
+                out += border;
+            }
+        }
+        edge = qMin<qint64>(edge + widths[c], std::numeric_limits<qint32>::max());
+        out += "\\cellx" + num(edge);
+    }
+    out += ' ';
+    return out;
+}
+
+// --- the converter
+
+struct TAEHtortf::BodyState {
+    explicit BodyState(const QByteArray& bytes) : text(bytes), s(bytes) {}
+    const QByteArray& text;
+    render::MarkupStream s;
+    int mode = BodyMode;
+    bool firstParagraph = true;
+    bool afterCellEnd = false;
+    TAEHParaStyle para;
+    RunFont paraFont;
+    RunFont run;
+    RunFont written;
+    bool writtenKnown = false;
+    OpenTables tables;
+    engine::TAEHoggetto* outerTable = nullptr;
+    int outerRow = 0;
+    int leftIndent = 0;   // twips, of the paragraph holding the outermost table
+    int rightIndent = 0;  // twips
+    bool linkOpen = false;
+    RunFont writtenBeforeLink;
+    bool knownBeforeLink = false;
+};
+
+TAEHtortf::TAEHtortf() {
+    colours_.append(0);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (QScreen* screen = app->primaryScreen()) {
+            DotsPerInch = screen->logicalDotsPerInch();
+        }
+    }
+    Now = [] { return QDateTime::currentDateTime(); };
+    UserName = [] { return platform::sysinfo::userName(); };
+}
+
+TAEHtortf::~TAEHtortf() = default;
+
+int TAEHtortf::Twips(int pixels) const {
+    const double dpi = DotsPerInch > 0 ? DotsPerInch : 96.0;
+    const double twips = pixels * 72.0 / dpi * 20.0;
+    return static_cast<int>(qBound(-2.0e9, std::round(twips), 2.0e9));
+}
+
+int TAEHtortf::fontNumber(const QByteArray& name) {
+    qsizetype at = fonts_.indexOf(name);
+    if (at < 0) {
+        fonts_.append(name);
+        at = fonts_.size() - 1;
+    }
+    return static_cast<int>(at);
+}
+
+int TAEHtortf::colourNumber(quint32 colour) {
+    colour &= 0xFFFFFF;
+    qsizetype at = colours_.indexOf(colour);
+    if (at < 0) {
+        colours_.append(colour);
+        at = colours_.size() - 1;
+    }
+    return static_cast<int>(at) + 1;
+}
+
+int TAEHtortf::styleNumber(int styleIndex) {
+    qsizetype at = styles_.indexOf(styleIndex);
+    if (at < 0) {
+        styles_.append(styleIndex);
+        at = styles_.size() - 1;
+    }
+    return static_cast<int>(at) + 1;
+}
+
+void TAEHtortf::resetTables() {
+    fonts_.clear();
+    styles_.clear();
+    counter_ = 1;
+    koShown_ = false;
+    bookStyles_.reset(LinkedAEHset);
+}
+
+QByteArray TAEHtortf::paragraphWords(const TAEHParaStyle& style, bool withListText) {
+    QByteArray out;
+    out += "\\f" + num(fontNumber(style.GetFontName()));
+    out += "\\fs" + num(2 * qint64(style.GetSize()));
+    out += "\\cf" + num(colourNumber(style.GetColor()));
+    out += styleWords(style.GetStyle());
+    out += vertWord(style.GetVertPosition());
+    out += alignWord(style.GetAlignment());
+    const QByteArray hang = num(std::abs(qint64(Twips(style.GetFirstIndent()))));
+    switch (style.GetNumbering()) {
+        case NumberedList:
+            out += "{\\*\\pn \\pnlvlbody\\pndec\\pnstart1\\pnhang\\pnindent" + hang + "{\\pntxta .}}";
+            if (withListText) {
+                out += "{\\pntext " + num(counter_) + ".\\tab}";
+                ++counter_;
+            }
+            break;
+        case BulletList: {
+            counter_ = 1;
+            const QByteArray symbol = num(fontNumber("Symbol"));
+            out += "{\\*\\pn\\pnlvlblt\\pnf" + symbol + "\\pnstart1\\pnhang\\pnindent" + hang + "{\\pntxtb\\'b7}}";
+            if (withListText) {
+                out += "{\\pntext\\f" + symbol + "\\'b7\\tab}";
+            }
+            break;
+        }
+        case 0:
+            counter_ = 1;
+            break;
+        default:
+            break;
+    }
+    if (style.GetLineHeight() >= -19999) {
+        out += "\\sl" + num(Twips(style.GetLineHeight()));
+    }
+    out += "\\fi" + num(Twips(style.GetFirstIndent()));
+    out += "\\li" + num(Twips(style.GetLeftMargin()));
+    out += "\\ri" + num(Twips(style.GetRightMargin()));
+    out += "\\sb" + num(Twips(style.GetSpaceAbove()));
+    out += "\\sa" + num(Twips(style.GetSpaceBelow()));
+    out += ' ';
+    return out;
+}
+
+void TAEHtortf::writeFontChanges(const RunFont& font, RunFont& written, bool known, QByteArray& out) {
+    QByteArray words;
+    if (!known || font.name != written.name) {
+        words += "\\f" + num(fontNumber(font.name));
+    }
+    if (!known || font.size != written.size) {
+        words += "\\fs" + num(2 * qint64(font.size));
+    }
+    if (!known || font.colour != written.colour) {
+        words += "\\cf" + num(colourNumber(font.colour));
+    }
+    if (!known || font.style != written.style) {
+        words += styleWords(font.style);
+    }
+    if (!known || font.vert != written.vert) {
+        words += vertWord(font.vert);
+    }
+    if (!words.isEmpty()) {
+        out += words;
+        out += ' ';
+    }
+    written = font;
+}
+
+void TAEHtortf::paragraph(BodyState& st, QByteArray& out) {
+    render::MarkupStream& s = st.s;
+    s.skip(3);  // "<Z "
+    if (!st.firstParagraph && !st.afterCellEnd) {
+        out += "\\par \r\n";
+    }
+    st.firstParagraph = false;
+    st.afterCellEnd = false;
+    st.writtenKnown = false;
+    out += st.tables.empty() ? "\\pard\\plain " : "\\pard\\intbl";
+    const std::optional<qint32> index = render::ReadOpenerStyleIndex(s, bookStyles_);
+    const int styleIndex = index && bookStyles_.styleObject(*index) ? *index : 0;
+    out += "\\s" + num(styleNumber(styleIndex));
+    if (!index) {
+        out += ' ';
+        s.seek(s.find('>') + 1);
+        return;
+    }
+    st.para.SetBaseStyle(bookStyles_.styleObject(styleIndex));
+    st.para.ClearOverrides();
+    render::ReadOpenerLetters(s, bookStyles_, st.para);
+    s.seek(s.find('>') + 1);
+    st.paraFont = RunFont{st.para.GetFontName(), st.para.GetSize(), st.para.GetColor() & 0xFFFFFF,
+                          static_cast<quint8>(st.para.GetStyle() & render::StyleBitsMask),
+                          static_cast<quint8>(st.para.GetVertPosition())};
+    st.run = st.paraFont;
+    out += paragraphWords(st.para, true);
+}
+
+void TAEHtortf::runTag(BodyState& st, QByteArray& out) {
+    render::MarkupStream& s = st.s;
+    s.skip(3);  // "<Y "
+    const render::RunLetters letters = render::ReadRunLetters(s, bookStyles_);
+    s.seek(s.find('>') + 1);
+    RunFont font = st.paraFont;
+    if (letters.colour) {
+        font.colour = static_cast<quint32>(*letters.colour) & 0xFFFFFF;
+    }
+    if (letters.fontName) {
+        font.name = *letters.fontName;
+    }
+    if (letters.size) {
+        font.size = static_cast<int>(*letters.size);
+    }
+    font.style = letters.styleBits(st.paraFont.style) & render::StyleBitsMask;
+    if (letters.vertPosition) {
+        font.vert = static_cast<quint8>(*letters.vertPosition & 0x7F);
+    }
+    st.run = font;
+    writeFontChanges(st.run, st.written, st.writtenKnown, out);
+    st.writtenKnown = true;
+}
+
+void TAEHtortf::openLink(BodyState& st, engine::TAEHoggetto& link, QByteArray& out) {
+    closeLink(st, out);
+    if (link.Kind() != 1 || StreamMode) {
+        return;
+    }
+    out += "{\\field{\\*\\fldinst { HYPERLINK \"" + RtfEscapeName(link.GetTitle(), true) + "\"}}{\\fldrslt ";
+    st.linkOpen = true;
+    st.writtenBeforeLink = st.written;
+    st.knownBeforeLink = st.writtenKnown;
+}
+
+void TAEHtortf::closeLink(BodyState& st, QByteArray& out) {
+    if (!st.linkOpen) {
+        return;
+    }
+    out += "}}";
+    st.linkOpen = false;
+    // What the field's group stated ends with it.
+    st.written = st.writtenBeforeLink;
+    st.writtenKnown = st.knownBeforeLink;
+}
+
+QByteArray TAEHtortf::rowDefinition(BodyState& st, int row) {
+    const engine::TAEHoggetto& table = *st.outerTable;
+    const render::TableSpec spec = render::TableSpecFromRecord(table.Record());
+    RtfRowSpec def;
+    def.cellGapTwips = Twips(spec.spacing);
+    // Tables keep no border width of their own; their outline is a display matter.
+    def.borderTwips = 0;
+    def.availableWidth = PaperWidth - MarginLeft - MarginRight - st.leftIndent - st.rightIndent;
+    if (def.availableWidth < 0) {
+        def.availableWidth = 1000;
+    }
+    def.columns = spec.columns;
+    const int columns = static_cast<int>(spec.columns.size());
+    const QList<render::TableBackground> backgrounds =
+        render::CellBackgrounds(table.ContentBytes(), spec.rows, columns);
+    for (int c = 0; c < columns; ++c) {
+        def.fixedWidthsTwips.append(Twips(spec.columns[c].value));
+        const qsizetype at = qsizetype(row) * columns + c;
+        const bool shaded =
+            at < backgrounds.size() && backgrounds[at].kind == render::TableBackground::Kind::Colour;
+        def.cellColours.append(shaded ? colourNumber(backgrounds[at].colour) : 0);
+    }
+    return RtfRowDefinition(def);
+}
+
+void TAEHtortf::objectMark(BodyState& st, QByteArray& out) {
+    render::MarkupStream& s = st.s;
+    const auto value = MarkValue(st.text, s.pos(), s.end());
+    if (!value) {
+        s.seek(s.find('>') + 1);
+        return;
+    }
+    s.skip(11);
+    engine::TAEHoggetto* object = ResolveMark(*value);
+    if (!object) {
+        return;
+    }
+    const int kind = object->Kind();
+    if (kind == 0 || kind == 1 || kind == 3 || kind == 10) {
+        openLink(st, *object, out);
+    } else if (kind == TableKind) {
+        if (s.lookingAt("<@>")) {
+            return;  // a table shown without its cell texts
+        }
+        const bool outermost = st.tables.empty();
+        const int cells = TableCellCount(*object);
+        st.tables.push(cells, TableColumnCount(*object));
+        if (outermost && !st.tables.empty()) {
+            st.outerTable = object;
+            st.outerRow = 0;
+            st.leftIndent = Twips(st.para.GetLeftMargin());
+            st.rightIndent = Twips(st.para.GetRightMargin());
+            out += rowDefinition(st, 0);
+        }
+    } else if (kind == ShortObjectKind && object->Subtype() == NoteSubtype && st.mode == BodyMode) {
+        QByteArray content = object->ContentBytes();
+        engine::DecodeEntitiesInStream(content);
+        const qsizetype cr = content.left(50).indexOf('\r');
+        QByteArray author = "Vexo";
+        QByteArray note = content;
+        if (cr >= 0) {
+            author = content.left(cr);
+            note = content.mid(cr + 2);
+        }
+        const QByteArray escapedAuthor = RtfEscapeName(author);
+        out += "\\v{\\*\\atnid " + escapedAuthor.left(1).toUpper() + "}{\\*\\atnauthor " + escapedAuthor +
+               "}\\chatn {\\*\\annotation \\pard\\plain\\fs20 \\widctlpar{\\chatn }" + RtfEscapeName(note) + "}\\v0 ";
+    } else if (kind == PlacementKind && !koShown_) {
+        // Pictures are not carried over; said once per conversion, not once per picture.
+        koShown_ = true;
+        engine::ShowInformation(QStringLiteral("ko"));
+    }
+}
+
+void TAEHtortf::cellEnd(BodyState& st, QByteArray& out) {
+    st.s.skip(3);
+    if (st.tables.empty()) {
+        return;
+    }
+    if (st.tables.outermost()) {
+        out += "\\cell ";
+    }
+    const OpenTables::CellEnd end = st.tables.closeCell();
+    if (end.lastOfRow && end.wasOutermost) {
+        out += "\\row ";
+        if (end.rowsRemain && st.outerTable) {
+            out += rowDefinition(st, ++st.outerRow);
+        }
+    }
+    st.afterCellEnd = true;
+}
+
+void TAEHtortf::convertBody(const QByteArray& text, int mode, QByteArray& out) {
+    BodyState st(text);
+    st.mode = mode;
+    render::MarkupStream& s = st.s;
+    s.seek(s.find('<'));
+    while (!s.atEnd()) {
+        const char c = s.peek();
+        if (c != '<') {
+            qsizetype pos = s.pos();
+            char ch = c;
+            if (c == '&') {
+                ch = engine::DecodeCharReference(text, pos);
+                s.seek(pos);
+            } else {
+                s.skip(1);
+            }
+            const auto b = static_cast<unsigned char>(ch);
+            if (b == 0) {
+                continue;
+            }
+            if (b < 32 || b >= 126) {
+                appendHexByte(out, b);
+            } else if (b == '\\' || b == '{' || b == '}') {
+                out += '\\';
+                out += ch;
+            } else {
+                out += ch;
+            }
+            continue;
+        }
+        switch (s.peek(1)) {
+            case 'Z':
+                paragraph(st, out);
+                break;
+            case 'Y':
+                runTag(st, out);
+                break;
+            case '%':
+                closeLink(st, out);
+                writeFontChanges(st.run, st.written, st.writtenKnown, out);
+                st.writtenKnown = true;
+                s.seek(s.find('>') + 1);
+                break;
+            case '$':
+                objectMark(st, out);
+                break;
+            case 'T':
+                cellEnd(st, out);
+                break;
+            case 'D':
+            case 'F':
+            case 'R':
+                s.seek(DroppedSectionEnd(text, s.pos(), s.end()));
+                break;
+            default:
+                s.seek(s.find('>') + 1);
+                break;
+        }
+    }
+    // A link left open by a damaged text is closed, so the document's groups balance.
+    closeLink(st, out);
+    out += "\\par \r\n";
+}
+
+QByteArray TAEHtortf::head() {
+    // The style sheet first: its words may name fonts and colours the body did not use.
+    QByteArray sheet = "{\\stylesheet";
+    for (int k = 0; k < styles_.size(); ++k) {
+        const render::StyleObject* style = bookStyles_.styleObject(styles_[k]);
+        TAEHParaStyle base(style);
+        sheet += "{\\s" + num(k + 1) + " \\widctlpar " + paragraphWords(base, false) + RtfEscapeName(style->name) + ";}";
+    }
+    sheet += "}";
+
+    QByteArray out = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+    for (int k = 0; k < fonts_.size(); ++k) {
+        out += "{\\f" + num(k) + familyWords(fonts_[k]) + ' ' + RtfEscapeName(fonts_[k]) + ";}";
+    }
+    out += "}{\\colortbl;";
+    for (const quint32 colour : colours_) {
+        out += "\\red" + num(colour & 0xFF) + "\\green" + num((colour >> 8) & 0xFF) + "\\blue" +
+               num((colour >> 16) & 0xFF) + ";";
+    }
+    out += "}";
+    out += sheet;
+    if (!StreamMode && LinkedAEHset) {
+        const engine::TAEHheader& h = LinkedAEHset->Header();
+        const QDateTime now = Now ? Now() : QDateTime::currentDateTime();
+        out += "{\\info";
+        out += "{\\title " + RtfEscapeName(h.shortString(L::header::Title, L::header::TitleCapacity)) + "}";
+        out += "{\\author " + RtfEscapeName(h.shortString(L::header::Author, L::header::PersonCapacity)) + "}";
+        out += "{\\operator " + RtfEscapeName((UserName ? UserName() : QString()).toLocal8Bit()) + "}";
+        out += "{\\*\\copyright " + RtfEscapeName(h.shortString(L::header::Copyright, L::header::PersonCapacity)) +
+               "}";
+        out += "{\\company " + RtfEscapeName(h.shortString(L::header::Company, L::header::PersonCapacity)) + "}";
+        out += "{\\version" + num(h.int32At(L::header::BookVersion)) + "}";
+        out += "{\\revtim\\yr" + num(now.date().year()) + "\\mo" + num(now.date().month()) + "\\dy" +
+               num(now.date().day()) + "\\hr" + num(now.time().hour()) + "\\min" + num(now.time().minute()) + "}";
+        out += "}\\widowctrl";
+    }
+    out += "\\paperw" + num(PaperWidth) + "\\paperh" + num(PaperHeight) + "\\margt" + num(MarginTop) + "\\margb" +
+           num(MarginBottom) + "\\margl" + num(MarginLeft) + "\\margr" + num(MarginRight) + ' ';
+    return out;
+}
+
+bool TAEHtortf::ExportStream(const QByteArray& source, QIODevice& target) {
+    StreamMode = true;
+    resetTables();
+    QByteArray body;
+    if (source.indexOf('<') >= 0) {
+        convertBody(source, BodyMode, body);
+    }
+    QByteArray document = head();
+    document += body;
+    document += '}';
+    document += '\0';
+    return target.write(document) == document.size();
+}
+
+QByteArray TAEHtortf::pageBody(qint32 page, int mode) {
+    QByteArray out;
+    std::unique_ptr<engine::TAEHtesto> copy = workingCopyOfPage(page);
+    if (!copy) {
+        return out;
+    }
+    setCurrent(copy.get());
+    convertBody(copy->MemoryContent(), mode, out);
+    setCurrent(nullptr);
+    return out;
+}
+
+qint32 TAEHtortf::resolvedSubText(qint32 page, int which) const {
+    if (!LinkedAEHset) {
+        return -1;
+    }
+    const engine::TAEHtesto* text = LinkedAEHset->GetPage(page);
+    if (!text) {
+        return -1;
+    }
+    const qint32 own = text->Record().int32At(which == 0 ? L::page::FirstSubText : L::page::SecondSubText);
+    if (own != -1) {
+        return own;
+    }
+    return LinkedAEHset->Header().int32At(which == 0 ? L::header::FirstSubText : L::header::SecondSubText);
+}
+
+QByteArray TAEHtortf::subTextGroup(qint32 pageOfSubText, int mode) {
+    const QByteArray word = mode == HeaderMode ? "{\\header " : "{\\footer ";
+    if (pageOfSubText < 0) {
+        return word + "}";
+    }
+    return word + pageBody(pageOfSubText, mode) + "}";
+}
+
+bool TAEHtortf::ExportPage(qint32 page) {
+    StreamMode = false;
+    resetTables();
+    QByteArray body = "{";
+    for (int which = 0; which < 2; ++which) {
+        const qint32 sub = resolvedSubText(page, which);
+        if (sub >= 0) {
+            body += subTextGroup(sub, which == 0 ? HeaderMode : FooterMode);
+        }
+    }
+    body += pageBody(page, BodyMode);
+    body += "}";
+    const QByteArray document = head() + body + "}";
+    resetTables();
+    QFile file(ExportFileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(document) != document.size()) {
+        engine::ShowError(QStringLiteral("Error writing file ") + ExportFileName);
+        return false;
+    }
+    return true;
+}
+
+bool TAEHtortf::ExportPages(const QList<qint32>& pages) {
+    StreamMode = false;
+    resetTables();
+    const QString work = LinkedAEHset ? LinkedAEHset->GetWorkFolder() : engine::GetTempFolder();
+    const QString tempPath = work + QStringLiteral("/rtfBody.tmp");
+    QFile temp(tempPath);
+    if (!temp.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        engine::ShowError(QStringLiteral("Error writing file ") + tempPath);
+        return false;
+    }
+    bool ok = true;
+    bool asked = false;
+    qint32 lastOwn[2] = {0, 0};
+    for (int k = 0; k < pages.size() && ok; ++k) {
+        const qint32 page = pages[k];
+        QByteArray chunk;
+        if (k > 0) {
+            chunk += "\\sect\\sectd ";
+        }
+        const engine::TAEHtesto* stored = LinkedAEHset ? LinkedAEHset->GetPage(page) : nullptr;
+        for (int which = 0; which < 2; ++which) {
+            const qint32 own =
+                stored ? stored->Record().int32At(which == 0 ? L::page::FirstSubText : L::page::SecondSubText) : -1;
+            if (k == 0 || own != lastOwn[which]) {
+                chunk += subTextGroup(resolvedSubText(page, which), which == 0 ? HeaderMode : FooterMode);
+            }
+            lastOwn[which] = own;
+        }
+        reportProgress(k, static_cast<int>(pages.size()), 1);
+        processEvents();
+        chunk += pageBody(page, BodyMode);
+        ok = temp.write(chunk) == chunk.size();
+        if (ok && !asked && temp.size() > LargeExportBytes) {
+            asked = true;
+            const auto answer = engine::AskYesNo(
+                QStringLiteral("File greater than 5Mb: maybe slow to read with common wordprocessors. It may be "
+                               "better to export 2-3 page groups, insteadall-in-one. Continue anyway?"));
+            if (answer == platform::dialogs::Button::No) {
+                break;
+            }
+        }
+    }
+    if (!ok) {
+        temp.close();
+        temp.remove();
+        resetTables();
+        engine::ShowError(QStringLiteral("Error writing file ") + tempPath);
+        return false;
+    }
+    const QByteArray documentHead = head();
+    resetTables();
+    QFile file(ExportFileName);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(documentHead) == documentHead.size();
+    temp.seek(0);
+    while (written && !temp.atEnd()) {
+        const QByteArray block = temp.read(1 << 20);
+        written = !block.isEmpty() && file.write(block) == block.size();
+    }
+    written = written && file.write("}", 1) == 1;
+    temp.close();
+    temp.remove();
+    if (!written) {
+        engine::ShowError(QStringLiteral("Error writing file ") + ExportFileName);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace convert

@@ -1,0 +1,225 @@
+#include "reader/render/frames/aeh_frame.h"
+
+#include "platform/sysinfo/colors.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace render::frames {
+
+using render::splitter::TAEHSplit;
+using render::splitter::TAlign;
+using render::splitter::TNoBgPaintPanel;
+using render::splitter::TWZdSplit;
+namespace R = frameRecord;
+
+TAEHFramePanel::TAEHFramePanel(QWidget* parent) : QWidget(parent) {
+    resize(2000, 2000);
+}
+
+void TAEHFramePanel::SetBarWidth(int width) {
+    barWidth_ = width;
+}
+
+void TAEHFramePanel::SetLineStep(int step) {
+    if (step > 0 && step != lineStep_) {
+        lineStep_ = step;
+        update();
+    }
+}
+
+void TAEHFramePanel::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+}
+
+void TAEHFramePanel::SetShowFramesOnly(bool on) {
+    framesOnly_ = on;
+}
+
+void TAEHFramePanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), platform::sysinfo::systemColor(platform::sysinfo::DisplayElement::ButtonFace));
+    painter.setPen(Qt::black);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// --- TAEHFrame -------------------------------------------------------------------------
+
+TAEHFrame::TAEHFrame(QWidget* parent) : TAEHFramePanel(parent), inner_(new TNoBgPaintPanel(this)) {
+    inner_->setGeometry(rect());
+    inner_->OnPaint = [this](TNoBgPaintPanel*, QPainter& painter) {
+        if (framesOnly_) {
+            painter.setPen(Qt::black);
+            painter.drawText(inner_->rect(), Qt::AlignCenter, QString::fromLatin1(Name()));
+        }
+    };
+}
+
+TAEHFrame::~TAEHFrame() = default;
+
+TAEHFrame* TAEHFrame::parentFrame() const {
+    return qobject_cast<TAEHFrame*>(parentWidget());
+}
+
+TAEHFrame* TAEHFrame::FromMap(const MapFrame& map, QWidget* parent, bool readOnly) {
+    auto* frame = new TAEHFrame(parent);
+    frame->record_ = map.record;
+    frame->readOnly_ = readOnly;
+    for (const MapFrame& child : map.children) {
+        TAEHFrame* made = FromMap(child, frame, readOnly);
+        render::splitter::SetAlign(
+            made, AlignOfLayout(child.record.layout()) == FrameAlign::Left ? TAlign::alLeft : TAlign::alTop);
+        if (LayoutHasSplitter(child.record.layout())) {
+            made->splitterAfter_ = new TAEHSplit(frame);
+            made->splitterAfter_->SetTargetControl(made);
+            made->splitterAfter_->OnEndSplit = [frame](TWZdSplit* bar) { frame->barReleased(bar); };
+            made->ApplyFrameRecord();  // now that it has its bar
+        }
+        frame->children_.push_back(made);
+    }
+    frame->ApplyFrameRecord();
+    return frame;
+}
+
+MapFrame TAEHFrame::ToMap() const {
+    MapFrame map;
+    map.record = record_;
+    for (const TAEHFrame* child : children_) {
+        map.children.push_back(child->ToMap());
+    }
+    return map;
+}
+
+void TAEHFrame::SetPageWidget(QWidget* page) {
+    page_ = page;
+    if (page) {
+        page->setParent(inner_);
+        placePage();
+        page->show();
+    }
+}
+
+void TAEHFrame::placePage() {
+    if (page_) {
+        page_->setGeometry(inner_->ClientRect());
+    }
+}
+
+void TAEHFrame::ApplyFrameRecord() {
+    inner_->SetCaption(IsTop() ? QString() : QString::fromLatin1(Name()));
+    const QColor colour = platform::sysinfo::colorFromStored(static_cast<quint32>(record_.splitterColour()));
+    if (splitterAfter_) {
+        splitterAfter_->SetColor(colour);
+        // Read-only: only a bar marked sizeable can be dragged.
+        splitterAfter_->SetSizeable(!readOnly_ || record_.sizeable());
+    }
+    barBetween_ = readOnly_ ? record_.barSize() : std::max<int>(record_.barSize(), 3);
+    ArrangeChildFrames();
+    update();
+}
+
+void TAEHFrame::ArrangeChildFrames() {
+    if (children_.empty()) {
+        return;
+    }
+    std::vector<const FrameRecord*> records;
+    for (const TAEHFrame* child : children_) {
+        records.push_back(&child->record_);
+    }
+    const Arrangement arrangement = ArrangeChildren(width(), height(), barBetween_, records);
+    axis_ = arrangement.axis;
+    sizes_ = arrangement.sizes;
+    userSized_ = false;
+    placeChildren();
+}
+
+void TAEHFrame::placeChildren() {
+    std::vector<const FrameRecord*> records;
+    for (const TAEHFrame* child : children_) {
+        records.push_back(&child->record_);
+    }
+    Arrangement arrangement;
+    arrangement.axis = axis_;
+    arrangement.sizes = sizes_;
+    const std::vector<ChildPlace> places = PlaceChildren(rect(), barBetween_, records, arrangement);
+    for (size_t i = 0; i < children_.size(); ++i) {
+        children_[i]->setGeometry(places[i].frame);
+        if (TAEHSplit* bar = children_[i]->splitterAfter_) {
+            bar->setGeometry(places[i].splitter);
+            bar->setVisible(!places[i].splitter.isEmpty());
+            bar->raise();
+        }
+    }
+    // What was placed is the working size of each child (a client child fills the rest).
+    for (size_t i = 0; i < children_.size(); ++i) {
+        sizes_[i] = axis_ == ArrangeAxis::Row ? places[i].frame.width() : places[i].frame.height();
+    }
+}
+
+void TAEHFrame::barReleased(TWZdSplit* bar) {
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (children_[i]->splitterAfter_ == bar) {
+            sizes_[i] = axis_ == ArrangeAxis::Row ? children_[i]->width() : children_[i]->height();
+        }
+    }
+    placeChildren();
+    // A last child squeezed below 20 pixels takes room from its nearest wide neighbour;
+    // the last one fills the rest, so only the neighbour's size changes here.
+    if (TakeRoomForLastChild(sizes_) >= 0) {
+        placeChildren();
+    }
+    userSized_ = true;
+}
+
+void TAEHFrame::resizeEvent(QResizeEvent* event) {
+    TAEHFramePanel::resizeEvent(event);
+    inner_->setGeometry(rect());
+    placePage();
+    if (children_.empty()) {
+        return;
+    }
+    if (userSized_) {
+        placeChildren();
+    } else {
+        ArrangeChildFrames();
+    }
+}
+
+TAEHFrame* TAEHFrame::FindFrameByName(const QByteArray& name) {
+    if (Name().toLower() == name.toLower()) {
+        return this;
+    }
+    for (TAEHFrame* child : children_) {
+        if (TAEHFrame* found = child->FindFrameByName(name)) {
+            return found;
+        }
+    }
+    if (children_.empty() && NestedLookup) {
+        return NestedLookup(this, name);
+    }
+    return nullptr;
+}
+
+void TAEHFrame::SetReadOnly(bool readOnly) {
+    if (readOnly == readOnly_) {
+        return;
+    }
+    TAEHFramePanel::SetReadOnly(readOnly);
+    for (TAEHFrame* child : children_) {
+        child->SetReadOnly(readOnly);
+    }
+    ApplyFrameRecord();
+}
+
+void TAEHFrame::SetShowFramesOnly(bool on) {
+    if (on == framesOnly_) {
+        return;
+    }
+    TAEHFramePanel::SetShowFramesOnly(on);
+    for (TAEHFrame* child : children_) {
+        child->SetShowFramesOnly(on);
+    }
+    inner_->update();
+}
+
+}  // namespace render::frames

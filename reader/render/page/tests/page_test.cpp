@@ -1,0 +1,313 @@
+#include "platform/testsupport/test_env.h"
+#include "reader/engine/docset/aeh_set.h"
+#include "reader/engine/format/layout.h"
+#include "reader/render/page/control_factory.h"
+#include "reader/render/page/page_book.h"
+#include "reader/render/page/page_window.h"
+#include "reader/render/tablebox/table_box.h"
+#include "tools/aehbuild/aehbuild.h"
+
+#include <QFile>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace render {
+namespace {
+
+namespace L = engine::layout;
+
+QByteArray z(const char* text) {
+    return QByteArray(text) + '\0';
+}
+
+// A frame set that records what its page windows ask of it.
+class FakeFrameSet : public QWidget, public PageFrameSet {
+public:
+    explicit FakeFrameSet(engine::TAEHset* set) : set_(set) {}
+    engine::TAEHset* DocumentSet() const override { return set_; }
+    engine::TAEHundoIndiciList& PageRegistry() override { return pages_; }
+    int FrameSetNumber() const override { return 4; }
+    quint64 FrameSetId() const override { return 77; }
+    bool ActivePreview() const override { return activePreview; }
+    SearchOptions CurrentSearchOptions() const override { return options; }
+    void FollowLink(const PageLinkRequest& request) override { links.push_back(request); }
+    void QueueFollowLink(const FollowLinkRequest&) override {}
+    void SelectionChanged(quint64) override {}
+    void Clicked(quint64) override {}
+    void OpenDroppedBook(const QString&) override {}
+    void FilesDropped(const QStringList&, quint64) override {}
+    void OpenExternal(const QString&) override {}
+
+    bool activePreview = false;
+    SearchOptions options;
+    std::vector<PageLinkRequest> links;
+
+private:
+    engine::TAEHset* set_;
+    engine::TAEHundoIndiciList pages_;
+};
+
+aehbuild::ObjectPlan page(const QByteArray& content) {
+    aehbuild::ObjectPlan plan;
+    plan.kind = 0;
+    plan.title = "Page";
+    plan.content = content;
+    return plan;
+}
+
+// A 2 × 2 table of two 50 % columns over the whole width.
+aehbuild::ObjectPlan table() {
+    aehbuild::ObjectPlan plan;
+    plan.kind = 8;
+    plan.patches = {aehbuild::Patch::byte(L::table::Rows, 2),
+                    aehbuild::Patch::byte(L::table::Columns, 2),
+                    aehbuild::Patch::byte(L::table::ColumnModes, 0),
+                    aehbuild::Patch::byte(L::table::ColumnModes + 1, 0),
+                    aehbuild::Patch::int16(L::table::ColumnWidths, 50),
+                    aehbuild::Patch::int16(L::table::ColumnWidths + 2, 50),
+                    aehbuild::Patch::byte(L::table::WidthInPercent, 1),
+                    aehbuild::Patch::byte(L::table::WidthPercentage, 100),
+                    aehbuild::Patch::byte(L::table::CellSpacing, 2),
+                    aehbuild::Patch::int32(L::table::Background, 0xFFFFFF)};
+    return plan;
+}
+
+aehbuild::ObjectPlan style(const QByteArray& name) {
+    aehbuild::ObjectPlan plan;
+    plan.kind = 17;
+    plan.title = name;
+    return plan;
+}
+
+constexpr const char* TablePage =
+    "<Z S0 >Before the table<Z S0 ><$08000000><Z S1 >one cat<T><Z S1 >two<T><Z S1 >three<T><Z S1 >"
+    "four cat<T><Z S0 >After, cat.";
+
+class PageTest : public ::testing::Test {
+protected:
+    void open(const QList<aehbuild::ObjectPlan>& objects) {
+        aehbuild::BookPlan plan;
+        plan.objects = objects;
+        plan.objects.append(style("[no style]"));
+        plan.objects.append(style("[no style intab]"));
+        const QString path = testsupport::scratchDir() + QStringLiteral("/book.aeh");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(aehbuild::build(plan).bytes);
+        file.close();
+        ASSERT_TRUE(set.LoadEbookFile(path));
+        frameSet = std::make_unique<FakeFrameSet>(&set);
+        frameSet->resize(400, 300);
+        window = new TAEHpage(frameSet.get());
+        window->resize(400, 300);
+        window->SetReadOnly(true);
+        frameSet->show();
+    }
+
+    TMyyTable* shownTable() const { return window->ContentBox()->findChild<TMyyTable*>(); }
+
+    engine::TAEHset set;
+    std::unique_ptr<FakeFrameSet> frameSet;
+    TAEHpage* window = nullptr;
+};
+
+TEST_F(PageTest, StoredPageReachesTheBoxAndIsWrittenBackUnchanged) {
+    open({page(z(TablePage)), table()});
+    window->LoadPage(set.GetPage(0));
+    TAEHbox* box = window->ContentBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(window->PageNumber(), 0);
+    EXPECT_FALSE(window->Generated());
+    ASSERT_EQ(box->Paragraphs().size(), 3u);
+    EXPECT_EQ(box->Paragraphs()[0]->text, "Before the table");
+    EXPECT_EQ(box->Paragraphs()[2]->text, "After, cat.");
+
+    TMyyTable* grid = shownTable();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isVisible());
+    ASSERT_EQ(grid->Rows(), 2);
+    EXPECT_EQ(grid->Cell(1, 1)->Paragraphs()[0]->text, "four cat");
+    EXPECT_GT(grid->width(), 300);  // a 100 % table across the page
+    EXPECT_EQ(grid->Cell(0, 0)->ReadOnly(), true);
+
+    // The working copy names the table by its place in the page's control list.
+    const QByteArray shown = window->WorkingCopy()->ContentBytes();
+    EXPECT_TRUE(shown.contains("<$FF000000>"));
+    ASSERT_TRUE(box->SaveToObject());
+    EXPECT_EQ(window->WorkingCopy()->ContentBytes(), shown);
+    EXPECT_EQ(window->WorkingCopy()->Record().byteAt(L::page::TextFormat), 2);
+}
+
+TEST_F(PageTest, OlderTextVersionIsRefusedWithAMessage) {
+    open({page(z("<Z S0 >old"))});
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expect(platform::dialogs::Kind::Error);
+    engine::TAEHtesto* stored = set.GetPage(0);
+    stored->Record().setByte(L::page::TextFormat, 1);
+    PageBook book(*stored, nullptr);
+    TAEHbox box;
+    box.SetTextObject(&book);
+    EXPECT_FALSE(box.LoadFromObject());
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_TRUE(dialogs.seen()[0].text.contains(QStringLiteral("testo ver 1")));
+    EXPECT_TRUE(box.Paragraphs().empty());
+}
+
+TEST_F(PageTest, UndoRecordOfACellNamesEveryControlUpToTheFrameSet) {
+    open({page(z(TablePage)), table()});
+    window->SetReadOnly(false);
+    window->LoadPage(set.GetPage(0));
+    TMyyTable* grid = shownTable();
+    ASSERT_NE(grid, nullptr);
+    TAEHbox* cell = grid->Cell(1, 0);
+    cell->UpdateSelection(0, 0, 0, 5);
+    cell->MakeUndoRecord(QStringLiteral("Typing"));
+
+    ASSERT_EQ(set.UndoList().Undo().size(), 1u);
+    const auto* record = dynamic_cast<const engine::TboBackup*>(set.UndoList().Undo()[0].second.get());
+    ASSERT_NE(record, nullptr);
+    auto number = [&](const QObject* control) {
+        for (int i = 0; i < window->Controls().Count(); ++i) {
+            if (window->Controls().Get(i) == control) return i;
+        }
+        return -1;
+    };
+    const QList<int> expected{number(cell), number(grid), number(window->ContentBox()), window->Number(), 4};
+    EXPECT_EQ(record->ControlPath, expected);
+    EXPECT_FALSE(expected.mid(0, 3).contains(-1));
+    EXPECT_EQ(record->Markup, QByteArray("<Z S1 >three") + '\0');
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(record->Set, &set);
+}
+
+TEST_F(PageTest, EmptyGeneratedPageWithoutObject) {
+    open({page(z("<Z S0 >x"))});
+    window->LoadPage(nullptr);
+    EXPECT_TRUE(window->Generated());
+    EXPECT_EQ(window->PageNumber(), -1);
+    ASSERT_NE(window->ContentBox(), nullptr);
+    EXPECT_EQ(window->ContentBox()->Paragraphs().size(), 1u);
+    EXPECT_TRUE(window->ContentBox()->Paragraphs()[0]->text.isEmpty());
+    window->UnloadPage();
+    EXPECT_EQ(window->ContentBox(), nullptr);
+    EXPECT_EQ(window->WorkingCopy(), nullptr);
+}
+
+TEST_F(PageTest, ScrollModesShowOrHideTheBars) {
+    open({page(z("<Z S0 >x"))});
+    struct Case {
+        bool readOnly;
+        int mode;
+        Qt::ScrollBarPolicy policy;
+    };
+    const Case cases[] = {{true, 0, Qt::ScrollBarAlwaysOff}, {true, 1, Qt::ScrollBarAlwaysOff},
+                          {true, 2, Qt::ScrollBarAlwaysOn},  {true, 3, Qt::ScrollBarAlwaysOn},
+                          {false, 0, Qt::ScrollBarAlwaysOn}, {false, 1, Qt::ScrollBarAlwaysOn}};
+    for (const Case& c : cases) {
+        TAEHpage page;
+        page.SetReadOnly(c.readOnly);
+        page.SetScrollMode(c.mode);
+        EXPECT_EQ(page.verticalScrollBarPolicy(), c.policy) << c.readOnly << " " << c.mode;
+        EXPECT_EQ(page.horizontalScrollBarPolicy(), c.policy) << c.readOnly << " " << c.mode;
+        EXPECT_EQ(page.verticalScrollBar()->singleStep(), TAEHpage::ScrollStep);
+    }
+    // A larger mode leaves the bars as they were.
+    TAEHpage page;
+    page.SetReadOnly(true);
+    page.SetScrollMode(0);
+    page.SetScrollMode(7);
+    EXPECT_EQ(page.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST(PageMatch, WholeWordsAndCase) {
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool wholeWord;
+        bool matchCase;
+        int at;
+    };
+    const Case cases[] = {
+        {",cat,", "cat", true, false, 1},  {"(cat)", "cat", true, false, 1},   {"cats", "cat", true, false, -1},
+        {"concat", "cat", true, false, -1}, {"caté", "cat", true, false, -1},   {"cat", "cat", true, false, 0},
+        {"concat cat", "cat", true, false, 7}, {"concat", "cat", false, false, 3}, {"Cat", "cat", false, true, -1},
+        {"Cat", "cat", false, false, 0},    {"CAFÉ", "café", false, false, 0}, {"a\tcat", "cat", true, false, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindMatch(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern), 0, {c.matchCase, c.wholeWord}),
+                  c.at)
+            << c.text << " / " << c.pattern;
+    }
+    EXPECT_EQ(FindMatch(QStringLiteral("cat cat"), QStringLiteral("cat"), 1, {}), 4);
+}
+
+TEST_F(PageTest, SearchDescendsIntoCellsAndContinuesAfterASelection) {
+    open({page(z(TablePage)), table()});
+    frameSet->options.wholeWord = true;
+    window->LoadPage(set.GetPage(0));
+    TAEHbox* box = window->ContentBox();
+    TMyyTable* grid = shownTable();
+    ASSERT_NE(grid, nullptr);
+
+    window->BeginSearch();
+    ASSERT_TRUE(window->FindText(QStringLiteral("cat")));
+    EXPECT_TRUE(grid->Cell(0, 0)->HasSelection());
+    EXPECT_EQ(grid->Cell(0, 0)->GetSelStart(), std::make_pair(0, 4));
+
+    // Going on after a selection that ends its cell's paragraph: the next cells, then the
+    // paragraph after the table.
+    window->BeginSearch();
+    window->StartAfterSelection(grid->Cell(0, 0), {0, 4}, {0, 7});
+    ASSERT_TRUE(window->FindText(QStringLiteral("cat")));
+    EXPECT_EQ(grid->Cell(1, 1)->GetSelStart(), std::make_pair(0, 5));
+
+    window->BeginSearch();
+    window->StartAfterSelection(grid->Cell(1, 1), {0, 5}, {0, 8});
+    ASSERT_TRUE(window->FindText(QStringLiteral("cat")));
+    EXPECT_EQ(box->GetSelStart(), std::make_pair(2, 7));
+
+    // After the last one nothing is found; the last paragraph searched gets an empty
+    // selection at its start.
+    window->BeginSearch();
+    window->StartAfterSelection(box, {2, 7}, {2, 10});
+    EXPECT_FALSE(window->FindText(QStringLiteral("cat")));
+    EXPECT_FALSE(box->HasSelection());
+    EXPECT_EQ(box->CaretPosition().paragraphIndex, 2);
+    EXPECT_EQ(box->CaretPosition().charIndex, 0);
+}
+
+TEST_F(PageTest, AnchorsAndStartLinks) {
+    open({page(z(TablePage)), table()});
+    window->LoadPage(set.GetPage(0));
+    TAEHbox* box = window->ContentBox();
+    TMyyTable* grid = shownTable();
+    ASSERT_NE(grid, nullptr);
+    window->AddAnchor(grid, 2);
+    window->AddAnchor(grid, 2);  // entered once
+    EXPECT_EQ(window->AnchorCount(), 1);
+    EXPECT_FALSE(window->JumpToAnchor(-1));
+    EXPECT_FALSE(window->JumpToAnchor(3));  // read-only: no warning
+    ASSERT_TRUE(window->JumpToAnchor(2));
+    EXPECT_EQ(box->GetSelStart(), std::make_pair(1, 0));
+    EXPECT_FALSE(box->HasSelection());
+
+    window->AddStartLink(grid, 0x01000003);
+    window->FollowStartLinks();
+    EXPECT_TRUE(frameSet->links.empty());  // only while the frame set previews
+    frameSet->activePreview = true;
+    window->FollowStartLinks();
+    ASSERT_EQ(frameSet->links.size(), 1u);
+    const PageLinkRequest& request = frameSet->links[0];
+    EXPECT_EQ(request.frameSetId, 77u);
+    EXPECT_EQ(request.pageWindowId, window->Id());
+    EXPECT_EQ(request.objectId, 0x01000003);
+    EXPECT_EQ(request.pageGeneration, window->Generation());
+    EXPECT_EQ(request.setGeneration, set.Generation());
+    EXPECT_EQ(window->Controls().Get(request.controlNumber), grid);
+    window->UnloadPage();
+    EXPECT_EQ(window->AnchorCount(), 0);
+}
+
+}  // namespace
+}  // namespace render

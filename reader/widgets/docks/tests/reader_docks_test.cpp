@@ -1,0 +1,179 @@
+#include "reader/widgets/docks/reader_docks.h"
+#include "reader/widgets/docks/tests/fixture.h"
+
+#include "platform/sysinfo/colors.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QPainter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace widgets::docks {
+namespace {
+
+using platform::sysinfo::DisplayElement;
+using platform::sysinfo::systemColor;
+
+// A small drawn icon: a coloured shape on a see-through 16 x 16 square.
+QIcon drawnIcon(int kind) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor colours[] = {Qt::darkBlue, Qt::darkGreen, Qt::darkRed, Qt::darkMagenta};
+    p.setBrush(colours[kind % 4]);
+    p.setPen(Qt::black);
+    switch (kind % 4) {
+    case 0: p.drawPolygon(QPolygon({QPoint(11, 2), QPoint(4, 8), QPoint(11, 14)})); break;
+    case 1: p.drawRect(3, 3, 10, 10); break;
+    case 2: p.drawEllipse(2, 2, 12, 12); break;
+    default: p.drawRect(2, 5, 12, 6); break;
+    }
+    return QIcon(pixmap);
+}
+
+// The reader's main window as far as its toolbars go: a top area above the page, the
+// file toolbar with eight buttons ("Show frames" checkable) and the history toolbar with
+// its combo.
+struct ReaderWindow {
+    QWidget window;
+    QVBoxLayout* topArea = new QVBoxLayout;
+    QToolBar* fileBar = new QToolBar("Main", &window);
+    QToolBar* historyBar = new QToolBar("Browsed pages", &window);
+    QComboBox* combo = new QComboBox(historyBar);
+    QAction* frames = nullptr;
+    ReaderDocks docks;
+
+    ReaderWindow() {
+        testing::applicationActive() = true;
+        SetApplicationActiveQuery([] { return testing::applicationActive(); });
+        SystemMetrics::Current() = SystemMetrics{};
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addLayout(topArea);
+        auto* page = new QWidget;
+        page->setAutoFillBackground(true);
+        page->setPalette(QPalette(Qt::white));
+        layout->addWidget(page, 1);
+        fileBar->setObjectName("ToolbarFile");
+        historyBar->setObjectName("ToolbarHistory");
+        const char* names[] = {"Previous", "Next", "Open", "Print", "Cover", "Contents", "Search", "Show frames"};
+        int kind = 0;
+        for (const char* name : names) {
+            QAction* action = fileBar->addAction(drawnIcon(kind++), name);
+            action->setObjectName(QString(name).remove(' '));
+            if (kind == 2 || kind == 4)
+                fileBar->addSeparator();
+        }
+        frames = fileBar->actions().last();
+        frames->setCheckable(true);
+        frames->setChecked(true);
+        combo->setEditable(true);
+        combo->setFixedSize(160, 21);
+        combo->setEditText("Contents");
+        historyBar->addWidget(combo);
+        window.resize(640, 300);
+        docks.install(&window, topArea, fileBar, historyBar);
+        QImage tile(8, 8, QImage::Format_RGB32);
+        tile.fill(systemColor(DisplayElement::ButtonFace));
+        for (int i = 0; i < 8; ++i)
+            tile.setPixel(i, i, systemColor(DisplayElement::ButtonShadow).lighter(115).rgb());
+        docks.setBackground(QPixmap::fromImage(tile));
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    ~ReaderWindow() { SetApplicationActiveQuery(nullptr); }
+};
+
+void saveForLooking(QWidget* widget, const char* name) {
+    const QString folder = qEnvironmentVariable("TARN_DOCKS_PNG");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    const QImage shot = widget->grab().toImage();
+    shot.save(folder + "/" + name + ".png");
+    shot.scaled(shot.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .save(folder + "/" + name + "-x4.png");
+}
+
+TEST(ReaderDocks, MainWindowTopDock) {
+    ReaderWindow w;
+    TZdDockToolbar* file = w.docks.FileToolbar();
+    TZdDockToolbar* history = w.docks.HistoryToolbar();
+    TDockArea* top = w.docks.Dock(TDockPosition::dpTop);
+    EXPECT_EQ(file->DockedTo(), top);
+    EXPECT_EQ(history->DockedTo(), top);
+    EXPECT_EQ(history->DockRow(), 0);
+    TDockToolbarButton* previous = w.docks.ButtonFor(w.fileBar->actions().first());
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->pos(), QPoint(11, 2));
+    EXPECT_EQ(file->height(), 26);
+    EXPECT_EQ(top->height(), 27);
+    EXPECT_EQ(top->y(), 0);
+    EXPECT_EQ(w.combo->parentWidget(), history);
+    EXPECT_EQ(history->x(), file->width());
+
+    // "Show frames" is down while its action is checked; a click raises it.
+    TDockToolbarButton* frames = w.docks.ButtonFor(w.frames);
+    EXPECT_TRUE(frames->Down());
+    int triggered = 0;
+    QObject::connect(w.frames, &QAction::triggered, [&] { ++triggered; });
+    QTest::mouseClick(frames, Qt::LeftButton);
+    EXPECT_EQ(triggered, 1);
+    EXPECT_FALSE(w.frames->isChecked());
+    EXPECT_FALSE(frames->Down());
+    w.frames->setChecked(true);
+    EXPECT_TRUE(frames->Down());
+
+    // A hot button shows its raised frame; a down button that is not hot its dither.
+    QTest::mouseMove(previous, QPoint(10, 10));
+    ASSERT_TRUE(previous->IsHot());
+    const QImage shot = w.window.grab().toImage();
+    const QPoint p = previous->mapTo(&w.window, QPoint(0, 0));
+    EXPECT_EQ(shot.pixel(p + QPoint(3, 0)), systemColor(DisplayElement::ButtonHighlight).rgb());
+    EXPECT_EQ(shot.pixel(p + QPoint(3, 21)), systemColor(DisplayElement::ButtonShadow).rgb());
+    const QPoint f = frames->mapTo(&w.window, QPoint(0, 0));
+    EXPECT_EQ(shot.pixel(f + QPoint(0, 5)), systemColor(DisplayElement::ButtonShadow).rgb());  // sunken
+    EXPECT_NE(shot.pixel(f + QPoint(2, 2)), shot.pixel(f + QPoint(3, 2)));  // dither
+    saveForLooking(&w.window, "main-window-docks");
+
+    // Floating the history toolbar tells the window around its move.
+    int recreating = 0, recreated = 0;
+    w.docks.OnRecreating = [&] { ++recreating; };
+    w.docks.OnRecreated = [&] { ++recreated; };
+    history->SetDockedTo(nullptr);
+    EXPECT_EQ(recreating, 1);
+    EXPECT_EQ(recreated, 1);
+    EXPECT_EQ(w.combo->currentText(), "Contents");
+}
+
+TEST(ReaderDocks, FloatingToolbarWrappedOnTwoLines) {
+    ReaderWindow w;
+    TZdDockToolbar* file = w.docks.FileToolbar();
+    file->SetDockedTo(nullptr);
+    file->SetFloatRightX(120);
+    file->Relayout();
+    file->move(100, 120);
+    file->show();
+    ASSERT_TRUE(file->isVisible());
+    ASSERT_FALSE(file->LineSeparators().empty());
+    const QSize client = file->size() - TDockToolbar::FloatingFrameSize(QSize(0, 0));
+    EXPECT_LE(client.width(), 120);
+    EXPECT_GT(client.height(), 2 * 22);
+    saveForLooking(file, "floating-toolbar");
+
+    // The caption fallback, for a style without title bars.
+    SystemMetrics::Current().styleCaption = false;
+    file->SetCaption("Main toolbar of the reader");
+    const QImage shot = file->grab().toImage();
+    EXPECT_EQ(shot.pixel(file->CaptionRect().topLeft() + QPoint(1, 1)),
+              systemColor(DisplayElement::ActiveCaption).rgb());
+    saveForLooking(file, "floating-toolbar-plain-caption");
+}
+
+}  // namespace
+}  // namespace widgets::docks

@@ -1,0 +1,6 @@
+// The icons' resources ride on this library.
+namespace resources::icons {
+int anchor() {
+    return 0;
+}
+}  // namespace resources::icons
