@@ -36,12 +36,14 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    platform::dialogs::useOffscreenWithoutDisplay("tarnview");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarnview"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnview"));
     QApplication::setApplicationVersion(QStringLiteral(TARN_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QStringLiteral("tarnview"));
-    platform::dialogs::installQtDialogs();
+    // Without a display a box goes to standard error and answers itself.
+    platform::dialogs::installProgramDialogs();
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
