@@ -28,7 +28,8 @@ public:
     engine::TAEHundoIndiciList& PageRegistry() override { return pages_; }
     int FrameSetNumber() const override { return 0; }
     quint64 FrameSetId() const override { return quint64(reinterpret_cast<quintptr>(this)); }
-    void FollowLink(const render::PageLinkRequest&) override {}
+    // Links on a shown page wait for the frame set; the page window alone follows none.
+    void FollowLink(QWidget*, engine::TAEHoggetto*) override {}
     void QueueFollowLink(const render::FollowLinkRequest&) override {}
     void SelectionChanged(quint64) override {}
     void Clicked(quint64) override {}
