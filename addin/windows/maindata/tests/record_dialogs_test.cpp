@@ -162,6 +162,9 @@ TEST_P(RecordDialogsTest, CompanyKeysAndBoxLimits) {
     EXPECT_EQ(d.Text1[2]->text(), "1234 AB 5");
     // The placeholder in other letters is a name.
     d.Text1[0]->setText("new company name");
+    if (const QString shots = qEnvironmentVariable("TARN_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        d.grab().save(shots + "/maindata-company-dialog.png");
+    }
     d.ToolbarClick("SaveAndClose");
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(company->strBedrijfsnaam(), "new company name");
@@ -202,6 +205,9 @@ TEST_P(RecordDialogsTest, ContactFullNameFollowsTheNameBoxesAndAnExistingContact
     e.objContact = existing;
     e.LoadForm();
     EXPECT_EQ(e.Text1[0]->text(), "Piet");
+    if (const QString shots = qEnvironmentVariable("TARN_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        e.grab().save(shots + "/maindata-contact-dialog.png");
+    }
     EXPECT_EQ(e.Text1[2]->text(), "Bos");
     EXPECT_EQ(e.Text1[3]->text(), existing->StrFullName());
     EXPECT_EQ(e.windowTitle(), addin::LoadResString(472) + ": " + existing->StrFullName());
