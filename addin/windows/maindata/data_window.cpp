@@ -11,6 +11,7 @@
 #include "addin/core/ui/strings.h"
 #include "addin/core/ui/window_routines.h"
 #include "addin/office/help/help_link.h"
+#include "addin/windows/maindata/record_dialogs.h"
 #include "platform/ado/ado.h"
 
 #include <QAction>
@@ -477,6 +478,12 @@ bool frmData::Form_QueryUnload(UnloadMode) {
 
 void frmData::Form_Unload() {
     Tmr_Message->stop();
+    // A company dialog left over must not outlive its opener; its failure to go is no
+    // reason to keep this window.
+    try {
+        DefaultInstance<frmEditCompany>::unload();
+    } catch (...) {
+    }
     AnimateClose(this);
 }
 
