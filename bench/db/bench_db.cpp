@@ -4,6 +4,7 @@
 // rows through the sqlite3 C API directly (prepared statements in one transaction) as
 // the floor to compare with.
 #include "addin/core/db/database.h"
+#include "bench/db/bench_database.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -14,6 +15,9 @@
 #include <memory>
 
 namespace {
+
+using bench_support::Database;
+using bench_support::postgresString;
 
 // TARN_BENCH_ROWS changes the row count, for runs under a profiler.
 const int kRows = [] {
@@ -35,44 +39,6 @@ QString contactInsert(int i) {
 
 const QString kListQuery =
     QStringLiteral("Select Contact_Id, Fullname from Contacts where User_Id  =7 and not deleted order by fullname ");
-
-QString postgresString() {
-    const QString server = qEnvironmentVariable("TARN_TEST_PGSQL");
-    return server.isEmpty() ? QString() : QStringLiteral("Driver={PostgreSQL Unicode};CommLog=0;") + server + u';';
-}
-
-// A fresh database with the add-in's tables: a SQLite file, or a new PostgreSQL database.
-struct Database {
-    QTemporaryDir folder;
-    QString connectionString;
-    QString adminString;
-    QString name;
-
-    explicit Database(bool postgres) {
-        if (!postgres) {
-            connectionString =
-                QStringLiteral("Driver={SQLite3};Database=") + folder.path() + QStringLiteral("/b.sqlite;");
-        } else {
-            adminString = postgresString() + QStringLiteral("Database=postgres;");
-            name = QStringLiteral("tarn_bench_%1").arg(QCoreApplication::applicationPid());
-            platform::ado::Connection admin;
-            admin.open(adminString);
-            admin.execute("DROP DATABASE IF EXISTS " + name);
-            admin.execute("CREATE DATABASE " + name);
-            connectionString = postgresString() + QStringLiteral("Database=") + name + u';';
-        }
-        platform::ado::Connection c;
-        c.open(connectionString);
-        duruduz::CreateSchema(c);
-    }
-    ~Database() {
-        if (!name.isEmpty()) {
-            platform::ado::Connection admin;
-            admin.open(adminString);
-            admin.execute("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-        }
-    }
-};
 
 void insertThroughOdbc(benchmark::State& state, bool postgres) {
     if (postgres && postgresString().isEmpty()) {

@@ -47,6 +47,12 @@ QByteArray localeSetting() {
 }  // namespace
 
 QString userName() {
+    // A second user on one machine (a test's peer program, a shared terminal session)
+    // is named by the environment.
+    const QString overridden = qEnvironmentVariable("TARN_USER_NAME");
+    if (!overridden.isEmpty()) {
+        return overridden;
+    }
     const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
     passwd entry{};
@@ -62,6 +68,10 @@ QString userName() {
 }
 
 QString machineName() {
+    const QString overridden = qEnvironmentVariable("TARN_MACHINE_NAME");
+    if (!overridden.isEmpty()) {
+        return overridden;
+    }
     // HOST_NAME_MAX is 64 on Linux; the larger buffer and the explicit end keep even an
     // unusually long name whole.
     char name[HOST_NAME_MAX + 2] = {};

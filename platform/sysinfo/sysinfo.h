@@ -5,8 +5,8 @@
 
 namespace platform::sysinfo {
 
-QString userName();       // the login name, in full
-QString machineName();    // the full host name
+QString userName();       // the login name, in full; $TARN_USER_NAME when set
+QString machineName();    // the full host name; $TARN_MACHINE_NAME when set
 // The user's locale as four upper-case hexadecimal digits of the original platform's
 // locale id ("0409" English (US), "0413" Dutch), derived from LC_ALL, LC_MESSAGES or LANG.
 QString localeId();

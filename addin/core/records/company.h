@@ -18,6 +18,8 @@ public:
     // stored while the company has no row yet, lng_Company_Id 0).
     qint32 lng_Contact_Id() const { return lng_Contact_Id_; }
     void setLng_Contact_Id(qint32 value);
+    // Changes the contact person in memory only (a user who may not change the row).
+    void keepLng_Contact_Id(qint32 value) { lng_Contact_Id_ = value; }
     qint32 lng_Company_Id() const { return lng_Company_Id_; }
     void setLng_Company_Id(qint32 value) { lng_Company_Id_ = value; }
     QString strZakelijkAdres() const { return strZakelijkAdres_; }

@@ -51,3 +51,17 @@ TEST(SysInfo, NamesAreWhole) {
     EXPECT_FALSE(osName().isEmpty());
     EXPECT_FALSE(osVersion().isEmpty());
 }
+
+TEST(SysInfo, NamesFromTheEnvironmentWinAndEmptyOnesAreIgnored) {
+    const QString realUser = userName();
+    const QString realHost = machineName();
+    setenv("TARN_USER_NAME", "O'Brien \xC2\xBB \xF0\x9F\x98\x80", 1);
+    setenv("TARN_MACHINE_NAME", "host-b", 1);
+    EXPECT_EQ(userName(), QString::fromUtf8("O'Brien \xC2\xBB \xF0\x9F\x98\x80"));
+    EXPECT_EQ(machineName(), "host-b");
+    setenv("TARN_USER_NAME", "", 1);
+    unsetenv("TARN_MACHINE_NAME");
+    EXPECT_EQ(userName(), realUser);
+    EXPECT_EQ(machineName(), realHost);
+    unsetenv("TARN_USER_NAME");
+}
