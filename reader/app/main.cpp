@@ -5,6 +5,8 @@
 #include "platform/dialogs/dialogs_qt.h"
 #include "reader/app/main_form.h"
 #include "reader/app/startup.h"
+#include "reader/convert/selection_export.h"
+#include "reader/render/objects/qt_media_device.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -58,7 +60,11 @@ int main(int argc, char** argv) {
         splash->repaint();
     }
     readerapp::setApplicationTitle(readerapp::kReaderTitle);
-    readerapp::TMainForm window(arguments, QCoreApplication::applicationDirPath());
+    // Copies carry RTF and plain text; sound and video play through Qt Multimedia.
+    convert::RegisterSelectionExport();
+    render::UseQtMediaDevice();
+    readerapp::TMainForm window(arguments, QCoreApplication::applicationDirPath(),
+                                std::make_unique<readerapp::DockedToolbars>());
     if (splash) window.AdoptSplash(std::move(splash));
     // Published from creation, so that a reader started hidden is found by its caption.
     platform::desktop::publishWindow(&window);

@@ -1,5 +1,7 @@
 #include "reader/app/reader_toolbars.h"
 
+#include "reader/widgets/docks/reader_docks.h"
+
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QToolBar>
@@ -18,5 +20,35 @@ void PlainToolbars::install(QWidget* window, QBoxLayout* topArea, QToolBar* file
 void PlainToolbars::setBackground(const QPixmap&) {}
 
 void PlainToolbars::saveLayout(QWidget*, const QString&) {}
+
+struct DockedToolbars::Docks {
+    widgets::docks::ReaderDocks docks;
+};
+
+DockedToolbars::DockedToolbars() : docks_(std::make_unique<Docks>()) {}
+
+DockedToolbars::~DockedToolbars() = default;
+
+void DockedToolbars::install(QWidget* window, QBoxLayout* topArea, QToolBar* fileBar, QToolBar* historyBar) {
+    docks_->docks.OnRecreating = [this] {
+        if (OnRecreating) {
+            OnRecreating();
+        }
+    };
+    docks_->docks.OnRecreated = [this] {
+        if (OnRecreated) {
+            OnRecreated();
+        }
+    };
+    docks_->docks.install(window, topArea, fileBar, historyBar);
+}
+
+void DockedToolbars::setBackground(const QPixmap& picture) {
+    docks_->docks.setBackground(picture);
+}
+
+void DockedToolbars::saveLayout(QWidget* window, const QString& registryKey) {
+    docks_->docks.saveLayoutAtClose(window, registryKey);
+}
 
 }  // namespace readerapp

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QBoxLayout;
 class QPixmap;
@@ -33,6 +34,23 @@ public:
     void install(QWidget* window, QBoxLayout* topArea, QToolBar* fileBar, QToolBar* historyBar) override;
     void setBackground(const QPixmap& picture) override;
     void saveLayout(QWidget* window, const QString& registryKey) override;
+};
+
+// Toolbars in docks on the window's edges: dragged between them, into new rows or out
+// into floating windows; the layout is written at closing.
+class DockedToolbars final : public ReaderToolbars {
+public:
+    DockedToolbars();
+    ~DockedToolbars() override;
+    void install(QWidget* window, QBoxLayout* topArea, QToolBar* fileBar, QToolBar* historyBar) override;
+    void setBackground(const QPixmap& picture) override;
+    // Reports a failure through the application's handler instead of throwing, so the
+    // rest of closing (the last file, recent files) still happens.
+    void saveLayout(QWidget* window, const QString& registryKey) override;
+
+private:
+    struct Docks;
+    std::unique_ptr<Docks> docks_;
 };
 
 }  // namespace readerapp

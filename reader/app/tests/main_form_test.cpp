@@ -5,6 +5,8 @@
 #include "platform/desktop/windows.h"
 #include "platform/registry/registry.h"
 #include "reader/app/tests/app_fixture.h"
+#include "reader/widgets/docks/dock.h"
+#include "reader/widgets/docks/toolbar_button.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/util/registry_options.h"
 
@@ -176,6 +178,22 @@ TEST_F(MainFormTest, RecentBooksAndLastFileSurviveAFailingToolbarSave) {
     RecentFiles recent;
     recent.Load();
     EXPECT_EQ(recent.Paths(), (QStringList{manual_, other_}));
+}
+
+TEST_F(MainFormTest, DockedToolbarsHoldTheButtonsAndWriteTheirLayoutAtClosing) {
+    {
+        TMainForm window({manual_}, {}, std::make_unique<DockedToolbars>());
+        window.resize(800, 600);
+        window.show();
+        const auto docks = window.findChildren<widgets::docks::TDockToolbar*>();
+        ASSERT_GE(docks.size(), 2);
+        EXPECT_FALSE(window.findChildren<widgets::docks::TDockToolbarButton*>().isEmpty());
+        EXPECT_NE(window.findChild<QComboBox*>(), nullptr) << "the history combo moved into its dock";
+        window.close();
+    }
+    EXPECT_TRUE(platform::registry::Key::exists(platform::registry::Root::CurrentUser, kRegistryToolbarKey))
+        << "the toolbar layout is written when the window closes";
+    EXPECT_EQ(engine::ReadOption("LastFile"), manual_);
 }
 
 TEST_F(MainFormTest, DamagedBookIsDroppedFromRecentBooks) {
