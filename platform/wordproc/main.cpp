@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
         QTimer::singleShot(quitAfterMs, &window, &QWidget::close);
     }
     const int result = QApplication::exec();
+    // The documents close (each raising its event, so add-ins can file them) before
+    // the word processor's own Quit and the add-ins' shutdown.
+    application.quit();
     host.shutDown();
     for (const QString& line : host.trace()) {
         err << "wordproc: " << line << "\n";
