@@ -1,6 +1,7 @@
 #include "platform/wordproc/application.h"
 
 #include "platform/dde/client.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -138,14 +139,14 @@ Document* Application::addDocument() {
     return document;
 }
 
-bool Application::quit() {
+bool Application::quit(SaveChanges save) {
     // A handler may close or open documents while we walk: walk a snapshot and skip
     // what is gone already.
     std::vector<QPointer<Document>> snapshot;
     for (const auto& open : documents_) snapshot.emplace_back(open.get());
     for (const QPointer<Document>& document : snapshot) {
         if (!document || !isOpen(document)) continue;
-        closeDocument(document);
+        closeDocument(document, save);
         if (document && isOpen(document)) return false;
     }
     emit applicationQuit();
@@ -198,6 +199,13 @@ void Application::closeDocument(Document* document, SaveChanges save) {
     }
     const auto it = std::find_if(documents_.begin(), documents_.end(),
                                  [&](const std::unique_ptr<Document>& d) { return d.get() == document; });
+    if (save == PromptToSaveChanges && !document->saved()) {
+        const dialogs::Button answer = dialogs::question(
+            caption_.isEmpty() ? QStringLiteral("Word Processor") : caption_,
+            QStringLiteral("Do you want to save the changes to %1?").arg(document->name()), true);
+        if (answer == dialogs::Button::Cancel) return;
+        if (answer == dialogs::Button::Yes) save = SaveChangesYes;
+    }
     if (save == SaveChangesYes && !document->saved()) {
         document->save();
     }

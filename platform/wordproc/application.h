@@ -107,7 +107,7 @@ public:
 
     // The documents collection. Opening a file that is open already activates it; the
     // opened document becomes the active one. Failures raise DocumentError.
-    enum SaveChanges { DoNotSaveChanges = 0, SaveChangesYes = -1 };
+    enum SaveChanges { DoNotSaveChanges = 0, SaveChangesYes = -1, PromptToSaveChanges = -2 };
     virtual Document* openDocument(const QString& path);
     virtual int documentCount() const { return int(documents_.size()); }
     // 1-based, as the collection counts; nothing when out of range.
@@ -116,13 +116,15 @@ public:
     virtual void activate(Document* document);
     // Closes the document, saving it first when asked; a failed save raises and leaves
     // it open. documentBeforeClose comes first; a handler that cancels keeps it open.
+    // PromptToSaveChanges asks, after the event, about a document still unsaved: Yes
+    // saves, No drops the changes, Cancel keeps it open.
     virtual void closeDocument(Document* document, SaveChanges save = DoNotSaveChanges);
     // A new empty document "Document<n>", made the active one (the collection's Add).
     virtual Document* addDocument();
     // The word processor ends: each open document is closed (its documentBeforeClose
     // first, unsaved changes dropped), then applicationQuit is raised. False, with the
     // remaining documents open and no applicationQuit, when a handler cancelled a close.
-    virtual bool quit();
+    virtual bool quit(SaveChanges save = DoNotSaveChanges);
     // The active document's selection; raises DocumentError when no document is open.
     virtual Selection& selection() const;
 

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     const int result = QApplication::exec();
     // The documents close (each raising its event, so add-ins can file them) before
     // the word processor's own Quit and the add-ins' shutdown.
-    application.quit();
+    application.quit(platform::wordproc::Application::PromptToSaveChanges);
     host.shutDown();
     for (const QString& line : host.trace()) {
         err << "wordproc: " << line << "\n";

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <functional>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 
@@ -177,6 +178,38 @@ TEST(ApplicationEventsTest, HandlersMayCloseOtherDocumentsOrKeepOneOpen) {
     EXPECT_EQ(app.documentCount(), 1);
 }
 
+TEST(ApplicationEventsTest, FileCloseAsksAfterTheEventAboutWhatIsStillUnsaved) {
+    struct Case {
+        const char* name;
+        bool savedByHandler;
+        platform::dialogs::Button answer;  // None: no question
+        int left;
+    };
+    const Case cases[] = {{"cancel keeps it", false, platform::dialogs::Button::Cancel, 1},
+                          {"no drops the changes", false, platform::dialogs::Button::No, 0},
+                          {"saved by the event: no question", true, platform::dialogs::Button::None, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app;
+        HostWindow window(app);
+        Document* document = app.openDocument(saveLetter("f.docx"));
+        document->setCustomProperty({"Edited", PropertyType::String, "yes", false});
+        EventLog log(app);
+        QObject::connect(&app, &Application::documentBeforeClose, [&](Document* d, bool*) {
+            if (c.savedByHandler) d->setSaved(true);
+        });
+        testsupport::ScriptedDialogs dialogs;
+        if (c.answer != platform::dialogs::Button::None) dialogs.expect(platform::dialogs::Kind::Question, c.answer);
+        QMenu* file = window.findChild<QMenu*>("FileMenu");
+        ASSERT_NE(file, nullptr);
+        for (QAction* action : file->actions()) {
+            if (action->text() == "&Close") action->trigger();
+        }
+        EXPECT_EQ(log.events, QStringList({"close:f.docx"}));
+        EXPECT_EQ(app.documentCount(), c.left);
+    }
+}
+
 TEST(CommandBarTest, AddsBeforePositionsFindsByTagAndCaptionAndRemoves) {
     Application app;
     CommandBar* bar = app.commandBar("menu bar");
@@ -218,9 +251,10 @@ TEST(HostWindowTest, ShowsVisibleButtonsAndTheCaption) {
     QApplication::processEvents();
     EXPECT_EQ(window.windowTitle(), "Acme (Jan Jansen)");
     const QList<QAction*> actions = window.menuBar()->actions();
-    ASSERT_EQ(actions.size(), 1);
-    EXPECT_EQ(actions[0]->text(), "&Cardora");
-    actions[0]->trigger();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), "&File");
+    EXPECT_EQ(actions[1]->text(), "&Cardora");
+    actions[1]->trigger();
     EXPECT_EQ(clicks, 1);
     window.show();
     window.grab().save(qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir()) + "/host.png");
