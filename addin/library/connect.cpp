@@ -4,8 +4,11 @@
 #include "addin/core/state/state.h"
 #include "addin/core/ui/routines.h"
 #include "addin/core/ui/strings.h"
+#include "addin/office/events/word_events.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/wordproc/application.h"
+
+#include <algorithm>
 
 namespace addin {
 
@@ -29,7 +32,13 @@ Connect::Connect(const QStringList& commandLine) {
     STOP_THIS_ADDIN = false;
     if (publieken().AddinDisabled) {
         STOP_THIS_ADDIN = true;  // start-up has told the user already
-    } else if (commandLine.join(' ').toUpper().contains("EMBEDDING")) {
+    } else if (std::any_of(commandLine.begin() + std::min<qsizetype>(1, commandLine.size()), commandLine.end(),
+                           [](const QString& argument) {
+                               return argument.compare("-Embedding", Qt::CaseInsensitive) == 0 ||
+                                      argument.compare("/Embedding", Qt::CaseInsensitive) == 0;
+                           })) {
+        // Started by another program to serve it (a switch, not a file name that
+        // happens to hold the word).
         STOP_THIS_ADDIN = true;
         platform::dialogs::error(
             LoadResString(222) + " (Carrow and Tessel)",
@@ -61,6 +70,7 @@ void Connect::OnConnection(platform::wordproc::Application& application, platfor
         return;
     }
     publieken().WordApp = &application;
+    events_ = std::make_unique<office::WordEvents>(application, [this] { HookMenuBarButtons(); });
     for (const char* tag : {"Cardora", "Duruduz", "Company", "Template"}) {
         RemoveButtonsByTag(tag);
     }
@@ -88,6 +98,7 @@ void Connect::OnDisconnection(platform::wordproc::DisconnectMode, QVariantList&)
     if (STOP_THIS_ADDIN) {
         return;
     }
+    events_.reset();
     RemoveMenuBarButtons();
     publieken().WordApp = nullptr;
     ReleaseOutlook();

@@ -6,11 +6,16 @@
 #include "platform/wordproc/addin_contract.h"
 
 #include <QPointer>
+#include <memory>
 
 namespace platform::wordproc {
 class CommandBar;
 class CommandBarButton;
 }  // namespace platform::wordproc
+
+namespace addin::office {
+class WordEvents;
+}
 
 namespace addin {
 
@@ -45,6 +50,9 @@ private:
     void AddMenuBarButtons();
     void RemoveButtonsByTag(const QString& tag);
     static void ReleaseOutlook();
+
+    // The word processor's application events while connected.
+    std::unique_ptr<office::WordEvents> events_;
 };
 
 }  // namespace addin

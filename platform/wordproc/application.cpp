@@ -1,6 +1,7 @@
 #include "platform/wordproc/application.h"
 
 #include "platform/dde/client.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -123,7 +124,38 @@ Document* Application::openDocument(const QString& path) {
     connect(document, &Document::changed, this, &Application::documentsChanged);
     active_ = document;
     emit documentsChanged();
+    emit documentOpen(document);
     return document;
+}
+
+Document* Application::addDocument() {
+    const QString name = QStringLiteral("Document") + QString::number(++untitledCount_);
+    documents_.push_back(Document::fromPackage(Document::packageWithBody(QStringLiteral("<w:p/>")), name));
+    Document* document = documents_.back().get();
+    connect(document, &Document::changed, this, &Application::documentsChanged);
+    active_ = document;
+    emit documentsChanged();
+    emit newDocument(document);
+    return document;
+}
+
+bool Application::quit(SaveChanges save) {
+    // A handler may close or open documents while we walk: walk a snapshot and skip
+    // what is gone already.
+    std::vector<QPointer<Document>> snapshot;
+    for (const auto& open : documents_) snapshot.emplace_back(open.get());
+    for (const QPointer<Document>& document : snapshot) {
+        if (!document || !isOpen(document)) continue;
+        closeDocument(document, save);
+        if (document && isOpen(document)) return false;
+    }
+    emit applicationQuit();
+    return true;
+}
+
+bool Application::isOpen(const Document* document) const {
+    return std::any_of(documents_.begin(), documents_.end(),
+                       [&](const std::unique_ptr<Document>& d) { return d.get() == document; });
 }
 
 Document* Application::document(int index) const {
@@ -138,15 +170,41 @@ Document* Application::activeDocument() const {
 }
 
 void Application::activate(Document* document) {
+    const bool changed = active_ != document;
     active_ = document;
     emit documentsChanged();
+    if (changed && document) emit windowActivate(document);
 }
 
 void Application::closeDocument(Document* document, SaveChanges save) {
+    if (!isOpen(document)) {
+        throw DocumentError(QStringLiteral("the document is not open"));
+    }
+    const QPointer<Document> guard(document);
+    // A handler that closes the document it is told about closes it without a second
+    // event.
+    if (std::find(closing_.begin(), closing_.end(), document) == closing_.end()) {
+        closing_.push_back(document);
+        bool cancel = false;
+        try {
+            emit documentBeforeClose(document, &cancel);
+        } catch (...) {
+            closing_.erase(std::find(closing_.begin(), closing_.end(), document));
+            throw;
+        }
+        closing_.erase(std::find(closing_.begin(), closing_.end(), document));
+        if (cancel || !guard || !isOpen(document)) {
+            return;  // kept open, or a handler closed it already
+        }
+    }
     const auto it = std::find_if(documents_.begin(), documents_.end(),
                                  [&](const std::unique_ptr<Document>& d) { return d.get() == document; });
-    if (it == documents_.end()) {
-        throw DocumentError(QStringLiteral("the document is not open"));
+    if (save == PromptToSaveChanges && !document->saved()) {
+        const dialogs::Button answer = dialogs::question(
+            caption_.isEmpty() ? QStringLiteral("Word Processor") : caption_,
+            QStringLiteral("Do you want to save the changes to %1?").arg(document->name()), true);
+        if (answer == dialogs::Button::Cancel) return;
+        if (answer == dialogs::Button::Yes) save = SaveChangesYes;
     }
     if (save == SaveChangesYes && !document->saved()) {
         document->save();

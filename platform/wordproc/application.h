@@ -107,7 +107,7 @@ public:
 
     // The documents collection. Opening a file that is open already activates it; the
     // opened document becomes the active one. Failures raise DocumentError.
-    enum SaveChanges { DoNotSaveChanges = 0, SaveChangesYes = -1 };
+    enum SaveChanges { DoNotSaveChanges = 0, SaveChangesYes = -1, PromptToSaveChanges = -2 };
     virtual Document* openDocument(const QString& path);
     virtual int documentCount() const { return int(documents_.size()); }
     // 1-based, as the collection counts; nothing when out of range.
@@ -115,8 +115,16 @@ public:
     virtual Document* activeDocument() const;
     virtual void activate(Document* document);
     // Closes the document, saving it first when asked; a failed save raises and leaves
-    // it open.
+    // it open. documentBeforeClose comes first; a handler that cancels keeps it open.
+    // PromptToSaveChanges asks, after the event, about a document still unsaved: Yes
+    // saves, No drops the changes, Cancel keeps it open.
     virtual void closeDocument(Document* document, SaveChanges save = DoNotSaveChanges);
+    // A new empty document "Document<n>", made the active one (the collection's Add).
+    virtual Document* addDocument();
+    // The word processor ends: each open document is closed (its documentBeforeClose
+    // first, unsaved changes dropped), then applicationQuit is raised. False, with the
+    // remaining documents open and no applicationQuit, when a handler cancelled a close.
+    virtual bool quit(SaveChanges save = DoNotSaveChanges);
     // The active document's selection; raises DocumentError when no document is open.
     virtual Selection& selection() const;
 
@@ -133,15 +141,26 @@ public:
 signals:
     void captionChanged(const QString& caption);
     void documentsChanged();
+    // The application events, raised synchronously on the thread that caused them.
+    // Handlers may open and close documents. Before every close, whoever closes: a
+    // handler may set *cancel to keep the document open.
+    void documentBeforeClose(platform::wordproc::Document* document, bool* cancel);
+    void documentOpen(platform::wordproc::Document* document);
+    void newDocument(platform::wordproc::Document* document);
+    void windowActivate(platform::wordproc::Document* document);
+    void applicationQuit();
 
 private:
     dde::Client& ddeClient();
+    bool isOpen(const Document* document) const;
 
     QString caption_;
     QStringList commandLine_;
     CommandBar* menuBar_;
     std::vector<std::unique_ptr<Document>> documents_;
     Document* active_ = nullptr;
+    int untitledCount_ = 0;
+    std::vector<Document*> closing_;  // documents whose documentBeforeClose is running
     std::unique_ptr<dde::Client> dde_;
     int ddeTimeoutMs_ = 5000;
     const dde::Clock* ddeClock_ = nullptr;

@@ -1,10 +1,13 @@
 #include "platform/wordproc/host_window.h"
 
+#include "platform/dialogs/dialogs.h"
 #include "platform/wordproc/application.h"
 #include "platform/wordproc/document.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
+#include <functional>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -88,9 +91,48 @@ void HostWindow::pageEdited(int position, int removed, int added) {
     }
 }
 
+QMenu* HostWindow::makeFileMenu() {
+    auto* menu = new QMenu(QStringLiteral("&File"), this);
+    menu->setObjectName(QStringLiteral("FileMenu"));
+    const auto guarded = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const std::exception& error) {
+            dialogs::error(defaultCaption(), QString::fromUtf8(error.what()));
+        }
+    };
+    menu->addAction(QStringLiteral("&New"), this, [this, guarded] { guarded([this] { application_.addDocument(); }); });
+    menu->addAction(QStringLiteral("&Open..."), this, [this, guarded] {
+        guarded([this] {
+            dialogs::Request request;
+            request.kind = dialogs::Kind::OpenFile;
+            request.caption = QStringLiteral("Open");
+            request.fileMustExist = true;
+            const dialogs::Reply reply = dialogs::ask(request);
+            if (!reply.files.isEmpty()) application_.openDocument(reply.files.first());
+        });
+    });
+    menu->addAction(QStringLiteral("&Save"), this, [this, guarded] {
+        guarded([this] {
+            if (Document* document = application_.activeDocument()) document->save();
+        });
+    });
+    menu->addAction(QStringLiteral("&Close"), this, [this, guarded] {
+        guarded([this] {
+            if (Document* document = application_.activeDocument())
+                application_.closeDocument(document, Application::PromptToSaveChanges);
+        });
+    });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
+    return menu;
+}
+
 void HostWindow::rebuildMenuBar() {
     QMenuBar* bar = menuBar();
     bar->clear();
+    if (!fileMenu_) fileMenu_ = makeFileMenu();
+    bar->addMenu(fileMenu_);
     CommandBar* commands = application_.menuBar();
     for (int i = 1; i <= commands->count(); ++i) {
         QPointer<CommandBarButton> button = commands->control(i);

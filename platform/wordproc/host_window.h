@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class QMenu;
 class QTextEdit;
 
 namespace platform::wordproc {
@@ -25,6 +26,9 @@ public:
 
 private:
     void rebuildMenuBar();
+    // The File menu: new, open, save, close and quit, each raising the application's
+    // events; a failure is shown in a box naming the file.
+    QMenu* makeFileMenu();
     // Shows the active document as formatted text with the cursor on its selection.
     void showActiveDocument();
     // Typing into the page changes the document; a change the document cannot take (one
@@ -33,6 +37,7 @@ private:
 
     Application& application_;
     QTextEdit* page_;
+    QMenu* fileMenu_ = nullptr;
     QPointer<Document> shown_;
     bool filling_ = false;
 };

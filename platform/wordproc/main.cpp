@@ -93,6 +93,9 @@ int main(int argc, char** argv) {
         window.show();
         result = QApplication::exec();
     }
+    // The documents close (each raising its event, so add-ins can file them) before
+    // the word processor's own Quit and the add-ins' shutdown.
+    application.quit(platform::wordproc::Application::PromptToSaveChanges);
     host.shutDown();
     for (const QString& line : host.trace()) {
         err << "wordproc: " << line << "\n";

@@ -77,7 +77,7 @@ void frmSplash::formLoad() {
 }
 
 void frmSplash::showEvent(QShowEvent* event) {
-    Label1->setText(versionLine());
+    Label1->setText(Message.isEmpty() ? versionLine() : Message);
     if (Timer1->interval() > 0) {
         Timer1->start();
     }

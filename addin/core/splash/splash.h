@@ -23,6 +23,7 @@ public:
     QLabel* Label1 = nullptr;          // the version line
     QCheckBox* chk_start = nullptr;    // "Don't show this screen again"
     QTimer* Timer1 = nullptr;          // closes the window; its interval is the opener's
+    QString Message;                   // shown instead of the version line when set (the goodbye)
 
     // "Version " and the library's major, minor and revision number.
     static QString versionLine();

@@ -88,7 +88,7 @@ TEST_F(LibraryTest, HostStartsTheAddinOnceAndDrivesItsButtons) {
         EXPECT_EQ(app.caption(), "No contacts / companies selected");
         QApplication::processEvents();
         EXPECT_EQ(window.windowTitle(), "No contacts / companies selected");
-        ASSERT_EQ(window.menuBar()->actions().size(), 1);
+        ASSERT_EQ(window.menuBar()->actions().size(), 2);
         window.show();
         window.grab().save(qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir()) + "/host-with-addin.png");
         host.shutDown();

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 
@@ -102,6 +104,112 @@ TEST_F(AddinHostTest, ReportsBrokenEntriesAndLoadsTheRest) {
     }
 }
 
+
+// Records every application event as "event:document" in order.
+struct EventLog {
+    explicit EventLog(Application& app) {
+        QObject::connect(&app, &Application::documentBeforeClose, [this](Document* d, bool*) { add("close", d); });
+        QObject::connect(&app, &Application::documentOpen, [this](Document* d) { add("open", d); });
+        QObject::connect(&app, &Application::newDocument, [this](Document* d) { add("new", d); });
+        QObject::connect(&app, &Application::windowActivate, [this](Document* d) { add("activate", d); });
+        QObject::connect(&app, &Application::applicationQuit, [this] { events << "quit"; });
+    }
+    void add(const char* event, Document* d) { events << QString(event) + ":" + d->name(); }
+    QStringList events;
+};
+
+QString saveLetter(const QString& name) {
+    const QString path = testsupport::scratchDir() + "/" + name;
+    Document::fromPackage(Document::packageWithBody("<w:p/>"), path)->saveAs(path);
+    return path;
+}
+
+TEST(ApplicationEventsTest, EveryWayOfOpeningSwitchingAndClosingRaisesItsEvents) {
+    struct Case {
+        const char* name;
+        std::function<void(Application&)> action;
+        QStringList events;
+        int documentsLeft;
+    };
+    const QString a = saveLetter("a.docx");
+    const QString b = saveLetter("b.docx");
+    const Case cases[] = {
+        {"open", [&](Application& app) { app.openDocument(a); }, {"open:a.docx"}, 1},
+        {"open again activates", [&](Application& app) { app.openDocument(a); app.openDocument(b); app.openDocument(a); },
+         {"open:a.docx", "open:b.docx", "activate:a.docx"}, 2},
+        {"new", [&](Application& app) { app.addDocument(); app.addDocument(); }, {"new:Document1", "new:Document2"}, 2},
+        {"switch", [&](Application& app) { Document* first = app.openDocument(a); app.openDocument(b); app.activate(first); },
+         {"open:a.docx", "open:b.docx", "activate:a.docx"}, 2},
+        {"close from code", [&](Application& app) { app.closeDocument(app.openDocument(a)); }, {"open:a.docx", "close:a.docx"}, 0},
+        {"quit with two", [&](Application& app) { app.openDocument(a); app.openDocument(b); EXPECT_TRUE(app.quit()); },
+         {"open:a.docx", "open:b.docx", "close:a.docx", "close:b.docx", "quit"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app;
+        EventLog log(app);
+        c.action(app);
+        EXPECT_EQ(log.events, c.events);
+        EXPECT_EQ(app.documentCount(), c.documentsLeft);
+    }
+}
+
+TEST(ApplicationEventsTest, HandlersMayCloseOtherDocumentsOrKeepOneOpen) {
+    Application app;
+    Document* first = app.openDocument(saveLetter("c.docx"));
+    Document* second = app.openDocument(saveLetter("d.docx"));
+    EventLog log(app);
+    // Closing the first closes the second from inside its event; quitting walks on.
+    QObject::connect(&app, &Application::documentBeforeClose, [&](Document* d, bool*) {
+        if (d == first && app.documentCount() == 2) app.closeDocument(second);
+    });
+    EXPECT_TRUE(app.quit());
+    EXPECT_EQ(log.events, QStringList({"close:c.docx", "close:d.docx", "quit"}));
+    EXPECT_EQ(app.documentCount(), 0);
+
+    // A cancelled close keeps the document and stops the quit.
+    Document* kept = app.openDocument(saveLetter("e.docx"));
+    QObject::connect(&app, &Application::documentBeforeClose, [&](Document* d, bool* cancel) {
+        if (d == kept) *cancel = true;
+    });
+    log.events.clear();
+    EXPECT_FALSE(app.quit());
+    EXPECT_EQ(log.events, QStringList({"close:e.docx"}));
+    EXPECT_EQ(app.documentCount(), 1);
+}
+
+TEST(ApplicationEventsTest, FileCloseAsksAfterTheEventAboutWhatIsStillUnsaved) {
+    struct Case {
+        const char* name;
+        bool savedByHandler;
+        platform::dialogs::Button answer;  // None: no question
+        int left;
+    };
+    const Case cases[] = {{"cancel keeps it", false, platform::dialogs::Button::Cancel, 1},
+                          {"no drops the changes", false, platform::dialogs::Button::No, 0},
+                          {"saved by the event: no question", true, platform::dialogs::Button::None, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app;
+        HostWindow window(app);
+        Document* document = app.openDocument(saveLetter("f.docx"));
+        document->setCustomProperty({"Edited", PropertyType::String, "yes", false});
+        EventLog log(app);
+        QObject::connect(&app, &Application::documentBeforeClose, [&](Document* d, bool*) {
+            if (c.savedByHandler) d->setSaved(true);
+        });
+        testsupport::ScriptedDialogs dialogs;
+        if (c.answer != platform::dialogs::Button::None) dialogs.expect(platform::dialogs::Kind::Question, c.answer);
+        QMenu* file = window.findChild<QMenu*>("FileMenu");
+        ASSERT_NE(file, nullptr);
+        for (QAction* action : file->actions()) {
+            if (action->text() == "&Close") action->trigger();
+        }
+        EXPECT_EQ(log.events, QStringList({"close:f.docx"}));
+        EXPECT_EQ(app.documentCount(), c.left);
+    }
+}
+
 TEST(CommandBarTest, AddsBeforePositionsFindsByTagAndCaptionAndRemoves) {
     Application app;
     CommandBar* bar = app.commandBar("menu bar");
@@ -143,9 +251,10 @@ TEST(HostWindowTest, ShowsVisibleButtonsAndTheCaption) {
     QApplication::processEvents();
     EXPECT_EQ(window.windowTitle(), "Acme (Jan Jansen)");
     const QList<QAction*> actions = window.menuBar()->actions();
-    ASSERT_EQ(actions.size(), 1);
-    EXPECT_EQ(actions[0]->text(), "&Cardora");
-    actions[0]->trigger();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), "&File");
+    EXPECT_EQ(actions[1]->text(), "&Cardora");
+    actions[1]->trigger();
     EXPECT_EQ(clicks, 1);
     window.show();
     window.grab().save(qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir()) + "/host.png");
