@@ -1,5 +1,6 @@
 #include "platform/mailclient/mailclient.h"
 
+#include "platform/mailclient/testing/maildir_reader.h"
 #include "platform/testsupport/test_env.h"
 
 #include <gtest/gtest.h>
@@ -7,45 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QUuid>
 
 using namespace platform::mailclient;
+using platform::mailclient::testing::readMaildir;
 
 namespace {
-
-// Reads every message of a Maildir with Python's mailbox and email packages.
-const char* kReadMaildir = R"(
-import base64, json, mailbox, sys
-from email import policy
-from email.parser import BytesParser
-box = mailbox.Maildir(sys.argv[1], factory=lambda f: BytesParser(policy=policy.default).parse(f), create=False)
-out = []
-for key in box.keys():
-    m = box[key]
-    body = m.get_body(preferencelist=("plain",))
-    out.append({
-        "from": str(m["From"]), "to": str(m["To"]), "subject": str(m["Subject"]),
-        "date": str(m["Date"].datetime) if m["Date"] else "", "id": str(m["Message-ID"] or ""),
-        "headers": list(m.keys()),
-        "body": body.get_content() if body is not None else None,
-        "attachments": [{"name": a.get_filename(), "bytes": base64.b64encode(a.get_payload(decode=True)).decode()}
-                        for a in m.iter_attachments()],
-    })
-print(json.dumps(out))
-)";
-
-QJsonArray readMaildir(const QString& path) {
-    QProcess python;
-    python.start("/usr/bin/python3", {"-c", QString::fromUtf8(kReadMaildir), path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "python3 failed: " << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-}
 
 QString writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
