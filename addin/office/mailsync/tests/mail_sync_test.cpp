@@ -6,6 +6,7 @@
 #include "platform/testsupport/test_env.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -201,6 +202,70 @@ TEST_P(MailSyncTest, TheCorporateSetIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(rows(-1).size(), 1u);
     EXPECT_TRUE(logLines().isEmpty());
     EXPECT_TRUE(contacts().items().front().user1().isEmpty());
+}
+
+// Runs khard, a vCard client we did not write, on the contacts folder; returns its output.
+QString khard(const QString& configHome, const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", configHome);
+    process.setProcessEnvironment(env);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start("khard", arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "khard " << arguments.join(' ').toStdString() << " failed: "
+                      << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void writeText(const QString& path, const QByteArray& text, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    file.setPermissions(permissions);
+}
+
+TEST_P(MailSyncTest, AVCardClientReadsTheSyncedContactsAndItsEditsSyncBack) {
+    addCard({"Sean", "O'Brien", "Sean O'Brien", "sean@example.ie", "+353 1 555 0101", ""});
+    addCard({"Jan", "Smit", "Jan Smit", "jan@example.nl", "+31 20 555 0102", ""});
+    ASSERT_EQ(SynchroniseOutlookContacts(true).added, 2);
+
+    const QString config = testsupport::scratchDir() + "/khard-" + QUuid::createUuid().toString(QUuid::Id128);
+    const QString editor = config + "/editor.sh";
+    QDir().mkpath(config + "/khard");
+    writeText(config + "/khard/khard.conf", "[addressbooks]\n[[mail]]\npath = " + folder_.toUtf8() +
+                                                "\n[general]\ndefault_action = list\neditor = " + editor.toUtf8() +
+                                                "\nmerge_editor = " + editor.toUtf8() + "\n");
+    // The scripted editor changes Jan's number in the form khard offers for editing.
+    writeText(editor, "#!/bin/sh\nsed -i 's/+31 20 555 0102/+31 20 555 0999/' \"$1\"\n",
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QString list = khard(config, {"list", "--parsable"});
+    EXPECT_TRUE(list.contains("\tSean O'Brien\tmail")) << list.toStdString();
+    EXPECT_TRUE(list.contains("\tJan Smit\tmail")) << list.toStdString();
+    const QString emails = khard(config, {"email", "--parsable"});
+    EXPECT_TRUE(emails.contains("sean@example.ie\tSean O'Brien")) << emails.toStdString();
+    EXPECT_TRUE(emails.contains("jan@example.nl\tJan Smit")) << emails.toStdString();
+    const QString phones = khard(config, {"phone", "--parsable"});
+    EXPECT_TRUE(phones.contains("+353 1 555 0101\tSean O'Brien")) << phones.toStdString();
+
+    QString janUid;
+    for (const QString& line : list.split('\n'))
+        if (line.contains("\tJan Smit\t")) janUid = line.section('\t', 0, 0);
+    ASSERT_FALSE(janUid.isEmpty());
+    khard(config, {"edit", "--uid", janUid});
+
+    const SyncCounts counts = SynchroniseOutlookContacts(false);
+    EXPECT_EQ(counts.updated, 2);
+    EXPECT_EQ(counts.added, 0);
+    EXPECT_EQ(counts.deleted, 0);
+    QStringList phonesStored;
+    for (const auto& [id, row] : rows(kUser)) phonesStored << row.phone;
+    phonesStored.sort();
+    EXPECT_EQ(phonesStored, (QStringList{"+31 20 555 0999", "+353 1 555 0101"}));
 }
 
 TEST(ContactLinkText, OnlyWholeNumbersLink) {
