@@ -224,6 +224,11 @@ std::optional<ContactItem> Folder::find(const QString& filter) const {
     return std::nullopt;
 }
 
+MailItem Folder::addMailItem() const {
+    if (type_ == FolderContacts) throw MailClientError("The folder " + path_.toStdString() + " holds no messages");
+    return MailItem(path_);
+}
+
 std::optional<ContactItem> Folder::findByUser1(const QString& value) const {
     auto folder = index();
     const std::optional<QString> fileName = folder->firstByUser1(value);
@@ -276,6 +281,7 @@ QString Namespace::defaultRoot() {
 std::shared_ptr<Namespace> Namespace::logon(const QString& root) {
     const QString clean = QDir::cleanPath(QDir(root).absolutePath());
     for (const DefaultFolder& folder : kDefaultFolders) makeFolder(clean + '/' + folder.name);
+    for (const char* part : {"tmp", "new", "cur"}) makeFolder(clean + "/Outbox/" + part);
     return std::shared_ptr<Namespace>(new Namespace(std::make_shared<detail::Store>(clean)));
 }
 

@@ -4,7 +4,7 @@
 // contact items of a contacts folder.
 //
 // On disk the mail client is one folder (see Namespace::defaultRoot) holding a folder per
-// mail folder. A contacts folder is a vdir: one vCard file per contact ("<uid>.vcf"), the
+// mail folder; the Outbox is a Maildir that senders drain (mail_item.h). A contacts folder is a vdir: one vCard file per contact ("<uid>.vcf"), the
 // layout that contact tools on Linux read and sync. Files are written atomically
 // (temporary file, then rename). Cards written by other programs (vCard 3.0 or 4.0) are
 // read, and what this code does not map survives a rewrite. Each contacts folder keeps
@@ -14,6 +14,7 @@
 // Failures of the store (a folder that cannot be made, a file that cannot be written)
 // throw MailClientError. A damaged card is not an item: it is left alone on disk.
 
+#include "platform/mailclient/mail_item.h"
 #include "platform/mailclient/vcard.h"
 
 #include <QString>
@@ -124,6 +125,10 @@ public:
     std::optional<ContactItem> find(const QString& filter) const;
     std::optional<ContactItem> findByUser1(const QString& value) const;
 
+    // A new message in a mail folder (the Outbox is a Maildir); a contacts folder throws
+    // MailClientError.
+    MailItem addMailItem() const;
+
     // Sub-folders.
     QStringList folderNames() const;
     std::optional<Folder> folder(const QString& name) const;
@@ -150,7 +155,8 @@ public:
     // The mail client's folder: $TARN_MAILCLIENT_DIR when set, else
     // $XDG_DATA_HOME/carrow-tessel/mailclient.
     static QString defaultRoot();
-    // Opens the store under root, creating the default folders that are missing.
+    // Opens the store under root, creating the default folders that are missing (the
+    // Outbox with its Maildir parts).
     static std::shared_ptr<Namespace> logon(const QString& root = defaultRoot());
 
     QString root() const;

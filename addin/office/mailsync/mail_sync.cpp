@@ -1,0 +1,174 @@
+#include "addin/office/mailsync/mail_sync.h"
+
+#include "addin/core/db/database.h"
+#include "addin/core/log/log_writer.h"
+#include "addin/core/state/state.h"
+
+#include <QCoreApplication>
+
+#include <vector>
+
+namespace duruduz {
+
+using platform::mailclient::ContactField;
+using platform::mailclient::ContactItem;
+using platform::mailclient::Folder;
+
+namespace {
+
+struct ColumnField {
+    const char* column;
+    ContactField field;
+};
+
+// The Contacts columns a contact item fills, in the order of the insert.
+constexpr ColumnField kColumns[] = {
+    {"Firstname", ContactField::FirstName},
+    {"MiddleName", ContactField::MiddleName},
+    {"LastName", ContactField::LastName},
+    {"FullName", ContactField::FullName},
+    {"Attn", ContactField::User3},
+    {"Salutation", ContactField::User4},
+    {"Function", ContactField::JobTitle},
+    {"Department", ContactField::Department},
+    {"Phone", ContactField::HomeTelephoneNumber},
+    {"Mobile", ContactField::MobileTelephoneNumber},
+    {"Fax", ContactField::HomeFaxNumber},
+    {"EmailAddress", ContactField::Email1Address},
+};
+
+std::function<void(const QString&)>& statusSink() {
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
+platform::ado::Connection& connection() {
+    auto& state = addin::publieken();
+    if (!state.AdoConnection) throw std::runtime_error("The add-in has no database connection");
+    return *state.AdoConnection;
+}
+
+QString userId() {
+    return QString::number(addin::publieken().CurrentUserId);
+}
+
+Folder contactsFolder() {
+    auto& state = addin::publieken();
+    if (!state.OutlookNamespace) throw platform::mailclient::MailClientError("The mail client is not connected");
+    state.OutlookContactsFolder =
+        std::make_shared<Folder>(state.OutlookNamespace->defaultFolder(platform::mailclient::FolderContacts));
+    return *state.OutlookContactsFolder;
+}
+
+void linkItem(ContactItem& item, const QString& id) {
+    item.set(ContactField::User1, id);
+    item.save();
+}
+
+}  // namespace
+
+void SetSyncStatusSink(std::function<void(const QString&)> sink) {
+    statusSink() = std::move(sink);
+}
+
+std::shared_ptr<platform::mailclient::Namespace> CreateOutlookSession() {
+    auto& state = addin::publieken();
+    state.OutlookApp = platform::mailclient::Application::create();
+    return state.OutlookApp->getNamespace(QStringLiteral("MAPI"));  // logs on, making missing folders
+}
+
+void ConnectOutlook() {
+    auto& state = addin::publieken();
+    if (!state.OutlookApp) state.OutlookNamespace = CreateOutlookSession();
+    const bool explorer = state.OutlookApp && state.OutlookApp->hasActiveExplorer();
+    state.OutlookAvailable = !(state.OutlookNamespace && !explorer);
+    contactsFolder();
+}
+
+std::optional<qint32> ContactLink(const QString& user1) {
+    bool ok = false;
+    const qint32 id = user1.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<qint32>(id) : std::nullopt;
+}
+
+bool ContactExists(qint32 contactId) {
+    return !connection()
+                .execute("Select Id from Contacts where Contact_Id = " + QString::number(contactId) +
+                         " and User_Id = " + userId())
+                .eof();
+}
+
+std::optional<ContactItem> FindOutlookContactItem(qint32 contactId) {
+    return contactsFolder().findByUser1(QString::number(contactId));
+}
+
+QString InsertContactFromOutlook(const ContactItem& item) {
+    QStringList columns;
+    QStringList values;
+    for (const ColumnField& c : kColumns) {
+        columns << QLatin1String(c.column);
+        values << "'" + SqlQuote(item.get(c.field)) + "'";
+    }
+    const QString sql = "Insert Into Contacts (" + columns.join(',') + ",User_Id) Values(" + values.join(',') + "," +
+                        userId() + ")";
+    // The new row's own number, never a look-up by name (two cards may share one).
+    return QString::number(InsertAndNumber(connection(), sql, QStringLiteral("Contacts"), QStringLiteral("Contact_Id")));
+}
+
+void UpdateContactFromOutlook(const ContactItem& item, qint32 contactId) {
+    QStringList assignments;
+    for (const ColumnField& c : kColumns)
+        assignments << QLatin1String(c.column) + QStringLiteral(" = '") + SqlQuote(item.get(c.field)) + "'";
+    connection().execute("Update Contacts Set " + assignments.join(',') + " where Contact_Id = " +
+                         QString::number(contactId) + " and User_Id = " + userId());
+}
+
+SyncCounts SynchroniseOutlookContacts(bool importAll) {
+    auto& state = addin::publieken();
+    if (state.CurrentUserId == -1)
+        throw SyncRefused("The contacts of the corporate data set are not kept in the mail client.");
+    platform::ado::Connection& db = connection();
+    WriteLog(db, state.CurrentUserId, QStringLiteral("Outlook: ## items"), true, 0);
+
+    SyncCounts counts;
+    Folder folder = contactsFolder();
+    std::vector<ContactItem> items = folder.items();
+    for (ContactItem& item : items) {
+        if (statusSink())
+            statusSink()(QStringLiteral("Contacts added: %1  contacts updated: %2").arg(counts.added).arg(counts.updated));
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        if (item.itemClass() != platform::mailclient::ClassContact) continue;
+        const std::optional<qint32> link = importAll ? std::nullopt : ContactLink(item.user1());
+        if (link && ContactExists(*link)) {
+            ++counts.updated;
+            UpdateContactFromOutlook(item, *link);
+            // A link typed with blanks around it is stored as the plain number, the form
+            // the look-up of rows without an item searches for.
+            if (item.user1() != QString::number(*link)) linkItem(item, QString::number(*link));
+        } else {
+            ++counts.added;
+            linkItem(item, InsertContactFromOutlook(item));
+        }
+    }
+
+    std::vector<QString> gone;
+    for (platform::ado::Recordset rs = db.execute("Select Contact_Id from Contacts where User_Id = " + userId() +
+                                                  " order by Contact_Id");
+         !rs.eof(); rs.moveNext()) {
+        const QString id = QString::number(rs.field(QStringLiteral("Contact_Id")).value().toLongLong());
+        if (!folder.findByUser1(id)) gone.push_back(id);
+    }
+    for (const QString& id : gone) {
+        db.execute("Update Contacts set Deleted = True where Contact_Id = " + id + " and User_Id = " + userId());
+        db.execute("Delete from RelationContactsAndMailing where Contact_Id = " + id);
+        db.execute("Delete from RelationContactsAndCompanies where Contact_Id = " + id);
+    }
+    counts.deleted = qint32(gone.size());
+
+    WriteLog(db, state.CurrentUserId, QString::number(counts.deleted) + "\t Deleted", false, 1);
+    if (counts.added > 0) WriteLog(db, state.CurrentUserId, QString::number(counts.added) + "\t Added", false, 1);
+    if (counts.updated > 0) WriteLog(db, state.CurrentUserId, QString::number(counts.updated) + "\t Updated", false, 1);
+    return counts;
+}
+
+}  // namespace duruduz
