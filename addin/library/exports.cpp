@@ -9,6 +9,7 @@
 #include "addin/library/connect.h"
 #include "addin/library/registration.h"
 #include "addin/library/settings_window.h"
+#include "addin/office/mailsync/mail_sync.h"
 #include "platform/ado/ado.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/dialogs_qt.h"
@@ -58,6 +59,8 @@ bool startUpOnce() {
     }
     addin::startupServices().showSettingsFirstTime = &addin::frmSettings::showFirstTime;
     addin::startupServices().makeCurrentRecords = &addin::records::makeCurrentRecords;
+    // Personal contacts mirror into the mail client's contacts folder once its session is open.
+    addin::startupServices().connectOutlook = &duruduz::ConnectOutlook;
     addin::registerMenuBuilders();
     addin::setActiveNamesProvider(&addin::records::currentActiveNames);
     try {
