@@ -4,6 +4,7 @@
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/format/layout.h"
 #include "reader/engine/picture/picture.h"
+#include "reader/render/objects/object_controls.h"
 #include "reader/render/page/page_book.h"
 #include "reader/render/page/page_window.h"
 #include "reader/render/table/table_spec.h"
@@ -134,6 +135,15 @@ std::unique_ptr<engine::ObjectControl> RenderControlFactory::CreateControl(engin
     }
     if (object.Kind() == engine::kindNumber(engine::TOggettiHel::tabellaHtml)) {
         return makeTable(object, *page);
+    }
+    // Pictures, buttons, fields, icons, media and independent frames; shown when the box
+    // that holds them places them.
+    if (TMyyVisual* visual =
+            CreateObjectVisual(object, page->viewport(), dynamic_cast<ObjectFrameSet*>(page->GetFrameSet()))) {
+        applyPageState(*visual, *page, object);
+        page->Controls().Add(visual);
+        visual->hide();
+        return std::make_unique<WidgetControl>(visual);
     }
     return nullptr;
 }

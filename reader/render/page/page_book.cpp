@@ -5,6 +5,7 @@
 #include "reader/engine/format/object_id.h"
 #include "reader/engine/picture/picture.h"
 #include "reader/render/measure/text_measurer.h"
+#include "reader/render/objects/visual.h"
 #include "reader/render/page/page_window.h"
 #include "reader/render/table/table_spec.h"
 #include "reader/render/tablebox/table_box.h"
@@ -104,6 +105,8 @@ void PageBook::Prepare(MarkupObject& markupObject, int availableWidth) {
     }
     if (auto* table = qobject_cast<TMyyTable*>(ControlWidget(object.Object()))) {
         table->SetAvailableWidth(availableWidth);
+    } else if (auto* visual = qobject_cast<TMyyVisual*>(ControlWidget(object.Object()))) {
+        visual->SetAvailableWidth(availableWidth);
     }
 }
 
