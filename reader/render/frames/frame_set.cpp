@@ -5,6 +5,7 @@
 #include "reader/engine/format/layout.h"
 #include "reader/engine/util/messages.h"
 #include "reader/render/frames/leaf_pages.h"
+#include "reader/render/objects/floating.h"
 #include "reader/render/objects/image.h"
 #include "reader/render/objects/visual.h"
 #include "reader/render/richtext/aeh_box.h"
@@ -26,6 +27,26 @@ void collectLeaves(TAEHFrame* frame, std::vector<TAEHFrame*>& out) {
     }
 }
 
+// An independent frame on a page: a frame set of its own inside the frame, showing a page
+// of the same book with the enclosing set's read-only, animated and preview settings. A
+// page the book does not have leaves the frame empty (showing it would add a page).
+QWidget* makeNestedFrameSet(render::TMyyFloating& frame, qint32 page, bool autoJump) {
+    auto* outer = dynamic_cast<TInsiemeCornici*>(frame.Host());
+    engine::TAEHset* set = outer ? outer->LinkedAEHset() : nullptr;
+    if (!set || !set->GetObject(0, page)) {
+        return nullptr;
+    }
+    auto* nested = new TInsiemeCornici(&frame);
+    nested->SetReadOnly(outer->ReadOnly());
+    nested->SetAnimated(outer->Animated());
+    nested->Navigation().SetAutoJump(autoJump);
+    nested->Navigation().SetActivePreview(outer->ActivePreview());
+    nested->setGeometry(frame.rect());
+    nested->SetLinkedAEHset(set);
+    nested->SetMainPageNumber(page);
+    return nested;
+}
+
 }  // namespace
 
 TInsiemeCornici::TInsiemeCornici(QWidget* parent)
@@ -33,7 +54,13 @@ TInsiemeCornici::TInsiemeCornici(QWidget* parent)
       timer_(MakeQtAdvanceTimer()),
       navigation_(std::make_unique<FrameSetNavigation>(*this, *timer_)),
       defaultLeafPages_(std::make_unique<FramePageWindows>(*this)),
-      leafPages_(defaultLeafPages_.get()) {}
+      leafPages_(defaultLeafPages_.get()) {
+    static const bool nestedFramesMade = [] {
+        render::SetFloatingFrameMaker(makeNestedFrameSet);
+        return true;
+    }();
+    (void)nestedFramesMade;
+}
 
 TInsiemeCornici::~TInsiemeCornici() {
     *alive_ = false;

@@ -4,6 +4,7 @@
 #include "reader/render/frames/tests/two_frame_map.h"
 #include "reader/render/markup/paragraph.h"
 #include "reader/render/objects/button.h"
+#include "reader/render/objects/floating.h"
 #include "reader/render/objects/image.h"
 #include "reader/render/richtext/aeh_box.h"
 
@@ -159,6 +160,47 @@ TEST(FramePages, APageShowsItsPictureAndButtonAndTheButtonFollowsItsLink) {
     QTest::mouseClick(button->findChild<QPushButton*>(), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(frames.MainPageNumber(), 1);
+}
+
+// Page 0 holds an independent frame showing page 1; page 2 one showing page 2 itself.
+QString floatingBook() {
+    auto floating = [](qint32 page) {
+        aehbuild::ObjectPlan frame;
+        frame.kind = engine::kindNumber(engine::TOggettiHel::inputStat);
+        frame.subtype = 18;
+        frame.patches = {aehbuild::Patch::int32(L::input::Page, page), aehbuild::Patch::int16(L::input::Width, 200),
+                         aehbuild::Patch::int16(L::input::Height, 100),
+                         aehbuild::Patch::byte(L::input::SizeInPercent, 0)};
+        return frame;
+    };
+    aehbuild::BookPlan plan;
+    plan.objects = {pageSpec("Outer", z("<Z S0 >outer <$14000000> end")), pageSpec("Inner", z("<Z S0 >inner")),
+                    pageSpec("Self", z("<Z S0 >self <$14000001> end")), floating(1), floating(2)};
+    return writeBook("floating.aeh", plan);
+}
+
+TEST(FramePages, AnIndependentFrameShowsItsPageInANestedFrameSetButNeverItsOwnPage) {
+    engine::TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(floatingBook()));
+    TInsiemeCornici frames;
+    frames.resize(400, 300);
+    frames.SetReadOnly(true);
+    frames.SetLinkedAEHset(&set);
+    frames.SetMainPageNumber(0);
+    auto* frame = frames.findChild<render::TMyyFloating*>();
+    ASSERT_NE(frame, nullptr);
+    auto* nested = qobject_cast<TInsiemeCornici*>(frame->Nested());
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->MainPageNumber(), 1);
+    ASSERT_EQ(nested->PageWindows().size(), 1u);
+    EXPECT_EQ(nested->PageWindows()[0]->PageNumber(), 1);
+    EXPECT_TRUE(nested->ReadOnly());
+
+    frames.SetMainPageNumber(2);
+    frame = frames.findChild<render::TMyyFloating*>();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Nested(), nullptr);
+    EXPECT_EQ(frames.findChildren<TInsiemeCornici*>().size(), 0);
 }
 
 }  // namespace
