@@ -42,12 +42,14 @@ fi
 cmake --build "$fuzz_build" -j "$jobs" --target fuzzers
 seconds=${TARN_FUZZ_SECONDS:-30}
 fuzz_failed=0
-while IFS='=' read -r name corpus; do
+while IFS='=' read -r name corpus max_len; do
   [ -n "$name" ] || continue
   work=$(mktemp -d)
   bin=$(find "$fuzz_build" -type f -name "$name" -perm -u+x | head -n 1)
   echo "fuzzing $name for ${seconds}s on $corpus"
-  if ! ASAN_OPTIONS=detect_leaks=1 "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
+  length=()
+  [ -z "$max_len" ] || length=(-max_len="$max_len")
+  if ! ASAN_OPTIONS=detect_leaks=1 "$bin" "${length[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
       -artifact_prefix="$work/" "$work" "$corpus" >"$work/log" 2>&1; then
     echo "fuzz target $name failed:"; tail -n 60 "$work/log"; fuzz_failed=1
   else

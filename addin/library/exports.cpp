@@ -54,7 +54,7 @@ bool startUpOnce() {
     }
     addin::setLibraryFolder(QFileInfo(ownLibraryPath()).absolutePath());
     if (!platform::wordproc::useHostDialogs() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        platform::dialogs::installQtDialogs();
+        platform::dialogs::installProgramDialogs();
     }
     addin::startupServices().showSettingsFirstTime = &addin::frmSettings::showFirstTime;
     addin::startupServices().makeCurrentRecords = &addin::records::makeCurrentRecords;

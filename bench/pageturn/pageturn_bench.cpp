@@ -134,7 +134,7 @@ public:
     engine::TAEHundoIndiciList& PageRegistry() override { return pages_; }
     int FrameSetNumber() const override { return 0; }
     quint64 FrameSetId() const override { return 1; }
-    void FollowLink(const render::PageLinkRequest&) override {}
+    void FollowLink(QWidget*, engine::TAEHoggetto*) override {}
     void QueueFollowLink(const render::FollowLinkRequest&) override {}
     void SelectionChanged(quint64) override {}
     void Clicked(quint64) override {}

@@ -11,23 +11,6 @@ Handler& currentHandler() {
     return handler;
 }
 
-Reply answerUnattended(const Request& request) {
-    std::fprintf(stderr, "[%s] %s\n", request.caption.toLocal8Bit().constData(), request.text.toLocal8Bit().constData());
-    switch (request.kind) {
-    case Kind::Question:
-        return {request.defaultButton == Button::None ? Button::Yes : request.defaultButton, {}};
-    case Kind::TextPrompt:
-    case Kind::PasswordPrompt:
-    case Kind::FolderPrompt:
-    case Kind::OpenFile:
-    case Kind::SaveFile:
-    case Kind::Colour:
-        return {Button::Cancel, {}};
-    default:
-        return {Button::Ok, {}};
-    }
-}
-
 std::optional<QString> prompt(Kind kind, const QString& caption, const QString& text, const QString& initial) {
     Request request;
     request.kind = kind;
@@ -52,6 +35,23 @@ void notice(Kind kind, const QString& caption, const QString& text) {
 }
 
 }  // namespace
+
+Reply answerUnattended(const Request& request) {
+    std::fprintf(stderr, "[%s] %s\n", request.caption.toLocal8Bit().constData(), request.text.toLocal8Bit().constData());
+    switch (request.kind) {
+    case Kind::Question:
+        return {request.defaultButton == Button::None ? Button::Yes : request.defaultButton, {}};
+    case Kind::TextPrompt:
+    case Kind::PasswordPrompt:
+    case Kind::FolderPrompt:
+    case Kind::OpenFile:
+    case Kind::SaveFile:
+    case Kind::Colour:
+        return {Button::Cancel, {}};
+    default:
+        return {Button::Ok, {}};
+    }
+}
 
 Handler setHandler(Handler handler) { return std::exchange(currentHandler(), std::move(handler)); }
 

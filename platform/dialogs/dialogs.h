@@ -61,6 +61,10 @@ struct Reply {
 
 using Handler = std::function<Reply(const Request&)>;
 
+// Answers as nobody can: writes "[caption] text" to standard error and answers the
+// default (the default button for questions, OK for notices, Cancel for prompts).
+Reply answerUnattended(const Request& request);
+
 // Installs the handler that answers every request; answers the previous one.
 Handler setHandler(Handler handler);
 Reply ask(const Request& request);

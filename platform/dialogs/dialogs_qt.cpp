@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace platform::dialogs {
 namespace {
 
@@ -209,6 +211,26 @@ Reply showQtDialog(const Request& request) {
             return colourPrompt(request);
         default:
             return messageBox(request);
+    }
+}
+
+bool hasDisplay() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return false;
+    }
+    const QString platform = QGuiApplication::platformName();
+    return platform != u"offscreen" && platform != u"minimal";
+}
+
+Handler installProgramDialogs() {
+    return hasDisplay() ? setHandler(showQtDialog) : setHandler(answerUnattended);
+}
+
+void useOffscreenWithoutDisplay(const char* program) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::fprintf(stderr, "%s: no display; running without windows, messages go to standard error\n", program);
     }
 }
 

@@ -12,4 +12,18 @@ Reply showQtDialog(const Request& request);
 // Makes showQtDialog the handler of every request; answers the previous handler.
 Handler installQtDialogs();
 
+// True when windows can be seen: a GUI application on a platform other than
+// "offscreen" or "minimal".
+bool hasDisplay();
+
+// The programs' boxes: Qt boxes when there is a display. Without one no box is shown,
+// since nobody could click it: each request goes to standard error and is answered with
+// its default (answerUnattended). Answers the previous handler.
+Handler installProgramDialogs();
+
+// Before the application object exists: when neither DISPLAY nor WAYLAND_DISPLAY is set
+// and no platform was chosen, chooses "offscreen" and says so on standard error, so the
+// program runs (and its boxes answer themselves) instead of aborting.
+void useOffscreenWithoutDisplay(const char* program);
+
 }  // namespace platform::dialogs

@@ -40,9 +40,11 @@ bool callRegistration(const QString& library, const char* entry) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::dialogs::useOffscreenWithoutDisplay("wordproc");
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName("wordproc");
-    platform::dialogs::installQtDialogs();
+    // Without a display a box goes to standard error and answers itself.
+    platform::dialogs::installProgramDialogs();
 
     const QStringList arguments = QApplication::arguments();
     int quitAfterMs = -1;  // "--quit-after=N": close the window after N ms (smoke runs)
@@ -61,6 +63,20 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The time limit runs from before the add-ins load: a window or box one of them opens
+    // on the way is closed when time is up, and the program then ends.
+    bool timeUp = false;
+    QTimer quitTimer;
+    quitTimer.setSingleShot(true);
+    QObject::connect(&quitTimer, &QTimer::timeout, [&timeUp] {
+        timeUp = true;
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
+    if (quitAfterMs >= 0) {
+        quitTimer.start(quitAfterMs);
+    }
+
     platform::wordproc::Application application(arguments);
     platform::wordproc::HostWindow window(application);
     platform::wordproc::AddinHost host(application);
@@ -69,12 +85,14 @@ int main(int argc, char** argv) {
     for (const QString& problem : host.problems()) {
         err << "wordproc: " << problem << "\n";
     }
-    host.startUp();
-    window.show();
-    if (quitAfterMs >= 0) {
-        QTimer::singleShot(quitAfterMs, &window, &QWidget::close);
+    if (!timeUp) {
+        host.startUp();
     }
-    const int result = QApplication::exec();
+    int result = 0;
+    if (!timeUp) {
+        window.show();
+        result = QApplication::exec();
+    }
     host.shutDown();
     for (const QString& line : host.trace()) {
         err << "wordproc: " << line << "\n";

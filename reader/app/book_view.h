@@ -1,10 +1,10 @@
 #pragma once
-// What the main window needs of the widget that shows the open book's pages. The frame
-// set implements it once it is on the window; until then `PlainBookView` shows which
-// page is current.
+// What the main window needs of the widget that shows the open book's pages: the page
+// view now, the frame set once it is on the window.
 
-#include <QLabel>
 #include <functional>
+
+class QWidget;
 
 namespace engine {
 class TAEHset;
@@ -26,23 +26,6 @@ public:
     virtual void setReadOnly(bool readOnly) = 0;
     // Called after the main page changed.
     std::function<void()> OnPageChanged;
-};
-
-class PlainBookView final : public QLabel, public BookView {
-public:
-    PlainBookView();
-    QWidget* widget() override { return this; }
-    void setBook(engine::TAEHset* set) override { set_ = set; }
-    void clear() override;
-    int mainPage() const override { return page_; }
-    void setMainPage(int page) override;
-    void showCover() override;
-    void showContents() override;
-    void setReadOnly(bool) override {}
-
-private:
-    engine::TAEHset* set_ = nullptr;
-    int page_ = -1;
 };
 
 }  // namespace readerapp

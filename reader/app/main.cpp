@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 
@@ -35,12 +36,14 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    platform::dialogs::useOffscreenWithoutDisplay("tarnview");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarnview"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnview"));
     QApplication::setApplicationVersion(QStringLiteral(TARN_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QStringLiteral("tarnview"));
-    platform::dialogs::installQtDialogs();
+    // Without a display a box goes to standard error and answers itself.
+    platform::dialogs::installProgramDialogs();
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
@@ -49,8 +52,14 @@ int main(int argc, char** argv) {
     const readerapp::StartupFlags& flags = readerapp::startupFlags();
     if (flags.DeinstMode || flags.DeleteMode) return 0;
 
+    std::unique_ptr<QWidget> splash;
+    if (!flags.BrochureMode && (splash = readerapp::MakeSplash())) {
+        splash->show();
+        splash->repaint();
+    }
     readerapp::setApplicationTitle(readerapp::kReaderTitle);
     readerapp::TMainForm window(arguments, QCoreApplication::applicationDirPath());
+    if (splash) window.AdoptSplash(std::move(splash));
     // Published from creation, so that a reader started hidden is found by its caption.
     platform::desktop::publishWindow(&window);
     if (startState)

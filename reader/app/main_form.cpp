@@ -1,6 +1,7 @@
 #include "reader/app/main_form.h"
 
 #include "reader/app/localiser.h"
+#include "reader/app/page_book_view.h"
 #include "reader/app/recent_documents.h"
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
@@ -40,7 +41,7 @@ TMainForm::TMainForm(QStringList arguments, QString programFolder, std::unique_p
       programFolder_(std::move(programFolder)),
       set_(std::make_unique<engine::TAEHset>()),
       toolbars_(toolbars ? std::move(toolbars) : std::make_unique<PlainToolbars>()),
-      view_(view ? std::move(view) : std::make_unique<PlainBookView>()) {
+      view_(view ? std::move(view) : std::make_unique<PageBookView>()) {
     setObjectName(QStringLiteral("mainform"));
     FormCreate();
     help_ = std::make_unique<HelpServer>([this] { HelpTick(); }, std::move(helpTimer));
@@ -215,6 +216,7 @@ void TMainForm::FormShow() {
     setAcceptDrops(true);
     // A help request that came before this showing wins over the command line.
     if (const std::optional<QString> link = help_->TakePending()) {
+        splash_.reset();
         GoToLink(*link);
         BringToFront();
         startupDone_ = true;
@@ -228,7 +230,17 @@ void TMainForm::FormShow() {
         set_->ClearObjects();
         BlankStart();
     }
+    if (splash_ && splashTimer_) splashTimer_->start();
     startupDone_ = true;
+}
+
+void TMainForm::AdoptSplash(std::unique_ptr<QWidget> splash, std::unique_ptr<TickTimer> timer) {
+    splash_ = std::move(splash);
+    splashTimer_ = timer ? std::move(timer) : std::make_unique<QtTickTimer>(1000);
+    splashTimer_->OnTick = [this] {
+        splashTimer_->stop();
+        splash_.reset();
+    };
 }
 
 void TMainForm::BlankStart() {

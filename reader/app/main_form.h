@@ -52,6 +52,10 @@ public:
     // The frame set's link event: follows the link as its kind says.
     void EditorDoLink(const LinkEvent& event);
     void SetShell(std::unique_ptr<Shell> shell) { shell_ = std::move(shell); }
+    // The splash shown while the reader starts; it goes a second after the first showing,
+    // or at once when a help request is followed then.
+    void AdoptSplash(std::unique_ptr<QWidget> splash, std::unique_ptr<TickTimer> timer = {});
+    QWidget* Splash() const { return splash_.get(); }
     // Opens the first dropped file when it is a book.
     void EditorDropFile(const QStringList& paths);
 
@@ -87,6 +91,8 @@ private:
     RecentFiles recent_;
     std::unique_ptr<HelpServer> help_;
     std::unique_ptr<Shell> shell_ = std::make_unique<DesktopShell>();
+    std::unique_ptr<QWidget> splash_;
+    std::unique_ptr<TickTimer> splashTimer_;
     QString lastOpenedFile_;
     QString statusText_;
     bool firstShown_ = false;

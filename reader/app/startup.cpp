@@ -7,6 +7,7 @@
 #include "reader/engine/util/system_facts.h"
 
 #include <QDir>
+#include <QWidget>
 #include <QFileInfo>
 
 namespace readerapp {
@@ -28,6 +29,21 @@ QString applicationTitle() {
 }
 void setApplicationTitle(const QString& title) {
     titleStore() = title;
+}
+
+namespace {
+SplashFactory& splashFactory() {
+    static SplashFactory factory;
+    return factory;
+}
+}  // namespace
+
+void SetSplashFactory(SplashFactory factory) {
+    splashFactory() = std::move(factory);
+}
+
+std::unique_ptr<QWidget> MakeSplash() {
+    return splashFactory() ? splashFactory()() : nullptr;
 }
 
 bool IsSetupSwitch(const QString& argument) {

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace readerapp {
 
@@ -69,6 +72,12 @@ struct StartDocument {
 // holding "=" gives the page, at most 127 characters after the "=". Without a book that
 // exists, the last book ("LastFile") is reopened unless "AtStartBlank" is "1".
 StartDocument ResolveStartDocument(const QStringList& arguments, const QString& programFolder);
+
+// The splash the program shows while it starts, when one is registered (the about box
+// registers itself once it is part of the program).
+using SplashFactory = std::function<std::unique_ptr<QWidget>()>;
+void SetSplashFactory(SplashFactory factory);
+std::unique_ptr<QWidget> MakeSplash();
 
 // The longest page or link text taken from a command line or a help request.
 inline constexpr int kMaxLinkText = 127;

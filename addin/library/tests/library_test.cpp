@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenuBar>
+#include <QProcess>
 #include <dlfcn.h>
 
 using namespace platform::wordproc;
@@ -118,6 +120,38 @@ TEST_F(LibraryTest, EmbeddingKeepsTheAddinInactive) {
     ASSERT_EQ(dialogs.seen().size(), 2u);
     EXPECT_TRUE(dialogs.seen()[1].text.startsWith("Word Add-In is not meant to work with other apps"));
     host.shutDown();
+}
+
+TEST_F(LibraryTest, WithoutADisplayABrokenDataSourceIsReportedAndTheHostEndsOnTime) {
+    ASSERT_EQ(callExport("DllRegisterServer"), kOk);
+    // The add-in's data source names a driver that is not installed.
+    QFile ini(qEnvironmentVariable("ODBCINI"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("\n[CarrowTesselAddIn]\nDriver=Vanished Driver\nDatabase=/srv/duruduz.sqlite\n");
+    ini.close();
+
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    host.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    host.start(WORDPROC_PROGRAM, {"--quit-after=4000"});
+    ASSERT_TRUE(host.waitForStarted(10000));
+    const bool ended = host.waitForFinished(60000);
+    if (!ended) {
+        host.kill();
+        host.waitForFinished(5000);
+    }
+    const QString said = QString::fromLocal8Bit(host.readAllStandardError());
+    ASSERT_TRUE(ended) << "the host did not end by itself:\n" << said.toStdString();
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_LT(clock.elapsed(), 40000);
+    for (const char* part : {"CarrowTesselAddIn", "\"Vanished Driver\" is not installed", "/srv/duruduz.sqlite"}) {
+        EXPECT_TRUE(said.contains(part)) << said.toStdString() << "\n  lacks " << part;
+    }
 }
 
 }  // namespace

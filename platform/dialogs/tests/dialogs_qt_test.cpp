@@ -91,6 +91,52 @@ TEST_F(QtDialogs, PasswordPromptHidesWhatIsTypedAndAnswersIt) {
     EXPECT_EQ(echo, QLineEdit::Password);
 }
 
+TEST(ProgramDialogs, WithoutADisplayBoxesGoToStandardErrorAndAnswerTheirDefault) {
+    ASSERT_FALSE(hasDisplay());  // the tests run on the offscreen platform
+    const Handler previous = installProgramDialogs();
+    // Should a box be shown after all, it would wait for a click: fail and close it.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        ADD_FAILURE() << "a box waited for a click";
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            box->close();
+        }
+    });
+    watchdog.start(5000);
+    struct Case {
+        Kind kind;
+        QString caption;
+        QString text;
+        bool yesNoCancel;
+        Button defaultButton;
+        Button expected;
+    };
+    const Case cases[] = {
+        {Kind::Error, "Start-up", "The data source failed.", false, Button::Ok, Button::Ok},
+        {Kind::Question, "Delete", "Delete it?", false, Button::No, Button::No},
+        {Kind::Question, "Save", "Save first?", true, Button::Cancel, Button::Cancel},
+        {Kind::TextPrompt, "Name", "Your name?", false, Button::Ok, Button::Cancel},
+        {Kind::OpenFile, "Open", "Which file?", false, Button::Ok, Button::Cancel},
+    };
+    for (const Case& c : cases) {
+        Request request;
+        request.kind = c.kind;
+        request.caption = c.caption;
+        request.text = c.text;
+        request.yesNoCancel = c.yesNoCancel;
+        request.defaultButton = c.defaultButton;
+        testing::internal::CaptureStderr();
+        const Reply reply = ask(request);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(reply.button, c.expected) << c.caption.toStdString();
+        EXPECT_NE(said.find(c.caption.toStdString()), std::string::npos) << said;
+        EXPECT_NE(said.find(c.text.toStdString()), std::string::npos) << said;
+    }
+    watchdog.stop();
+    setHandler(previous);
+}
+
 TEST_F(QtDialogs, FileBoxAnswersTheChosenFilesWithTheirFolder) {
     const QString folder = testsupport::scratchDir();
     for (const char* name : {"a.txt", "b.txt"}) {

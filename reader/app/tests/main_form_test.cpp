@@ -51,7 +51,13 @@ protected:
 
 TEST_F(MainFormTest, OpensCommandLineBookAtPageAndNamesIt) {
     auto window = makeWindow({"manual.AEH", "/page=12"});
+    auto splashTimer = std::make_unique<ManualTimer>();
+    ManualTimer& splashTick = *splashTimer;
+    window->AdoptSplash(std::make_unique<QWidget>(), std::move(splashTimer));
     window->show();
+    ASSERT_NE(window->Splash(), nullptr);
+    splashTick.fire();
+    EXPECT_EQ(window->Splash(), nullptr);
     EXPECT_EQ(window->Set().AEHFileName(), manual_);
     EXPECT_EQ(window->View().mainPage(), 12);
     EXPECT_EQ(window->windowTitle(), "Manual.aeh - Carrow and Tessel Cardora Manual   ");
@@ -68,9 +74,15 @@ TEST_F(MainFormTest, HelpRequestBeforeFirstShowingWinsAndIsFollowedOnce) {
         found = found || info.caption.toUpper().contains("CARDORA MANUAL");
     EXPECT_TRUE(found);
 
+    auto splashTimer = std::make_unique<ManualTimer>();
+    ManualTimer& splashTick = *splashTimer;
+    window->AdoptSplash(std::make_unique<QWidget>(), std::move(splashTimer));
     sendHelp("Show " + other_ + "|7");
     EXPECT_FALSE(window->isVisible());
     timer->fire();
+    // Following the request took the splash away at once.
+    EXPECT_EQ(window->Splash(), nullptr);
+    EXPECT_EQ(splashTick.starts, 0);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Set().AEHFileName(), other_);
     EXPECT_EQ(window->View().mainPage(), 7);

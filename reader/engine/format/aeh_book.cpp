@@ -20,13 +20,14 @@ namespace H = layout::header;
 constexpr int MaxNameAttempts = 1000;
 
 QString unsupportedText() {
-    return QStringLiteral("Unsupported file.\rPlease look for a newer release of the reader on the maker's web site.");
+    // Two lines: a box shows "\n" as a line break, a lone "\r" as nothing.
+    return QStringLiteral("Unsupported file.\nPlease look for a newer release of the reader on the maker's web site.");
 }
 
 QString tooOldText() {
     return QStringLiteral(
-        "Attenzione: file salvato con una versione del programma\ranteriore alla 0.98. Non più supportato. "
-        "UNSUPPORTED\r");
+        "Attenzione: file salvato con una versione del programma\nanteriore alla 0.98. Non più supportato. "
+        "UNSUPPORTED\n");
 }
 
 bool readExactly(QIODevice& file, qint64 position, qint64 length, QByteArray& out) {

@@ -115,8 +115,14 @@ bool TAEHpicture::DecodeGif(const QByteArray& bytes) {
         }
         const GifImageDesc desc = gif->Image;
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        // A frame cannot hold more pixels than the rest of the file can encode: every LZW
+        // code takes at least 3 bits and stands for at most 4096 pixels. A frame that
+        // claims more (say 14000 by 14000 in a 137-byte file) is damage, refused before
+        // its raster is allocated.
+        constexpr qint64 MaxPixelsPerByte = 4096 * 8 / 3 + 1;
+        const qint64 left = bytes.size() - input.position;
         if (desc.Width <= 0 || desc.Height <= 0 || desc.Width > MaxSide || desc.Height > MaxSide || !map ||
-            used + frameBytes > MaxFrameBytes) {
+            used + frameBytes > MaxFrameBytes || qint64(desc.Width) * desc.Height > left * MaxPixelsPerByte) {
             break;
         }
         if (!readRaster(gif.get(), desc.Width, desc.Height, desc.Interlace, raster)) {

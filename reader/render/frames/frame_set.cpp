@@ -322,17 +322,6 @@ LinkRequest TInsiemeCornici::requestFrom(render::TAEHpage& page, QWidget* contro
     return request;
 }
 
-void TInsiemeCornici::FollowLink(const render::PageLinkRequest& request) {
-    engine::TAEHset* set = LinkedAEHset();
-    render::TAEHpage* page = PageWindowById(request.pageWindowId);
-    if (request.frameSetId != FrameSetId() || !set || request.setGeneration != set->Generation() || !page ||
-        page->Generation() != request.pageGeneration) {
-        return;  // made for a page, book or frame set no longer shown
-    }
-    QObject* control = request.controlNumber >= 0 ? page->Controls().Get(request.controlNumber) : nullptr;
-    navigation_->FollowLink(requestFrom(*page, qobject_cast<QWidget*>(control), nullptr, request.objectId));
-}
-
 void TInsiemeCornici::QueueFollowLink(const render::FollowLinkRequest& request) {
     render::TAEHpage* page = PageOfBox(request.boxId);
     if (!page || page->Generation() != request.pageGeneration) {

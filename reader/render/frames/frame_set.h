@@ -5,17 +5,16 @@
 // backgrounds, so that every frame name exists before any page's start-up links run,
 // then the pages), and frees the old tree only after the new one stands. What happens
 // between pages (history, links, automatic advance) is `FrameSetNavigation`; the page
-// windows of the leaves come from `LeafPages` (by default a `TFramePage` in each leaf).
+// windows of the leaves come from `LeafPages` (by default a `TAEHpage` in each leaf).
 //
 // Page windows, text boxes and object controls reach the frame set through
-// `PageFrameSet`, `BoxFrameSet` and `ObjectFrameSet`; their link requests become the
-// navigation's id-carrying requests at once, checked against the page window that made
-// them, and are followed from the event loop.
+// `PageFrameSet`, `BoxFrameSet` and `ObjectFrameSet`; their links become the navigation's
+// id-carrying requests at once (a box's checked against its page window's generation) and
+// are followed from the event loop.
 
 #include "reader/engine/docset/object_views.h"
 #include "reader/render/frames/aeh_frame.h"
 #include "reader/render/frames/frame_navigation.h"
-#include "reader/render/objects/object_host.h"
 #include "reader/render/page/page_window.h"
 
 #include <QPointer>
@@ -47,8 +46,7 @@ public:
 class TInsiemeCornici : public TAEHFramePanel,
                         public FrameSetPages,
                         public engine::SetView,
-                        public render::PageFrameSet,
-                        public render::ObjectFrameSet {
+                        public render::PageFrameSet {
     Q_OBJECT
 
 public:
@@ -106,7 +104,6 @@ public:
     int FrameSetNumber() const override { return viewNumber_; }
     quint64 FrameSetId() const override { return navigation_->Id(); }
     bool ActivePreview() const override { return navigation_->ActivePreview(); }
-    void FollowLink(const render::PageLinkRequest& request) override;
     QWidget* FindFrameByName(const QString& name) override;
     void QueueFollowLink(const render::FollowLinkRequest& request) override;
     void SelectionChanged(quint64) override {}

@@ -1,38 +1,14 @@
 #include "reader/render/frames/leaf_pages.h"
 
 #include "reader/engine/docset/aeh_object.h"
-#include "reader/render/objects/floating.h"
-#include "reader/render/objects/visual.h"
 
 namespace render::frames {
 
-void TFramePage::RegisterStartupLink(render::TMyyVisual* control) {
-    if (control->Object()) {
-        AddStartLink(control, control->Object()->GetId());
-    }
-}
-
-void TFramePage::RegisterAnchor(render::TMyyVisual* control) {
-    if (control->Object()) {
-        AddAnchor(control, control->Object()->Index());
-    }
-}
-
-void TFramePage::RegisterFloating(render::TMyyFloating* control) {
-    AddNestedFrameSet(control);
-}
-
-void TFramePage::Unregister(render::TMyyVisual* control) {
-    RemoveAnchor(control);
-    RemoveStartLink(control);
-    RemoveNestedFrameSet(control);
-}
-
-TFramePage* FramePageWindows::pageOf(TAEHFrame& leaf) {
-    if (auto* page = qobject_cast<TFramePage*>(leaf.PageWidget())) {
+render::TAEHpage* FramePageWindows::pageOf(TAEHFrame& leaf) {
+    if (auto* page = qobject_cast<render::TAEHpage*>(leaf.PageWidget())) {
         return page;
     }
-    auto* page = new TFramePage(&leaf);
+    auto* page = new render::TAEHpage(&leaf);
     page->SetFrameSet(&frameSet_);
     page->SetReadOnly(frameSet_.ReadOnly());
     page->SetAnimated(frameSet_.Animated());
@@ -51,7 +27,7 @@ void FramePageWindows::LoadPage(TAEHFrame& leaf, engine::TAEHoggetto* page) {
 }
 
 void FramePageWindows::UnloadPage(TAEHFrame& leaf) {
-    if (auto* page = qobject_cast<TFramePage*>(leaf.PageWidget())) {
+    if (auto* page = qobject_cast<render::TAEHpage*>(leaf.PageWidget())) {
         page->UnloadPage();
     }
 }

@@ -136,16 +136,16 @@ std::unique_ptr<engine::ObjectControl> RenderControlFactory::CreateControl(engin
     if (object.Kind() == engine::kindNumber(engine::TOggettiHel::tabellaHtml)) {
         return makeTable(object, *page);
     }
-    // Pictures, buttons, fields, icons, media and independent frames; shown when the box
-    // that holds them places them.
-    if (TMyyVisual* visual =
-            CreateObjectVisual(object, page->viewport(), dynamic_cast<ObjectFrameSet*>(page->GetFrameSet()))) {
-        applyPageState(*visual, *page, object);
-        page->Controls().Add(visual);
-        visual->hide();
-        return std::make_unique<WidgetControl>(visual);
+    // Every other kind with a control: made inside the box that shows the page.
+    PageBook* book = page->Book();
+    QWidget* holder = book && book->Box() ? static_cast<QWidget*>(book->Box()) : page->viewport();
+    TMyyVisual* visual = CreateObjectVisual(object, holder, page->GetFrameSet());
+    if (!visual) {
+        return nullptr;
     }
-    return nullptr;
+    visual->ControlNumber = page->Controls().Add(visual);
+    applyPageState(*visual, *page, object);
+    return HoldControl(visual);
 }
 
 void RegisterRenderControls() {

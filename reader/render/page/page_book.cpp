@@ -5,7 +5,7 @@
 #include "reader/engine/format/object_id.h"
 #include "reader/engine/picture/picture.h"
 #include "reader/render/measure/text_measurer.h"
-#include "reader/render/objects/visual.h"
+#include "reader/render/objects/object_controls.h"
 #include "reader/render/page/page_window.h"
 #include "reader/render/table/table_spec.h"
 #include "reader/render/tablebox/table_box.h"
@@ -19,8 +19,10 @@ namespace render {
 namespace L = engine::layout;
 
 QWidget* ControlWidget(const engine::TAEHoggetto& object) {
-    const auto* control = dynamic_cast<const WidgetControl*>(object.Control());
-    return control ? control->Widget() : nullptr;
+    if (const auto* control = dynamic_cast<const WidgetControl*>(object.Control())) {
+        return control->Widget();
+    }
+    return HeldControl(object.Control());
 }
 
 // --- PageObject
@@ -103,9 +105,10 @@ void PageBook::Prepare(MarkupObject& markupObject, int availableWidth) {
     if (!object.Object().Control() && page_) {
         object.Object().CreateControl(*page_);
     }
-    if (auto* table = qobject_cast<TMyyTable*>(ControlWidget(object.Object()))) {
+    QWidget* control = ControlWidget(object.Object());
+    if (auto* table = qobject_cast<TMyyTable*>(control)) {
         table->SetAvailableWidth(availableWidth);
-    } else if (auto* visual = qobject_cast<TMyyVisual*>(ControlWidget(object.Object()))) {
+    } else if (auto* visual = qobject_cast<TMyyVisual*>(control)) {
         visual->SetAvailableWidth(availableWidth);
     }
 }

@@ -6,6 +6,8 @@
 #include "reader/engine/picture/picture.h"
 #include "reader/engine/util/messages.h"
 #include "reader/render/page/control_factory.h"
+#include "reader/render/objects/floating.h"
+#include "reader/render/objects/visual.h"
 #include "reader/render/page/page_book.h"
 #include "reader/render/richtext/aeh_box.h"
 #include "reader/render/richtext/font_map.h"
@@ -72,7 +74,8 @@ TAEHpage::TAEHpage(QWidget* parent) : QAbstractScrollArea(parent), id_(nextPageI
 }
 
 TAEHpage::~TAEHpage() {
-    UnloadPage();
+    // The frame set may be going away around the window: it is not asked for anything.
+    unload(false);
 }
 
 PageFrameSet* TAEHpage::GetFrameSet() const {
@@ -154,6 +157,10 @@ void TAEHpage::ShowBackground(engine::TAEHoggetto* page) {
 }
 
 void TAEHpage::UnloadPage() {
+    unload(true);
+}
+
+void TAEHpage::unload(bool emptyUndoList) {
     search_.reset();
     if (workingCopy_) {
         // The content control (and with it the box) goes with the working copy's control;
@@ -168,7 +175,7 @@ void TAEHpage::UnloadPage() {
     delete box_.data();
     book_ = nullptr;
     workingCopy_ = nullptr;
-    if (PageFrameSet* frameSet = GetFrameSet()) {
+    if (PageFrameSet* frameSet = emptyUndoList ? GetFrameSet() : nullptr) {
         if (engine::TAEHset* set = frameSet->DocumentSet()) {
             set->UndoList().Clear();
         }
@@ -186,23 +193,13 @@ void TAEHpage::FollowStartLinks() {
     if (!frameSet || !frameSet->ActivePreview()) {
         return;
     }
-    engine::TAEHset* set = frameSet->DocumentSet();
-    for (const Entry& entry : startLinks_) {
-        if (!entry.control) {
-            continue;
+    // The frame set queues each as a request by ids, so a page replaced in between is not
+    // touched when the requests run.
+    const std::vector<Entry> links = startLinks_;
+    for (const Entry& entry : links) {
+        if (auto* control = qobject_cast<TMyyVisual*>(entry.control.data()); control && control->Object()) {
+            frameSet->FollowLink(this, control->Object());
         }
-        PageLinkRequest request;
-        request.frameSetId = frameSet->FrameSetId();
-        request.pageWindowId = id_;
-        for (int i = 0; i < controls_.Count(); ++i) {
-            if (controls_.Get(i) == entry.control) {
-                request.controlNumber = i;
-            }
-        }
-        request.objectId = entry.value;
-        request.pageGeneration = generation_;
-        request.setGeneration = set ? set->Generation() : 0;
-        frameSet->FollowLink(request);
     }
 }
 
@@ -309,9 +306,9 @@ void TAEHpage::RemoveAnchor(QWidget* control) {
     removeControl(anchors_, control);
 }
 
-void TAEHpage::AddStartLink(QWidget* control, qint32 objectId) {
+void TAEHpage::AddStartLink(QWidget* control) {
     removeControl(startLinks_, control);
-    startLinks_.push_back({control, objectId});
+    startLinks_.push_back({control, 0});
 }
 
 void TAEHpage::RemoveStartLink(QWidget* control) {
@@ -336,6 +333,31 @@ QWidget* TAEHpage::FindFrameInNested(const QString& name) const {
         }
     }
     return nullptr;
+}
+
+void TAEHpage::RegisterStartupLink(TMyyVisual* control) {
+    AddStartLink(control);
+}
+
+void TAEHpage::RegisterAnchor(TMyyVisual* control) {
+    const engine::TAEHoggetto* object = control->Object();
+    QByteArray title = object ? object->GetField("name").value_or(object->GetTitle()).trimmed() : QByteArray();
+    if (title.startsWith('a') || title.startsWith('A')) {
+        title.remove(0, 1);
+    }
+    bool ok = false;
+    const int number = title.toInt(&ok);
+    AddAnchor(control, ok ? number : -1);
+}
+
+void TAEHpage::RegisterFloating(TMyyFloating* control) {
+    AddNestedFrameSet(control);
+}
+
+void TAEHpage::Unregister(TMyyVisual* control) {
+    RemoveAnchor(control);
+    RemoveStartLink(control);
+    RemoveNestedFrameSet(control);
 }
 
 // --- search

@@ -7,7 +7,7 @@
 
 #include "reader/engine/docset/object_views.h"
 #include "reader/engine/docset/undo.h"
-#include "reader/render/page/link_request.h"
+#include "reader/render/objects/object_host.h"
 #include "reader/render/page/page_search.h"
 #include "reader/render/richtext/aeh_box.h"
 
@@ -29,9 +29,15 @@ class TAEHbox;
 class TAEHpage;
 class PageBook;
 
-// What a page window needs of the frame set that shows it. The frame set implements it.
-class PageFrameSet : public BoxFrameSet {
+// What a page window and the controls on it need of the frame set that shows the page.
+// The frame set implements it. Links are followed through `ObjectFrameSet::FollowLink`
+// (control, link object), which queues a request by ids and generations.
+class PageFrameSet : public BoxFrameSet, public ObjectFrameSet {
 public:
+    // A read-only frame set never edits its controls.
+    void EditStarted(TDragCustomControl*) override {}
+    void EditStopped(TDragCustomControl*) override {}
+    bool Animated() const override { return true; }
     virtual engine::TAEHset* DocumentSet() const = 0;
     // The frame set's page windows, numbered.
     virtual engine::TAEHundoIndiciList& PageRegistry() = 0;
@@ -40,7 +46,6 @@ public:
     virtual quint64 FrameSetId() const = 0;
     virtual bool ActivePreview() const { return false; }
     virtual SearchOptions CurrentSearchOptions() const { return {}; }
-    virtual void FollowLink(const PageLinkRequest& request) = 0;
     // A click on a window in frames-only mode.
     virtual void ClickFrame(TAEHpage*) {}
     // A frame set found by name among the frame set's frames (nested sets: after their
@@ -71,7 +76,11 @@ private:
 void PaintPageBackground(QPainter& painter, const QRect& clip, const QImage& picture, bool pictureOpaque,
                          quint32 colour, QPoint origin = {});
 
-class TAEHpage : public QAbstractScrollArea, public engine::PageWindow, public BoxPage {
+class TAEHpage : public QAbstractScrollArea,
+                 public engine::PageWindow,
+                 public BoxPage,
+                 public ObjectPage,
+                 public FrameSetHolder {
     Q_OBJECT
 public:
     static constexpr int ScrollStep = 10;
@@ -117,7 +126,7 @@ public:
     engine::TAEHundoIndiciList& Controls() { return controls_; }
     void AddAnchor(QWidget* control, int anchorNumber);
     void RemoveAnchor(QWidget* control);
-    void AddStartLink(QWidget* control, qint32 objectId);
+    void AddStartLink(QWidget* control);
     void RemoveStartLink(QWidget* control);
     void AddNestedFrameSet(QWidget* frameSet);
     void RemoveNestedFrameSet(QWidget* frameSet);
@@ -143,6 +152,16 @@ public:
     void SetModified(bool modified) override { modified_ = modified; }
     void MakeUndoRecord(TAEHbox& box, const QString& caption) override;
 
+    // --- ObjectPage: anchors take their number from their name field, else their title
+    // ("a" and digits, or digits); start-up links and floating frames enter their lists.
+    void RegisterStartupLink(TMyyVisual* control) override;
+    void RegisterAnchor(TMyyVisual* control) override;
+    void RegisterFloating(TMyyFloating* control) override;
+    void Unregister(TMyyVisual* control) override;
+
+    // --- FrameSetHolder
+    FrameSetLink* HeldFrameSet() override { return GetFrameSet(); }
+
 protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -153,10 +172,11 @@ protected:
 private:
     struct Entry {
         QPointer<QWidget> control;
-        qint32 value = 0;  // anchor number or link object
+        qint32 value = 0;  // anchor number
     };
     void placeContent();
     void applyScrollMode();
+    void unload(bool emptyUndoList);
 
     quint64 id_;
     PageFrameSet* frameSet_ = nullptr;

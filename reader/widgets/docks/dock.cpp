@@ -247,7 +247,9 @@ void TDockArea::SetParentControl(QWidget* parent) {
             throw EInvalidOperation(
                 "A TDockArea control cannot be placed inside a TDockToolbar or another TDockArea");
     QWidget* old = parentWidget();
+    moving_ = true;  // Qt hides a widget while it changes parents
     setParent(parent);
+    moving_ = false;
     show();
     if (old)
         AlignDocks(old);
@@ -256,7 +258,7 @@ void TDockArea::SetParentControl(QWidget* parent) {
 }
 
 void TDockArea::setVisible(bool visible) {
-    if (!visible && !isHidden())
+    if (!visible && !isHidden() && !moving_)
         throw EInvalidOperation("Cannot hide a TDockArea");
     QWidget::setVisible(visible);
 }
@@ -1215,6 +1217,10 @@ void SaveToolbarLayout(QWidget* form, const QString& key) {
         writeFloat(section, dock ? bar->FloatRect() : bar->geometry());
         ini.writeInteger(section, "FloatRightX", bar->FloatRightX());
     }
+}
+
+bool SaveToolbarLayoutAtClose(QWidget* form, const QString& key) {
+    return RunGuarded([&] { SaveToolbarLayout(form, key); });
 }
 
 }  // namespace widgets::docks

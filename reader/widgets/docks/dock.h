@@ -133,6 +133,7 @@ private:
     std::vector<RowSize> rows_;
     int arrangeLock_ = 0;
     bool placedByLayout_ = false;
+    bool moving_ = false;
 };
 
 // A form's docks and toolbars, in the order they were made.
@@ -312,6 +313,10 @@ private:
 // dock has no name stops the save with "DockTo's Name property not set"; sections written
 // before it stay written.
 void SaveToolbarLayout(QWidget* form, const QString& key);
+// The same for a window that is closing: a failure goes to the application's exception
+// handler instead of ending the program, and the window still closes. Answers whether
+// every toolbar was written.
+bool SaveToolbarLayoutAtClose(QWidget* form, const QString& key);
 // The key the reader's main window saves its toolbars under.
 inline const char* const kToolbarLayoutKey = "Software\\OW\\Vexo3.0rd\\toolbar";
 

@@ -73,6 +73,8 @@ Step classify(QObject* watched, QEvent* event, QObject* self) {
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
         return watched->isWidgetType() ? Step::Ctrl : Step::Pass;
+    case QEvent::ToolTip:
+        return Step::Swallow;  // no hints while a toolbar is dragged or sized
     case QEvent::ApplicationDeactivate:
         return Step::Cancel;
     case QEvent::Show:
@@ -340,13 +342,20 @@ std::vector<FloatingSize> AttainableSizes(TDockToolbar* bar) {
         if (child->isWidgetType() && !qobject_cast<TDockToolbarSep*>(child) &&
             !static_cast<QWidget*>(child)->isHidden())
             widest = std::max(widest, static_cast<QWidget*>(child)->width());
+    // Every wrap width from one line's width - 1 down to the widest child + 8 is tried,
+    // keeping a size whose width is the wrap width tried. A layout at wrap w of width s
+    // comes out the same for every wrap from s to w, so the search jumps to s (where it is
+    // kept) and on to s - 1.
     int lastHeight = single.height();
-    for (int wrap = single.width() - 1; wrap >= widest + 8; --wrap) {
+    int wrap = single.width() - 1;
+    while (wrap >= widest + 8) {
         const QSize size = bar->LayoutToolbar(false, false, wrap, nullptr);
-        if (size.width() != wrap || size.height() == lastHeight)
-            continue;
-        lastHeight = size.height();
-        sizes.push_back({TDockToolbar::FloatingFrameSize(size), wrap});
+        const int next = std::min(size.width(), wrap);
+        if (next >= widest + 8 && size.height() != lastHeight) {
+            lastHeight = size.height();
+            sizes.push_back({TDockToolbar::FloatingFrameSize(size), next});
+        }
+        wrap = next - 1;
     }
     return sizes;
 }

@@ -113,6 +113,10 @@ void ReaderDocks::saveLayout(QWidget* window, const QString& registryKey) {
     SaveToolbarLayout(window, registryKey);
 }
 
+bool ReaderDocks::saveLayoutAtClose(QWidget* window, const QString& registryKey) {
+    return SaveToolbarLayoutAtClose(window, registryKey);
+}
+
 TDockArea* ReaderDocks::Dock(TDockPosition position) const {
     return docks_[static_cast<int>(position)];
 }

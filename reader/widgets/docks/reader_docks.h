@@ -32,6 +32,9 @@ public:
     void setBackground(const QPixmap& picture);
     // Writes the toolbar layout; raises when a dock has no name.
     void saveLayout(QWidget* window, const QString& registryKey);
+    // The same while the window closes or is destroyed: a failure is reported through
+    // the application's exception handler and never leaves the caller.
+    bool saveLayoutAtClose(QWidget* window, const QString& registryKey);
     // Around every move of the history toolbar to another window (docking, floating).
     std::function<void()> OnRecreating;
     std::function<void()> OnRecreated;

@@ -131,6 +131,8 @@ TDockToolbarButton::TDockToolbarButton(QWidget* parent) : QWidget(parent) {
     HotTracker::get().add();
     resize(23, 22);
     setMouseTracking(true);
+    // Opaque buttons draw every pixel: a redraw does not repaint the toolbar beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque_);
     setAttribute(Qt::WA_Hover, false);
 }
 

@@ -130,9 +130,10 @@ TEST(AehBookTest, HeaderChecksAndTheirMessages) {
          "Unrecognized format."},
         {"version 0", header16(L::header::FormatVersion, 0), ReadStatus::Ok, {}, ""},
         {"version -3", header16(L::header::FormatVersion, -3), ReadStatus::Ok, {}, ""},
-        {"version 3", header16(L::header::FormatVersion, 3), ReadStatus::Failed, Kind::Error, "Unsupported file."},
+        {"version 3", header16(L::header::FormatVersion, 3), ReadStatus::Failed, Kind::Error,
+         "Unsupported file.\nPlease look for a newer release"},
         {"kind count 27", [](QByteArray& b) { b[L::header::KindCount] = 27; }, ReadStatus::Failed, Kind::Information,
-         "Unsupported file."},
+         "Unsupported file.\nPlease look for a newer release"},
     };
     const QByteArray sound = aehbuild::build(everyKind()).bytes;
     for (const Case& c : cases) {

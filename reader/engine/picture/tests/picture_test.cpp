@@ -90,6 +90,25 @@ TEST(GifPicture, DamagedDataKeepsTheWholeFramesOrFails) {
     EXPECT_FALSE(picture.LoadFromData(huge));
 }
 
+TEST(GifPicture, AFrameLargerThanItsDataCanHoldIsRefusedBeforeItIsRead) {
+    // A small canvas whose frame claims 14000 x 14000 pixels: the file cannot encode
+    // that many, so the frame is damage (and nothing of that size is allocated).
+    const QByteArray sound = writeGif(6, 6, {{QRect(0, 0, 6, 6), QByteArray(36, 1), 0, 0, -1}}, -1);
+    const qsizetype descriptor = sound.indexOf(',', 13);
+    ASSERT_GT(descriptor, 0);
+    TAEHpicture picture;
+    ASSERT_TRUE(picture.LoadFromData(sound));
+    for (const int side : {14000, 2000}) {
+        QByteArray claimed = sound;
+        for (const int at : {5, 7}) {
+            claimed[descriptor + at] = char(side & 0xFF);
+            claimed[descriptor + at + 1] = char(side >> 8);
+        }
+        EXPECT_FALSE(picture.LoadFromData(claimed)) << side;
+        EXPECT_TRUE(picture.IsEmpty());
+    }
+}
+
 TEST(JpegPicture, DecodesAndRefusesDamage) {
     const QByteArray jpeg = writeJpeg(16, 8, 200, 40, 40);
     TAEHpicture picture;

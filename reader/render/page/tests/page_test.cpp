@@ -8,6 +8,7 @@
 #include "tools/aehbuild/aehbuild.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ public:
     quint64 FrameSetId() const override { return 77; }
     bool ActivePreview() const override { return activePreview; }
     SearchOptions CurrentSearchOptions() const override { return options; }
-    void FollowLink(const PageLinkRequest& request) override { links.push_back(request); }
+    void FollowLink(QWidget* control, engine::TAEHoggetto* link) override { links.push_back({control, link}); }
     void QueueFollowLink(const FollowLinkRequest&) override {}
     void SelectionChanged(quint64) override {}
     void Clicked(quint64) override {}
@@ -41,7 +42,7 @@ public:
 
     bool activePreview = false;
     SearchOptions options;
-    std::vector<PageLinkRequest> links;
+    std::vector<std::pair<QWidget*, engine::TAEHoggetto*>> links;
 
 private:
     engine::TAEHset* set_;
@@ -56,11 +57,11 @@ aehbuild::ObjectPlan page(const QByteArray& content) {
     return plan;
 }
 
-// A 2 × 2 table of two 50 % columns over the whole width.
-aehbuild::ObjectPlan table() {
+// A table of two 50 % columns over the whole width (two rows unless told).
+aehbuild::ObjectPlan table(int rows = 2) {
     aehbuild::ObjectPlan plan;
     plan.kind = 8;
-    plan.patches = {aehbuild::Patch::byte(L::table::Rows, 2),
+    plan.patches = {aehbuild::Patch::byte(L::table::Rows, rows),
                     aehbuild::Patch::byte(L::table::Columns, 2),
                     aehbuild::Patch::byte(L::table::ColumnModes, 0),
                     aehbuild::Patch::byte(L::table::ColumnModes + 1, 0),
@@ -86,9 +87,10 @@ constexpr const char* TablePage =
 
 class PageTest : public ::testing::Test {
 protected:
-    void open(const QList<aehbuild::ObjectPlan>& objects) {
+    void open(const QList<aehbuild::ObjectPlan>& objects, const QList<aehbuild::Patch>& header = {}) {
         aehbuild::BookPlan plan;
         plan.objects = objects;
+        plan.headerPatches = header;
         plan.objects.append(style("[no style]"));
         plan.objects.append(style("[no style intab]"));
         const QString path = testsupport::scratchDir() + QStringLiteral("/book.aeh");
@@ -220,6 +222,38 @@ TEST_F(PageTest, ScrollModesShowOrHideTheBars) {
     EXPECT_EQ(page.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
+TEST(PageBackground, PictureIsTiledFromTheTileAtOrBeforeTheClip) {
+    QImage corner(10, 10, QImage::Format_ARGB32);
+    corner.fill(Qt::transparent);
+    corner.setPixelColor(0, 0, Qt::red);
+    QImage solid(10, 10, QImage::Format_ARGB32);
+    solid.fill(Qt::blue);
+    struct Case {
+        QImage picture;
+        bool opaque;
+        QColor at21;  // inside a tile, away from its corner
+        QColor at20;  // a tile's corner
+    };
+    const Case cases[] = {
+        {corner, false, Qt::green, Qt::red},  // the colour fills first under a see-through picture
+        {solid, true, Qt::blue, Qt::blue},
+        {QImage(), false, Qt::green, Qt::green},  // no picture: the colour alone
+    };
+    for (const Case& c : cases) {
+        QImage target(40, 40, QImage::Format_ARGB32);
+        target.fill(Qt::white);
+        const QRect clip(15, 15, 20, 20);
+        QPainter painter(&target);
+        painter.setClipRect(clip);
+        PaintPageBackground(painter, clip, c.picture, c.opaque, 0x00FF00);
+        painter.end();
+        EXPECT_EQ(target.pixelColor(21, 21), c.at21);
+        EXPECT_EQ(target.pixelColor(20, 20), c.at20);
+        EXPECT_EQ(target.pixelColor(30, 30), c.at20);
+        EXPECT_EQ(target.pixelColor(5, 5), QColor(Qt::white));  // outside the clip
+    }
+}
+
 TEST(PageMatch, WholeWordsAndCase) {
     struct Case {
         const char* text;
@@ -277,36 +311,113 @@ TEST_F(PageTest, SearchDescendsIntoCellsAndContinuesAfterASelection) {
     EXPECT_EQ(box->CaretPosition().charIndex, 0);
 }
 
-TEST_F(PageTest, AnchorsAndStartLinks) {
+TEST_F(PageTest, LinkedTextsAreShownButNotSearched) {
+    aehbuild::ObjectPlan main = page(z("<Z S0 >a dog<Z S0 >the cat"));
+    main.patches = {aehbuild::Patch::int32(L::page::FirstSubText, 1), aehbuild::Patch::int32(L::page::SecondSubText, 2)};
+    open({main, page(z("<Z S0 >cat above")), page(z("<Z S0 >cat below"))},
+         {aehbuild::Patch::int32(L::header::FirstSubText, -1), aehbuild::Patch::int32(L::header::SecondSubText, -1)});
+    window->LoadPage(set.GetPage(0));
+    TAEHbox* box = window->ContentBox();
+    ASSERT_EQ(box->Paragraphs().size(), 4u);
+    EXPECT_EQ(box->LeadingCount(), 1);
+    EXPECT_EQ(box->TrailingCount(), 1);
+    EXPECT_EQ(box->Paragraphs()[0]->text, "cat above");
+
+    window->BeginSearch();
+    ASSERT_TRUE(window->FindText(QStringLiteral("cat")));
+    EXPECT_EQ(box->GetSelStart(), std::make_pair(2, 4));
+    window->BeginSearch();
+    window->StartAfterSelection(box, {2, 4}, {2, 7});
+    EXPECT_FALSE(window->FindText(QStringLiteral("cat")));
+
+    // Saving writes the page's own text only.
+    ASSERT_TRUE(box->SaveToObject());
+    EXPECT_EQ(window->WorkingCopy()->ContentBytes(), z("<Z S0 >a dog<Z S0 >the cat"));
+}
+
+TEST_F(PageTest, NamedElementsAreListedOnceInTextOrderWithCells) {
+    aehbuild::ObjectPlan logo;
+    logo.kind = 16;
+    logo.fields = {{"name", "Logo"}};
+    aehbuild::ObjectPlan inner = logo;
+    inner.fields = {{"name", "Inner"}};
+    aehbuild::ObjectPlan field;
+    field.kind = 20;
+    field.subtype = 1;
+    field.title = "Field1";
+    open({page(z("<Z S0 ><$10000000> and <$14000000><Z S0 ><$08000000><Z S1 ><$10000001><T><Z S1 ><T>"
+                 "<Z S0 >again <$10000000>")),
+          table(1), logo, inner, field});
+    window->LoadPage(set.GetPage(0));
+    ASSERT_NE(window->Book(), nullptr);
+    QList<QByteArray> names;
+    for (const NamedObject& named : ListNamedObjects(*window->ContentBox(), *window->Book())) {
+        names << named.name;
+    }
+    // The second mark of the image is a copy of its own on the page, with the same name.
+    EXPECT_EQ(names, (QList<QByteArray>{"logo", "field1", "inner", "logo"}));
+
+    TAEHbox* box = window->ContentBox();
+    box->FitToText(3, 4);
+    EXPECT_EQ(box->geometry(), QRect(3, 4, box->Layout().NeededWidth(), box->TextHeight()));
+}
+
+TEST_F(PageTest, MissingAnchorIsReportedOnlyWhileEditing) {
+    open({page(z("<Z S0 >x"))});
+    window->LoadPage(set.GetPage(0));
+    EXPECT_FALSE(window->JumpToAnchor(9));
+    window->SetReadOnly(false);
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expect(platform::dialogs::Kind::Warning);
+    EXPECT_FALSE(window->JumpToAnchor(9));
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].text, QStringLiteral("Anchor not found: a9"));
+}
+
+TEST_F(PageTest, AnchorsAndStartLinksRegisterWithTheirPage) {
+    aehbuild::ObjectPlan startLink;
+    startLink.kind = 11;
+    startLink.subtype = 13;
+    aehbuild::ObjectPlan anchor;
+    anchor.kind = 11;
+    anchor.subtype = 14;
+    anchor.fields = {{"name", "a2"}};
+    open({page(z("<Z S0 >Start <$0B000000>here<Z S0 >second<Z S0 >third <$0B000001> end")), startLink, anchor});
+    window->LoadPage(set.GetPage(0));
+    EXPECT_TRUE(frameSet->links.empty());  // start-up links are followed only while previewing
+    TAEHbox* box = window->ContentBox();
+    EXPECT_EQ(window->AnchorCount(), 1);
+    EXPECT_EQ(window->StartLinkCount(), 1);
+
+    EXPECT_FALSE(window->JumpToAnchor(-1));
+    EXPECT_FALSE(window->JumpToAnchor(3));  // read-only: no warning
+    ASSERT_TRUE(window->JumpToAnchor(2));
+    EXPECT_EQ(box->GetSelStart(), std::make_pair(2, 6));
+    EXPECT_FALSE(box->HasSelection());
+
+    frameSet->activePreview = true;
+    window->LoadPage(set.GetPage(0));
+    ASSERT_EQ(frameSet->links.size(), 1u);
+    EXPECT_EQ(frameSet->links[0].first, window);
+    ASSERT_NE(frameSet->links[0].second, nullptr);
+    EXPECT_EQ(frameSet->links[0].second->Kind(), 11);
+    EXPECT_EQ(frameSet->links[0].second->Subtype(), 13);
+
+    window->UnloadPage();
+    EXPECT_EQ(window->AnchorCount(), 0);
+    EXPECT_EQ(window->StartLinkCount(), 0);
+}
+
+TEST_F(PageTest, SelectingAnObjectSelectsItsCharacter) {
     open({page(z(TablePage)), table()});
     window->LoadPage(set.GetPage(0));
     TAEHbox* box = window->ContentBox();
     TMyyTable* grid = shownTable();
     ASSERT_NE(grid, nullptr);
-    window->AddAnchor(grid, 2);
-    window->AddAnchor(grid, 2);  // entered once
-    EXPECT_EQ(window->AnchorCount(), 1);
-    EXPECT_FALSE(window->JumpToAnchor(-1));
-    EXPECT_FALSE(window->JumpToAnchor(3));  // read-only: no warning
-    ASSERT_TRUE(window->JumpToAnchor(2));
+    box->SelectObject(grid);
+    EXPECT_TRUE(box->HasSelection());
     EXPECT_EQ(box->GetSelStart(), std::make_pair(1, 0));
-    EXPECT_FALSE(box->HasSelection());
-
-    window->AddStartLink(grid, 0x01000003);
-    window->FollowStartLinks();
-    EXPECT_TRUE(frameSet->links.empty());  // only while the frame set previews
-    frameSet->activePreview = true;
-    window->FollowStartLinks();
-    ASSERT_EQ(frameSet->links.size(), 1u);
-    const PageLinkRequest& request = frameSet->links[0];
-    EXPECT_EQ(request.frameSetId, 77u);
-    EXPECT_EQ(request.pageWindowId, window->Id());
-    EXPECT_EQ(request.objectId, 0x01000003);
-    EXPECT_EQ(request.pageGeneration, window->Generation());
-    EXPECT_EQ(request.setGeneration, set.Generation());
-    EXPECT_EQ(window->Controls().Get(request.controlNumber), grid);
-    window->UnloadPage();
-    EXPECT_EQ(window->AnchorCount(), 0);
+    EXPECT_EQ(box->GetSelEnd(), std::make_pair(1, 1));
 }
 
 }  // namespace

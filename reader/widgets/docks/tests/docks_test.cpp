@@ -3,6 +3,7 @@
 #include "reader/widgets/docks/tests/fixture.h"
 
 #include "platform/registry/registry.h"
+#include "reader/widgets/form.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,21 @@ TEST(DockArea, MainWindowTopDockMeasures) {
     // Without a grip the buttons start 2 pixels in.
     f.top->SetAllowDrag(false);
     EXPECT_EQ(first->pos(), QPoint(2, 2));
+}
+
+TEST(DockArea, TransparentBackgroundTakesTheDockColour) {
+    DockForm f;
+    QImage tile(4, 4, QImage::Format_RGB32);
+    tile.fill(Qt::magenta);  // the bottom-left pixel's colour is the one replaced
+    tile.setPixel(1, 1, qRgb(10, 20, 30));
+    f.top->SetBackground(tile);
+    EXPECT_EQ(f.top->PaintedBackground().pixel(0, 0), qRgb(255, 0, 255));
+    f.top->SetBackgroundTransparent(true);
+    EXPECT_EQ(f.top->PaintedBackground().pixel(0, 0), f.top->Color().rgb());
+    EXPECT_EQ(f.top->PaintedBackground().pixel(1, 1), qRgb(10, 20, 30));
+    // The dock keeps its own copy of the picture.
+    tile.fill(Qt::black);
+    EXPECT_EQ(f.top->Background().pixel(0, 0), qRgb(255, 0, 255));
 }
 
 TEST(DockArea, RowAtPositionBoundaries) {
@@ -126,7 +142,12 @@ TEST(DockArea, MisuseIsRefusedAndChangesNothing) {
     EXPECT_EQ(bar->DockedTo(), f.top);
     EXPECT_FALSE(f.top->isHidden());
 
-    // An empty dock may change its edge; a toolbar put on its form floats.
+    // A dock may move into a plain control, an empty dock may change its edge, and a
+    // toolbar put on its form floats.
+    f.show();
+    f.right->SetParentControl(&plain);
+    EXPECT_EQ(f.right->parentWidget(), &plain);
+    EXPECT_TRUE(f.right->isVisible());
     f.bottom->SetPosition(TDockPosition::dpRight);
     EXPECT_EQ(f.bottom->Orientation(), 2);
     bar->SetParentControl(&f.form);
@@ -219,6 +240,21 @@ TEST(ToolbarLayoutRecord, NamelessDockStopsTheSaveAfterEarlierToolbars) {
     EXPECT_TRUE(ini.sectionExists("First"));
     EXPECT_FALSE(ini.sectionExists("Second"));
     EXPECT_FALSE(ini.sectionExists("Third"));
+
+    // At closing the failure goes to the application's handler and the caller goes on.
+    QString reported;
+    SetComponentExceptionHandler([&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            reported = e.what();
+        }
+    });
+    EXPECT_FALSE(SaveToolbarLayoutAtClose(&f.form, "Software\\Test\\closing"));
+    SetComponentExceptionHandler(nullptr);
+    EXPECT_EQ(reported, "DockTo's Name property not set");
+    EXPECT_TRUE(platform::registry::IniKey(platform::registry::Root::CurrentUser, "Software\\Test\\closing")
+                    .sectionExists("First"));
 }
 
 // Six buttons with a separator after the third: 4 + 69 + 6 + 69 + 4 = 152 on one line.

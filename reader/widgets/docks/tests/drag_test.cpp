@@ -97,6 +97,41 @@ TEST(ToolbarDrag, SecondPressCancelsEscapeDoesNot) {
     EXPECT_EQ(f.file->pos(), QPoint(0, 1));
 }
 
+TEST(ToolbarDrag, MouseDragIntoAnotherDock) {
+    DragForm f;
+    QWindow* window = f.form.windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, f.file->mapTo(&f.form, QPoint(5, 5)));
+    QTest::mouseMove(window, QPoint(300, 395));
+    ASSERT_NE(ToolbarDrag::Current(), nullptr);
+    EXPECT_EQ(ToolbarDrag::Current()->Target(), f.bottom);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 395));
+    EXPECT_EQ(ToolbarDrag::Current(), nullptr);
+    EXPECT_EQ(f.file->DockedTo(), f.bottom);
+    EXPECT_EQ(f.file->DockPos(), 295);
+    EXPECT_EQ(f.top->Toolbars().size(), 0);
+    EXPECT_EQ(f.top->height(), 0);
+    EXPECT_EQ(f.bottom->height(), 26);
+}
+
+TEST(ToolbarSizing, MouseOnTheRightEdgeWrapsTheToolbar) {
+    DragForm f;
+    f.history->SetDockedTo(nullptr);
+    QWindow* window = f.history->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QRect start = f.history->geometry();  // one line of three buttons
+    const QPoint edge(start.width() - 1, 30);
+    ASSERT_EQ(f.history->HitTest(edge), TDockToolbar::HitArea::Right);
+    QTest::mousePress(window, Qt::LeftButton, {}, edge);
+    ASSERT_NE(ToolbarSizing::Current(), nullptr);
+    QTest::mouseMove(window, QPoint(40, 30));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_EQ(ToolbarSizing::Current(), nullptr);
+    // Narrowed to one button a line: 4 + 23 + 4 wide, three lines of 22.
+    EXPECT_EQ(f.history->FloatRightX(), 31);
+    EXPECT_EQ(f.history->size(), QSize(31, 2 + 3 * 22 + 1) + QSize(6, 21));
+    EXPECT_EQ(f.history->pos(), start.topLeft());
+}
+
 TEST(ToolbarDrag, DropNearARowStartInsertsARow) {
     // The outline's centre across the dock 5 pixels or less after the row's start makes a
     // new row there; 6 pixels after joins the row.
