@@ -1,11 +1,13 @@
 // aehshot book.aeh out.png [--page N] [--size WxH] [--flat] [--anchor N]
 //
 // Opens the book, shows one page read-only in an offscreen page window of the given size
-// (1024x768 unless told) and writes what it shows as a PNG. A book that cannot be opened
+// (1024x768 unless told) and writes what it shows as a PNG: in the frames of the page's
+// frame map, or with --flat in one page window. A book that cannot be opened
 // or a page that is not there gives a message naming the file, exit code 1 and no PNG.
 
 #include "platform/dialogs/dialogs.h"
 #include "reader/engine/docset/aeh_set.h"
+#include "reader/render/frames/frame_set.h"
 #include "reader/render/page/page_window.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
     QString book, out;
     int page = 0;
     int anchor = -1;
+    bool flat = false;
     QSize size(1024, 768);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -76,7 +80,7 @@ int main(int argc, char** argv) {
                 size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
             }
         } else if (a == QLatin1String("--flat")) {
-            // The frame set's nested frames are not shown yet: every shot is flat.
+            flat = true;
         } else if (a.startsWith(QLatin1String("--")) || !out.isEmpty()) {
             ok = false;
         } else if (book.isEmpty()) {
@@ -111,20 +115,39 @@ int main(int argc, char** argv) {
         say(book + QStringLiteral(": there is no page ") + QString::number(page));
         return 1;
     }
-    ShotFrameSet frameSet(&set);
-    frameSet.resize(size);
-    auto* window = new render::TAEHpage(&frameSet);
-    window->setGeometry(0, 0, size.width(), size.height());
-    window->SetReadOnly(true);
-    window->SetScrollMode(0);
-    frameSet.show();
-    window->LoadPage(shown);
-    if (anchor >= 0 && !window->JumpToAnchor(anchor)) {
+    std::unique_ptr<QWidget> shot;
+    render::TAEHpage* window = nullptr;
+    if (flat) {
+        auto frameSet = std::make_unique<ShotFrameSet>(&set);
+        frameSet->resize(size);
+        window = new render::TAEHpage(frameSet.get());
+        window->setGeometry(0, 0, size.width(), size.height());
+        window->SetReadOnly(true);
+        window->SetScrollMode(0);
+        frameSet->show();
+        window->LoadPage(shown);
+        shot = std::move(frameSet);
+    } else {
+        auto frames = std::make_unique<render::frames::TInsiemeCornici>();
+        frames->resize(size);
+        frames->SetReadOnly(true);
+        frames->SetLinkedAEHset(&set);
+        frames->show();
+        frames->SetMainPageNumber(page);
+        // The anchor is looked for in the frame that shows the page itself.
+        for (render::TAEHpage* leaf : frames->PageWindows()) {
+            if (!window || leaf->PageNumber() == page) {
+                window = leaf;
+            }
+        }
+        shot = std::move(frames);
+    }
+    if (anchor >= 0 && !(window && window->JumpToAnchor(anchor))) {
         say(book + QStringLiteral(": page ") + QString::number(page) + QStringLiteral(" has no anchor ") +
             QString::number(anchor));
     }
     QApplication::processEvents();
-    const QImage image = frameSet.grab().toImage();
+    const QImage image = shot->grab().toImage();
     if (!image.save(out, "PNG")) {
         say(out + QStringLiteral(": the picture could not be written"));
         QFile::remove(out);

@@ -1,5 +1,6 @@
 #include "platform/testsupport/test_env.h"
 #include "reader/engine/format/layout.h"
+#include "reader/render/frames/tests/two_frame_map.h"
 #include "tools/aehbuild/aehbuild.h"
 
 #include <QFile>
@@ -85,6 +86,45 @@ TEST(Aehshot, FlatPageShowsItsBackgroundTextAndTable) {
     EXPECT_GT(blue, 600);  // spacing of 4 around cells across the whole width
     if (const QByteArray keep = qgetenv("TARN_AEHSHOT_PNG"); !keep.isEmpty()) {
         QFile::copy(png, QString::fromLocal8Bit(keep));
+    }
+}
+
+// Page 0 has a map of two 50 % frames with a 10-pixel bar: page 1 on red, page 2 on blue.
+QByteArray framedBook() {
+    aehbuild::BookPlan plan;
+    auto page = [](const QByteArray& title, qint32 background) {
+        aehbuild::ObjectPlan made;
+        made.kind = 0;
+        made.title = title;
+        made.content = "<Z S0 >" + title + '\0';
+        made.patches = {aehbuild::Patch::int32(L::page::Background, background)};
+        return made;
+    };
+    aehbuild::ObjectPlan framed = page("Framed", 0xFFFFFF);
+    framed.patches.append(aehbuild::Patch::int32(L::page::FrameMap, 0));
+    plan.objects = {framed, page("Left", 0x0000FF), page("Right", 0xFF0000),
+                    render::frames::testing::TwoFrameMap(1, 2, 50)};
+    return aehbuild::build(plan).bytes;
+}
+
+TEST(Aehshot, AFrameMapPageShowsEachFrameWithTheBarBetween) {
+    const QString book = writeBook(QStringLiteral("framed.aeh"), framedBook());
+    const QString png = scratch(QStringLiteral("framed.png"));
+    const ShotRun run = aehshot({book, png, QStringLiteral("--size"), QStringLiteral("410x300")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QImage image(png);
+    ASSERT_EQ(image.size(), QSize(410, 300));
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR")) {  // to look at it
+        image.save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/aehshot-framed.png"));
+    }
+    // Left frame 0..199, bar 200..209, right frame from 210.
+    EXPECT_EQ(image.pixelColor(100, 200), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(300, 200), QColor(Qt::blue));
+    for (int x : {201, 208}) {
+        const QColor bar = image.pixelColor(x, 200);
+        EXPECT_NE(bar, QColor(Qt::red)) << x;
+        EXPECT_NE(bar, QColor(Qt::blue)) << x;
+        EXPECT_NE(bar, QColor(Qt::white)) << x;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/docset/tests/book_fixture.h"
 #include "reader/render/frames/frame_set.h"
+#include "reader/render/frames/tests/two_frame_map.h"
 
 #include <QCoreApplication>
 
@@ -43,22 +44,7 @@ QString book() {
     withMap.patches = {aehbuild::Patch::int32(L::page::FrameMap, 0)};
     aehbuild::ObjectPlan emptyMap = pageSpec("Broken", z("<Z S0 >broken"));
     emptyMap.patches = {aehbuild::Patch::int32(L::page::FrameMap, 1)};
-    aehbuild::FramePlan left;
-    left.name = "Left";
-    left.layout = RowMember;
-    left.percent = 40;
-    left.page = 2;
-    aehbuild::FramePlan right;
-    right.name = "Right";
-    right.layout = LastOfRow;
-    right.percent = 60;
-    right.page = 3;
-    aehbuild::FramePlan top;
-    top.barSize = 10;
-    top.children = {left, right};
-    aehbuild::ObjectPlan map;
-    map.kind = engine::kindNumber(engine::TOggettiHel::mappaFrame);
-    map.frames = top;
+    const aehbuild::ObjectPlan map = testing::TwoFrameMap(2, 3, 40);
     aehbuild::ObjectPlan noContent;
     noContent.kind = map.kind;
     plan.objects = {pageSpec("Plain", z("<Z S0 >plain")),

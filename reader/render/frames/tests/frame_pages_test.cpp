@@ -1,0 +1,207 @@
+#include "reader/engine/docset/aeh_set.h"
+#include "reader/engine/docset/tests/book_fixture.h"
+#include "reader/render/frames/frame_set.h"
+#include "reader/render/frames/tests/two_frame_map.h"
+#include "reader/render/markup/paragraph.h"
+#include "reader/render/objects/button.h"
+#include "reader/render/objects/floating.h"
+#include "reader/render/objects/image.h"
+#include "reader/render/richtext/aeh_box.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace render::frames {
+namespace {
+
+namespace L = engine::layout;
+using engine::testing::pageSpec;
+using engine::testing::writeBook;
+using engine::testing::z;
+
+// Page 1 has a two-frame map: "Left" shows page 2, whose text links to page 4, and
+// "Right" shows page 3.
+QString book() {
+    aehbuild::BookPlan plan;
+    aehbuild::ObjectPlan withMap = pageSpec("Framed", z("<Z S0 >framed"));
+    withMap.patches = {aehbuild::Patch::int32(L::page::FrameMap, 0)};
+    const aehbuild::ObjectPlan map = testing::TwoFrameMap(2, 3, 50);
+    plan.objects = {pageSpec("Plain", z("<Z S0 >plain")),
+                    withMap,
+                    pageSpec("L", z("<Z S0 >go <$00000004>there<%>.")),
+                    pageSpec("R", z("<Z S0 >right side")),
+                    pageSpec("Target", z("<Z S0 >arrived")),
+                    map};
+    return writeBook("framepages.aeh", plan);
+}
+
+struct Fixture {
+    engine::TAEHset set;
+    TInsiemeCornici frames;
+    Fixture() {
+        EXPECT_TRUE(set.LoadEbookFile(book()));
+        frames.resize(410, 300);
+        frames.SetReadOnly(true);
+        frames.SetLinkedAEHset(&set);
+        frames.SetMainPageNumber(1);
+    }
+    std::vector<qint32> shownPages() const {
+        std::vector<qint32> pages;
+        for (render::TAEHpage* page : frames.PageWindows()) {
+            pages.push_back(page->ContentBox() ? page->PageNumber() : -100);
+        }
+        return pages;
+    }
+    // Clicks the link in the left frame's text ("there" starts at character 3).
+    void clickLeftLink() {
+        render::TAEHbox* box = frames.PageWindows().at(0)->ContentBox();
+        ASSERT_NE(box, nullptr);
+        box->FollowLink(box->Paragraphs()[0]->chars[3].link);
+    }
+};
+
+TEST(FramePages, EachFrameOfAMapShowsItsPageInAPageWindow) {
+    Fixture f;
+    EXPECT_EQ(f.shownPages(), (std::vector<qint32>{2, 3}));
+    EXPECT_EQ(f.frames.PageRegistry().Count(), 2);
+    const std::vector<render::TAEHpage*> pages = f.frames.PageWindows();
+    EXPECT_EQ(pages[0]->GetFrameSet(), &f.frames);
+    EXPECT_EQ(f.frames.PageOfBox(pages[1]->ContentBox()->Id()), pages[1]);
+    // The right frame starts after the left one and the bar between them.
+    EXPECT_EQ(pages[1]->mapToGlobal(QPoint()).x() - f.frames.mapToGlobal(QPoint()).x(), 210);
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR")) {  // to look at it
+        f.frames.grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/frameset-pages.png"));
+    }
+}
+
+TEST(FramePages, ALinkInAFrameChangesTheMainPageFromTheEventLoopAndBackReturns) {
+    Fixture f;
+    f.clickLeftLink();
+    EXPECT_EQ(f.frames.MainPageNumber(), 1);  // never inside the click
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.frames.MainPageNumber(), 4);
+    EXPECT_EQ(f.shownPages(), (std::vector<qint32>{4}));
+    EXPECT_EQ(f.frames.Navigation().History(), (QList<qint32>{1}));
+    EXPECT_EQ(f.frames.GoBack(), 1);
+    EXPECT_EQ(f.shownPages(), (std::vector<qint32>{2, 3}));
+}
+
+TEST(FramePages, ALinkOfAPageNoLongerShownIsDropped) {
+    Fixture f;
+    f.clickLeftLink();
+    f.frames.SetMainPageNumber(0);  // the page window of the link is gone
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.frames.MainPageNumber(), 0);
+    EXPECT_EQ(f.shownPages(), (std::vector<qint32>{0}));
+    EXPECT_TRUE(f.frames.Navigation().History().isEmpty());
+}
+
+// Page 0 holds a picture placement (a red 40 x 30 PNG) and a button linking to
+// page 1.
+QString objectBook() {
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    aehbuild::ObjectPlan picture;
+    picture.kind = engine::kindNumber(engine::TOggettiHel::immagine);
+    picture.fileName = "red.png";
+    picture.content = png;
+    aehbuild::ObjectPlan placement;
+    placement.kind = engine::kindNumber(engine::TOggettiHel::immagineNew);
+    placement.patches = {aehbuild::Patch::int32(L::placement::Picture, 0),
+                         aehbuild::Patch::int32(L::placement::SecondPicture, -1),
+                         aehbuild::Patch::int32(L::placement::LinkedPicture, -1),
+                         aehbuild::Patch::int16(L::placement::Width, 40),
+                         aehbuild::Patch::int16(L::placement::Height, 30)};
+    aehbuild::ObjectPlan button;
+    button.kind = engine::kindNumber(engine::TOggettiHel::bottoneCGI);
+    button.title = "Press";
+    button.patches = {aehbuild::Patch::int32(L::button::Link, engine::makeObjectId(0, 1)),
+                      aehbuild::Patch::int32(L::button::Picture, -1)};
+    aehbuild::BookPlan plan;
+    plan.objects = {pageSpec("Objects", z("<Z S0 >see <$10000000> and <$16000000> here")),
+                    pageSpec("Target", z("<Z S0 >arrived")),
+                    picture,
+                    placement,
+                    button};
+    return writeBook("objectpage.aeh", plan);
+}
+
+TEST(FramePages, APageShowsItsPictureAndButtonAndTheButtonFollowsItsLink) {
+    engine::TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(objectBook()));
+    TInsiemeCornici frames;
+    frames.resize(400, 300);
+    frames.SetReadOnly(true);
+    frames.SetLinkedAEHset(&set);
+    frames.SetMainPageNumber(0);
+    frames.show();
+    render::TAEHpage* page = frames.PageWindows().at(0);
+    auto* image = page->findChild<render::TMyyImage*>();
+    auto* button = page->findChild<render::TMyyButton*>();
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(image->isVisible());
+    EXPECT_EQ(image->size(), QSize(40, 30));
+    EXPECT_EQ(image->grab().toImage().pixelColor(20, 15), QColor(Qt::red));
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->findChild<QPushButton*>()->text(), "Press");
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR")) {  // to look at it
+        frames.grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/frameset-objects.png"));
+    }
+
+    QTest::mouseClick(button->findChild<QPushButton*>(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames.MainPageNumber(), 1);
+}
+
+// Page 0 holds an independent frame showing page 1; page 2 one showing page 2 itself.
+QString floatingBook() {
+    auto floating = [](qint32 page) {
+        aehbuild::ObjectPlan frame;
+        frame.kind = engine::kindNumber(engine::TOggettiHel::inputStat);
+        frame.subtype = 18;
+        frame.patches = {aehbuild::Patch::int32(L::input::Page, page), aehbuild::Patch::int16(L::input::Width, 200),
+                         aehbuild::Patch::int16(L::input::Height, 100),
+                         aehbuild::Patch::byte(L::input::SizeInPercent, 0)};
+        return frame;
+    };
+    aehbuild::BookPlan plan;
+    plan.objects = {pageSpec("Outer", z("<Z S0 >outer <$14000000> end")), pageSpec("Inner", z("<Z S0 >inner")),
+                    pageSpec("Self", z("<Z S0 >self <$14000001> end")), floating(1), floating(2)};
+    return writeBook("floating.aeh", plan);
+}
+
+TEST(FramePages, AnIndependentFrameShowsItsPageInANestedFrameSetButNeverItsOwnPage) {
+    engine::TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(floatingBook()));
+    TInsiemeCornici frames;
+    frames.resize(400, 300);
+    frames.SetReadOnly(true);
+    frames.SetLinkedAEHset(&set);
+    frames.SetMainPageNumber(0);
+    auto* frame = frames.findChild<render::TMyyFloating*>();
+    ASSERT_NE(frame, nullptr);
+    auto* nested = qobject_cast<TInsiemeCornici*>(frame->Nested());
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->MainPageNumber(), 1);
+    ASSERT_EQ(nested->PageWindows().size(), 1u);
+    EXPECT_EQ(nested->PageWindows()[0]->PageNumber(), 1);
+    EXPECT_TRUE(nested->ReadOnly());
+
+    frames.SetMainPageNumber(2);
+    frame = frames.findChild<render::TMyyFloating*>();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Nested(), nullptr);
+    EXPECT_EQ(frames.findChildren<TInsiemeCornici*>().size(), 0);
+}
+
+}  // namespace
+}  // namespace render::frames
