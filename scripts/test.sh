@@ -41,22 +41,37 @@ if ! grep -q '=' "$fuzz_build/fuzzers.txt" 2>/dev/null; then
 fi
 cmake --build "$fuzz_build" -j "$jobs" --target fuzzers
 seconds=${TARN_FUZZ_SECONDS:-30}
-fuzz_failed=0
-while IFS='=' read -r name corpus max_len; do
-  [ -n "$name" ] || continue
+# The targets run side by side, a few at a time, each on its own core.
+parallel=${TARN_FUZZ_JOBS:-$(( jobs > 1 ? jobs / 2 : 1 ))}
+fuzz_logs=$(mktemp -d)
+run_target() {
+  local name=$1 corpus=$2 maxlen=$3
+  local work bin
   work=$(mktemp -d)
   bin=$(find "$fuzz_build" -type f -name "$name" -perm -u+x | head -n 1)
-  echo "fuzzing $name for ${seconds}s on $corpus"
-  length=()
-  [ -z "$max_len" ] || length=(-max_len="$max_len")
-  if ! ASAN_OPTIONS=detect_leaks=1 "$bin" "${length[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
-      -artifact_prefix="$work/" "$work" "$corpus" >"$work/log" 2>&1; then
-    echo "fuzz target $name failed:"; tail -n 60 "$work/log"; fuzz_failed=1
+  local extra=()
+  if [ -n "$maxlen" ]; then extra+=("-max_len=$maxlen"); fi
+  if ASAN_OPTIONS=detect_leaks=1 "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
+      "${extra[@]}" -artifact_prefix="$work/" "$work" "$corpus" >"$work/log" 2>&1; then
+    echo "fuzzed $name for ${seconds}s: $(tail -n 1 "$work/log")" >"$fuzz_logs/$name.ok"
   else
-    tail -n 1 "$work/log"
+    { echo "fuzz target $name failed:"; tail -n 60 "$work/log"; } >"$fuzz_logs/$name.failed"
   fi
   rm -rf "$work"
+}
+while IFS='=' read -r name corpus maxlen; do
+  [ -n "$name" ] || continue
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do sleep 1; done
+  run_target "$name" "$corpus" "$maxlen" &
 done <"$fuzz_build/fuzzers.txt"
+wait
+cat "$fuzz_logs"/*.ok 2>/dev/null || true
+fuzz_failed=0
+if ls "$fuzz_logs"/*.failed >/dev/null 2>&1; then
+  cat "$fuzz_logs"/*.failed
+  fuzz_failed=1
+fi
+rm -rf "$fuzz_logs"
 if [ "$fuzz_failed" -ne 0 ]; then
   echo "0 passed, 1 failed"
   exit 1
