@@ -8,7 +8,16 @@ build=${TARN_RUN_BUILD:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
-echo "Tarnview cannot show a book yet: its page window and main window are not built."
+# Tarnview on Duruduz's manual, at its contents page. Without a display it runs offscreen
+# for 5 seconds; with one it stays open beside the word processor.
+manual="$build/reader/app/CarrowAndTessel.aeh"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Starting Tarnview on the manual offscreen for 5 seconds..."
+  QT_QPA_PLATFORM=offscreen timeout 5 "$build/reader/app/tarnview" "$manual" /Page=7 || [ $? -eq 124 ]
+else
+  echo "Starting Tarnview on the manual..."
+  "$build/reader/app/tarnview" "$manual" /Page=7 &
+fi
 
 # Duruduz: the word processor registers the add-in library and loads it. On the first
 # run the add-in registers its ODBC data source "CarrowTesselAddIn" (a SQLite file in
