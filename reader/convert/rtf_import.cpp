@@ -702,6 +702,7 @@ private:
     TRtfStateList stack_;
     QByteArray text_;
     bool inParagraph_ = false;
+    bool runDirty_ = true;  // the formatting may differ from the last run tag
     render::TAEHParaStyle para_;
     render::TAEHFontStyle lastRun_;
     int outsideParagraphs_ = 0;
@@ -763,6 +764,7 @@ void TRtfPage::writeParagraphTag() {
     lastRun_ = render::TAEHFontStyle(base);
     lastRun_.Assign(para_);
     inParagraph_ = true;
+    runDirty_ = false;
     if (!tableOpen()) {
         ++outsideParagraphs_;
     }
@@ -787,6 +789,10 @@ void TRtfPage::ensureParagraph() {
         writeParagraphTag();
         return;
     }
+    if (!runDirty_) {
+        return;  // nothing changed the formatting since the last run tag was decided
+    }
+    runDirty_ = false;
     render::TAEHFontStyle run(styles_.styleObject(cur_.styleObject));
     run.Assign(lastRun_);
     run.SetColor(cur_.v.textColour);
@@ -1032,7 +1038,11 @@ void TRtfPage::finishPage() {
 void TRtfPage::word(const Token& t) {
     const QByteArray& w = t.word;
     if (ApplyFormatting(cur_, t, imp_.header)) {
+        runDirty_ = true;
         return;
+    }
+    if (w == "plain" || w == "pard" || w == "sectd" || w == "s") {
+        runDirty_ = true;
     }
     if (w == "par") {
         endParagraph();
@@ -1109,6 +1119,7 @@ bool TRtfPage::readPage() {
                 if (!stack_.pop(cur_)) {
                     return false;  // the document's own group has ended
                 }
+                runDirty_ = true;
                 break;
             case Token::Word:
                 if (t.word == "page" || t.word == "sect") {
