@@ -70,13 +70,10 @@ void TAEHconv::setCurrent(engine::TAEHtesto* text) {
     CurrentIndexList = text ? &text->EmbeddedObjects() : nullptr;
 }
 
-int TableColumnCount(const engine::TAEHoggetto& table) {
-    return render::TableSpecFromRecord(table.Record()).columns.size();
-}
-
-int TableCellCount(const engine::TAEHoggetto& table) {
-    const render::TableSpec spec = render::TableSpecFromRecord(table.Record());
-    return spec.rows * static_cast<int>(spec.columns.size());
+TableGrid TableGridOf(const engine::TAEHoggetto& table) {
+    const render::TableSpec grid = render::TableSpecFromRecord(table.Record());
+    const int columns = static_cast<int>(grid.columns.size());
+    return {grid.rows * columns, columns};
 }
 
 }  // namespace convert

@@ -87,8 +87,11 @@ protected:
     void setCurrent(engine::TAEHtesto* text);
 };
 
-// Reads the cell count (rows times columns) of a table object.
-int TableCellCount(const engine::TAEHoggetto& table);
-int TableColumnCount(const engine::TAEHoggetto& table);
+// The cells (rows times columns) and columns of a table object, read from its record once.
+struct TableGrid {
+    int cells = 0;
+    int columns = 0;
+};
+TableGrid TableGridOf(const engine::TAEHoggetto& table);
 
 }  // namespace convert

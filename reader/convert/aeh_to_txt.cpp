@@ -83,7 +83,8 @@ QByteArray TAEHtoTxt::TextOf(const QByteArray& markup) {
                     break;
                 }
                 if (object->Kind() == TableKind) {
-                    tables.push(TableCellCount(*object), TableColumnCount(*object));
+                    const TableGrid grid = TableGridOf(*object);
+                    tables.push(grid.cells, grid.columns);
                 } else if (object->Kind() == ShortObjectKind) {
                     out += referenceCode(*object);
                 }

@@ -430,21 +430,21 @@ void TAEHtortf::closeLink(BodyState& st, QByteArray& out) {
 
 QByteArray TAEHtortf::rowDefinition(BodyState& st, int row) {
     const engine::TAEHoggetto& table = *st.outerTable;
-    const render::TableSpec spec = render::TableSpecFromRecord(table.Record());
+    const render::TableSpec grid = render::TableSpecFromRecord(table.Record());
     RtfRowSpec def;
-    def.cellGapTwips = Twips(spec.spacing);
+    def.cellGapTwips = Twips(grid.spacing);
     // Tables keep no border width of their own; their outline is a display matter.
     def.borderTwips = 0;
     def.availableWidth = PaperWidth - MarginLeft - MarginRight - st.leftIndent - st.rightIndent;
     if (def.availableWidth < 0) {
         def.availableWidth = 1000;
     }
-    def.columns = spec.columns;
-    const int columns = static_cast<int>(spec.columns.size());
+    def.columns = grid.columns;
+    const int columns = static_cast<int>(grid.columns.size());
     const QList<render::TableBackground> backgrounds =
-        render::CellBackgrounds(table.ContentBytes(), spec.rows, columns);
+        render::CellBackgrounds(table.ContentBytes(), grid.rows, columns);
     for (int c = 0; c < columns; ++c) {
-        def.fixedWidthsTwips.append(Twips(spec.columns[c].value));
+        def.fixedWidthsTwips.append(Twips(grid.columns[c].value));
         const qsizetype at = qsizetype(row) * columns + c;
         const bool shaded =
             at < backgrounds.size() && backgrounds[at].kind == render::TableBackground::Kind::Colour;
@@ -473,8 +473,8 @@ void TAEHtortf::objectMark(BodyState& st, QByteArray& out) {
             return;  // a table shown without its cell texts
         }
         const bool outermost = st.tables.empty();
-        const int cells = TableCellCount(*object);
-        st.tables.push(cells, TableColumnCount(*object));
+        const TableGrid grid = TableGridOf(*object);
+        st.tables.push(grid.cells, grid.columns);
         if (outermost && !st.tables.empty()) {
             st.outerTable = object;
             st.outerRow = 0;

@@ -123,7 +123,7 @@ TEST(RtfImport, DamagedOrForeignInputGivesTheEmptyStream) {
     }
 }
 
-render::TableSpec specOf(const render::FormattedText::Embedded& table) {
+render::TableSpec gridOf(const render::FormattedText::Embedded& table) {
     return render::TableSpecFromRecord(table.object.record);
 }
 
@@ -139,12 +139,12 @@ TEST(RtfImport, TablesWithColoursRowsAndColumns) {
         "\\pard after\\par}";
     const Imported r = importStream(conv, rtf);
     ASSERT_EQ(r.text.embedded.size(), 1u);
-    const render::TableSpec spec = specOf(r.text.embedded[0]);
-    EXPECT_EQ(spec.rows, 2);
-    ASSERT_EQ(spec.columns.size(), 2);
+    const render::TableSpec grid = gridOf(r.text.embedded[0]);
+    EXPECT_EQ(grid.rows, 2);
+    ASSERT_EQ(grid.columns.size(), 2);
     const int inch = static_cast<int>(std::round(engine::ConvertLength(72, engine::UnitPt, engine::UnitPx)));
-    EXPECT_EQ(spec.columns[0].value, inch);
-    EXPECT_EQ(spec.columns[1].value, inch);
+    EXPECT_EQ(grid.columns[0].value, inch);
+    EXPECT_EQ(grid.columns[1].value, inch);
     const QList<render::TableBackground> cells = render::CellBackgrounds(r.text.embedded[0].object.content, 2, 2);
     EXPECT_EQ(cells[0].colour, 0x0000FFu);
     EXPECT_EQ(cells[1].colour, 0xFF0000u);
@@ -176,10 +176,10 @@ TEST(RtfImport, TablesWithColoursRowsAndColumns) {
         doc += "\\pard end\\par}";
         const Imported t = importStream(conv, doc);
         ASSERT_EQ(static_cast<int>(t.text.embedded.size()), c.tables) << c.name;
-        EXPECT_EQ(specOf(t.text.embedded[0]).columns.size(), c.columnsOfFirst) << c.name;
+        EXPECT_EQ(gridOf(t.text.embedded[0]).columns.size(), c.columnsOfFirst) << c.name;
         int rows = 0;
         for (const auto& table : t.text.embedded) {
-            rows += specOf(table).rows;
+            rows += gridOf(table).rows;
         }
         EXPECT_EQ(rows, c.rows) << c.name;
         EXPECT_EQ(t.text.markup.count("<T>"), qMin(c.columns, 50) * c.rows) << c.name;
@@ -188,7 +188,7 @@ TEST(RtfImport, TablesWithColoursRowsAndColumns) {
 
     const Imported decreasing = importStream(conv, "{\\rtf1\\trowd\\cellx2000\\cellx1000\\pard\\intbl a\\cell b\\cell\\row}");
     ASSERT_EQ(decreasing.text.embedded.size(), 1u);
-    EXPECT_EQ(specOf(decreasing.text.embedded[0]).columns[1].value, 0);
+    EXPECT_EQ(gridOf(decreasing.text.embedded[0]).columns[1].value, 0);
 }
 
 TEST(RtfImport, ExportedTablesComeBackAsOneTable) {
@@ -200,8 +200,8 @@ TEST(RtfImport, ExportedTablesComeBackAsOneTable) {
                               "<Z S1 >one<T><Z S1 >two<T><Z S1 >three<T><Z S1 >four<T><Z S0 >After";
     const Imported r = exportThenImport(conv, markup);
     ASSERT_EQ(r.text.embedded.size(), 1u) << r.text.markup.constData();
-    EXPECT_EQ(specOf(r.text.embedded[0]).rows, 2);
-    EXPECT_EQ(specOf(r.text.embedded[0]).columns.size(), 2);
+    EXPECT_EQ(gridOf(r.text.embedded[0]).rows, 2);
+    EXPECT_EQ(gridOf(r.text.embedded[0]).columns.size(), 2);
     const QRegularExpression order(QStringLiteral("Before<\\$FF000000>.*one<T>.*two<T>.*three<T>.*four<T>.*After"));
     EXPECT_TRUE(QString::fromLatin1(r.text.markup).contains(order)) << r.text.markup.constData();
 }
@@ -234,9 +234,9 @@ TEST(RtfImport, ExportThenImportKeepsThePlainText) {
             }
             if (random.bounded(3) == 0) {
                 const qint32 table = book.addTable(1 + random.bounded(3), {50, 50});
-                const render::TableSpec spec = render::TableSpecFromRecord(book.set.GetObject(8, table)->Record());
+                const render::TableSpec grid = render::TableSpecFromRecord(book.set.GetObject(8, table)->Record());
                 markup += " " + mark(8, table);
-                for (int cell = 0; cell < spec.rows * 2; ++cell) {
+                for (int cell = 0; cell < grid.rows * 2; ++cell) {
                     markup += "<Z S1 >c" + QByteArray::number(cell) + "<T>";
                 }
             }
@@ -332,7 +332,7 @@ TEST(RtfImport, ReadsWhatLibreOfficeWrites) {
     EXPECT_TRUE(QString::fromLatin1(m).contains(QRegularExpression(QStringLiteral("y[13] [^>]*>bold words"))))
         << m.constData();
     ASSERT_GE(r.text.embedded.size(), 1u) << m.constData();
-    EXPECT_EQ(specOf(r.text.embedded[0]).rows, 2);
+    EXPECT_EQ(gridOf(r.text.embedded[0]).rows, 2);
     const QRegularExpression cells(QStringLiteral("north.*<T>.*south.*<T>.*east.*<T>.*west.*<T>"));
     EXPECT_TRUE(QString::fromLatin1(m).contains(cells)) << m.constData();
     EXPECT_TRUE(m.contains("Last line."));
