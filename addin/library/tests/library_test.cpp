@@ -76,7 +76,10 @@ TEST_F(LibraryTest, HostStartsTheAddinOnceAndDrivesItsButtons) {
     HostWindow window(app);
     {
         ScriptedDialogs dialogs;
-        dialogs.expect(Kind::Information);  // the new user, once: start-up runs once per load
+        dialogs
+            .expect(Kind::Information)  // the new user, once: start-up runs once per load
+            .expect(Kind::Information)  // each add-in object then imports the new user's contacts
+            .expect(Kind::Information);
         AddinHost host(app);
         host.loadRegistered();
         ASSERT_TRUE(host.problems().isEmpty()) << host.problems().join("\n").toStdString();
@@ -85,6 +88,8 @@ TEST_F(LibraryTest, HostStartsTheAddinOnceAndDrivesItsButtons) {
         host.startUp();
         EXPECT_EQ(visibleButtons(app), QStringList({"&Cardora"}));  // one set: leftovers go first
         EXPECT_EQ(app.menuBar()->count(), 4);
+        ASSERT_EQ(dialogs.seen().size(), 3u);
+        EXPECT_EQ(dialogs.seen()[2].text, "System will now retrieve your Outlook contacts..");
         EXPECT_EQ(app.caption(), "No contacts / companies selected");
         QApplication::processEvents();
         EXPECT_EQ(window.windowTitle(), "No contacts / companies selected");
