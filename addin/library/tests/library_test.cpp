@@ -103,6 +103,14 @@ TEST_F(LibraryTest, HostStartsTheAddinOnceAndDrivesItsButtons) {
         ASSERT_EQ(window.menuBar()->actions().size(), 2);
         window.show();
         window.grab().save(qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir()) + "/host-with-addin.png");
+        // While a template is edited the three template buttons stand in for "&Cardora".
+        for (int i = 1; i <= 4; ++i) app.menuBar()->control(i)->setVisible(i > 1);
+        QApplication::processEvents();
+        QStringList shown;
+        for (QAction* action : window.menuBar()->actions()) shown << action->text();
+        EXPECT_EQ(shown, QStringList({"&File", "&Duruduz", "C&ompany", "&Template"}));
+        window.grab().save(qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir()) +
+                           "/host-template-buttons.png");
         host.shutDown();
         EXPECT_EQ(app.menuBar()->count(), 0);
         EXPECT_EQ(host.trace().first(), QString(kProgId) + ": Initialize");
