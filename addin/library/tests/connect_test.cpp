@@ -193,6 +193,14 @@ TEST(ConnectTest, ButtonsReplaceLeftoversAndTheirClicksOpenTheirWindows) {
     connect.Maintenance_Button->execute();
     EXPECT_EQ(opened, QStringList({"menu", "fields 100,640 #1", "fields 1020,640 #2", "fields 1940,640 #3", "menu"}));
 
+    // A button someone deleted is passed over; the others still work.
+    word.menuBar()->remove(connect.Template_Company);
+    connect.HookMenuBarButtons();
+    EXPECT_FALSE(connect.Template_Company);
+    opened.clear();
+    connect.Template_File->execute();
+    EXPECT_EQ(opened, QStringList({"fields 1940,640 #3"}));
+
     // Disconnection closes the add-in's windows (only those it names), its buttons, its
     // DDE conversations and its hold on the mail client.
     NamedWindow history("frmHistory");
