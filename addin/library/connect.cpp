@@ -97,7 +97,9 @@ void Connect::OnConnection(platform::wordproc::Application& application, platfor
     }
     AddMenuBarButtons();
     ButtonWidth = 920;
-    RestoreActiveRecords();
+    // The word processor cannot take an error from its add-in: a database that fails here
+    // is reported and the add-in goes on without a current contact or company.
+    AddinForm::guarded([] { RestoreActiveRecords(); });
     if (!publieken().NewUser) {
         PurgeOwnerFiles();
     } else if (publieken().FirstRun) {
