@@ -1,4 +1,5 @@
 // Loads the built add-in library the way the word processor does and drives it.
+#include "platform/ado/ado.h"
 #include "platform/ado/testing/odbc_test_env.h"
 #include "platform/registry/registry.h"
 #include "platform/testsupport/test_env.h"
@@ -9,7 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
 #include <QMenuBar>
 #include <QProcess>
 #include <dlfcn.h>
@@ -76,7 +83,10 @@ TEST_F(LibraryTest, HostStartsTheAddinOnceAndDrivesItsButtons) {
     HostWindow window(app);
     {
         ScriptedDialogs dialogs;
-        dialogs.expect(Kind::Information);  // the new user, once: start-up runs once per load
+        dialogs
+            .expect(Kind::Information)  // the new user, once: start-up runs once per load
+            .expect(Kind::Information)  // each add-in object then imports the new user's contacts
+            .expect(Kind::Information);
         AddinHost host(app);
         host.loadRegistered();
         ASSERT_TRUE(host.problems().isEmpty()) << host.problems().join("\n").toStdString();
@@ -85,12 +95,22 @@ TEST_F(LibraryTest, HostStartsTheAddinOnceAndDrivesItsButtons) {
         host.startUp();
         EXPECT_EQ(visibleButtons(app), QStringList({"&Cardora"}));  // one set: leftovers go first
         EXPECT_EQ(app.menuBar()->count(), 4);
+        ASSERT_EQ(dialogs.seen().size(), 3u);
+        EXPECT_EQ(dialogs.seen()[2].text, "System will now retrieve your Outlook contacts..");
         EXPECT_EQ(app.caption(), "No contacts / companies selected");
         QApplication::processEvents();
         EXPECT_EQ(window.windowTitle(), "No contacts / companies selected");
         ASSERT_EQ(window.menuBar()->actions().size(), 2);
         window.show();
         window.grab().save(qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir()) + "/host-with-addin.png");
+        // While a template is edited the three template buttons stand in for "&Cardora".
+        for (int i = 1; i <= 4; ++i) app.menuBar()->control(i)->setVisible(i > 1);
+        QApplication::processEvents();
+        QStringList shown;
+        for (QAction* action : window.menuBar()->actions()) shown << action->text();
+        EXPECT_EQ(shown, QStringList({"&File", "&Duruduz", "C&ompany", "&Template"}));
+        window.grab().save(qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir()) +
+                           "/host-template-buttons.png");
         host.shutDown();
         EXPECT_EQ(app.menuBar()->count(), 0);
         EXPECT_EQ(host.trace().first(), QString(kProgId) + ": Initialize");
@@ -102,6 +122,95 @@ TEST_F(LibraryTest, HostStartsTheAddinOnceAndDrivesItsButtons) {
             dlclose(stillLoaded);
         }
     }
+}
+
+TEST_F(LibraryTest, ClosingAnUnfiledLetterInTheHostOpensTheFilingWindowThatFilesIt) {
+    ASSERT_EQ(callExport("DllRegisterServer"), kOk);
+    Application app({"wordproc"});
+    HostWindow window(app);
+    window.resize(900, 620);
+    window.show();
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Information).expect(Kind::Information);  // the new user; the first import
+    AddinHost host(app);
+    host.loadRegistered();
+    ASSERT_EQ(host.loadedCount(), 1);
+    host.startUp();
+
+    // What the letter was made from, in the add-in's own database (the corporate set).
+    platform::ado::Connection db;
+    db.open("DSN=CarrowTesselAddIn");
+    db.execute(
+        "insert into Template_Definition (Template_Id, Template_Name, User_Id, Deleted) "
+        "values (41, 'Offer for the season', -1, false)");
+    db.execute(
+        "insert into Contacts (Contact_Id, FirstName, LastName, Fullname, User_Id, Deleted) "
+        "values (42, 'Eva', 'Berg', 'Eva Berg', -1, false)");
+    db.execute(
+        "insert into Companies (Company_Id, Bedrijfsnaam, User_Id, Deleted) "
+        "values (43, 'Noordzee Visserij', -1, false)");
+    const QString path = testsupport::scratchDir() + "/MERGEDOCUMENT1.DOC";
+    {
+        auto letter = Document::fromPackage(
+            Document::packageWithBody("<w:p><w:r><w:t>Dear Eva,</w:t></w:r></w:p>"
+                                      "<w:p><w:r><w:t>Herewith our offer for the season.</w:t></w:r></w:p>"),
+            path);
+        letter->setCustomProperty({"TemplateNumber", PropertyType::Number, 41, false});
+        letter->setCustomProperty({"Db Contact_Id", PropertyType::String, "42", false});
+        letter->setCustomProperty({"Db Company_Id", PropertyType::String, "43", false});
+        letter->setCustomProperty({"Db Filed", PropertyType::String, "No", false});
+        letter->saveAs(path);
+    }
+    Document* letter = app.openDocument(path);
+    QApplication::processEvents();
+
+    // The filing window is modal inside the close; look at it, then file with Ctrl+S.
+    QStringList labels;
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* filing = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "frmHistory" && w->isVisible()) filing = w;
+        }
+        if (!filing) {
+            if (waited.elapsed() > 20000) {
+                poll.stop();
+                QApplication::closeAllWindows();
+            }
+            return;
+        }
+        poll.stop();
+        for (const char* name : {"lbl_template", "lbl_Contact", "lbl_Company"}) {
+            labels << filing->findChild<QLabel*>(name)->text();
+        }
+        auto* description = filing->findChild<QLineEdit*>("Txt_Description");
+        description->setText("Offer, 'final' version");
+        // The window over the host showing the letter, as the user sees them.
+        QPixmap shot = window.grab();
+        QPainter painter(&shot);
+        const QPixmap dialog = filing->grab();
+        painter.drawPixmap((shot.width() - dialog.width()) / 2, (shot.height() - dialog.height()) / 2, dialog);
+        painter.end();
+        shot.save(qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir()) + "/host-filing-window.png");
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+        QApplication::sendEvent(description, &press);
+    });
+    poll.start(20);
+    app.closeDocument(letter);
+    EXPECT_EQ(labels, QStringList({"Offer for the season", "Eva Berg", "Noordzee Visserij"}));
+    EXPECT_EQ(app.documentCount(), 0);
+
+    auto row = db.execute("select * from DocumentHistory");
+    ASSERT_FALSE(row.eof());
+    const QString filed = row["Location"].toString();
+    EXPECT_EQ(row["Description"].toString(), "Offer, 'final' version");
+    EXPECT_EQ(QFileInfo(filed).fileName(), row["Id"].toString() + ".Doc");
+    EXPECT_EQ(QFileInfo(filed).dir().dirName(), "43");
+    EXPECT_EQ(Document::open(filed)->customPropertyValue("Db Filed").toString(), "Yes");
+    db.close();
+    host.shutDown();
 }
 
 TEST_F(LibraryTest, EmbeddingKeepsTheAddinInactive) {
