@@ -124,17 +124,12 @@ void TMyyImage::SetAvailableWidth(int width) {
     }
 }
 
-engine::TAEHoggetto* TMyyImage::LinkObject() {
-    ObjectPage* page = Page();
-    return page ? page->LinkAround(this) : nullptr;
-}
-
 QString TMyyImage::ImageHint() {
     if (!object_) {
         return {};
     }
     const QString name = StoredText(object_->GetTitle());
-    engine::TAEHoggetto* link = LinkObject();
+    engine::TAEHoggetto* link = LinkAround();
     if (!link) {
         return name;
     }
@@ -148,7 +143,7 @@ QString TMyyImage::ImageHint() {
 }
 
 void TMyyImage::LinkClicked() {
-    engine::TAEHoggetto* link = LinkObject();
+    engine::TAEHoggetto* link = LinkAround();
     setToolTip(ImageHint());
     setCursor(link ? LinkCursor() : QCursor());
     if (link) {
@@ -163,6 +158,7 @@ void TMyyImage::CopyToClipboard() {
             return;
         }
     }
+    TMyyVisual::CopyToClipboard();
 }
 
 void TMyyImage::SetReadOnly(bool readOnly) {
@@ -173,7 +169,7 @@ void TMyyImage::SetReadOnly(bool readOnly) {
     }
     if (readOnly) {
         setToolTip(ImageHint());
-        setCursor(LinkObject() ? LinkCursor() : QCursor());
+        setCursor(LinkAround() ? LinkCursor() : QCursor());
         update();
     }
     UpdateAnimation();
