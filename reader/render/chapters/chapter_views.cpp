@@ -274,17 +274,21 @@ void TAEHorderedTree::LoadTree() {
             platform::text::encodeCp1252(QFileInfo(LinkedAEHset->AEHFileName()).fileName());
         nodes = engine::DefaultChapterTree(*LinkedAEHset, Objects, rootTitle);
     }
+    // The nodes are built detached and enter the view in one go, so the view lays out
+    // once instead of once per node.
+    QList<QTreeWidgetItem*> topLevel;
     std::vector<QTreeWidgetItem*> path;
     for (const engine::ChapterNode& node : nodes) {
         QTreeWidgetItem* item = MakeNode(node);
         path.resize(static_cast<size_t>(node.depth));
         if (path.empty()) {
-            addTopLevelItem(item);
+            topLevel.append(item);
         } else {
             path.back()->addChild(item);
         }
         path.push_back(item);
     }
+    addTopLevelItems(topLevel);
     expandAll();
     loading_ = false;
     if (!stored) {

@@ -214,6 +214,21 @@ TEST(ChapterViewsBookTest, ABuiltBookShowsItsStoredTree) {
     }
     EXPECT_EQ(shown, (QStringList{"manual.aeh", "Welcome", "Getting started", "Install", "Use"}));
     EXPECT_EQ(tree.CollectObjects().size(), 3);
+
+    // Root, chapter and page icons show without a desktop session choosing an icon theme.
+    TAEHListView list;
+    list.LinkedAEHset = &set;
+    list.FillItems();
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        EXPECT_FALSE((*it)->icon(0).pixmap(16, 16).isNull()) << (*it)->text(0).toStdString();
+    }
+    EXPECT_FALSE(list.topLevelItem(0)->icon(0).pixmap(16, 16).isNull());
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR")) {  // to look at them
+        tree.resize(240, 160);
+        tree.grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/chapter-tree.png"));
+        list.resize(420, 160);
+        list.grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/page-list.png"));
+    }
 }
 
 }  // namespace
