@@ -28,10 +28,7 @@ void TMyyZona::CopyToClipboard() {
     clip.top = static_cast<qint16>(y());
     clip.width = static_cast<qint16>(width());
     clip.height = static_cast<qint16>(height());
-    TZdClipboard clipboard;
-    clipboard.Open();
-    clipboard.PutStream(QString::fromLatin1(ZoneFormat), EncodeZoneClip(clip));
-    clipboard.Close();
+    Clipboard().CopyZone(clip);
 }
 
 void TMyyZona::Click() {
