@@ -32,6 +32,16 @@ QIcon iconOf(const QString& name) {
     return *it;
 }
 
+// Image 3 of the shell's image list, the closed folder (not whichever file type happened
+// to be looked up third).
+QIcon imageThree() {
+    static const QIcon icon = [] {
+        const QIcon generic = engine::SystemIcon(0);  // also makes the icon theme ready
+        return QIcon::fromTheme(QStringLiteral("folder"), generic);
+    }();
+    return icon;
+}
+
 QString shown(const QByteArray& stored) {
     return platform::text::decodeCp1252(stored);
 }
@@ -101,7 +111,7 @@ void TAEHListView::FillItems() {
                     break;
                 case 1:
                     if (title.startsWith('F')) {
-                        row->setIcon(0, engine::SystemIcon(3));
+                        row->setIcon(0, imageThree());
                     } else if (title.startsWith('H') || QFileInfo(shown(title)).suffix().startsWith(
                                                               QStringLiteral("htm"), Qt::CaseInsensitive)) {
                         row->setIcon(0, iconOf(QStringLiteral("i.htm")));
@@ -122,7 +132,7 @@ void TAEHListView::FillItems() {
                     row->setIcon(0, iconOf(QStringLiteral("i.dsn")));
                     break;
                 default:
-                    row->setIcon(0, engine::SystemIcon(3));
+                    row->setIcon(0, imageThree());
                     break;
             }
         }

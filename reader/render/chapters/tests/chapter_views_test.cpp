@@ -178,6 +178,14 @@ TEST_F(ChapterViewsTest, ListFillsFiltersAndSorts) {
     EXPECT_EQ(column(3), (QStringList{"1", "0"}));
     list.setCurrentItem(list.topLevelItem(0));
     EXPECT_EQ(list.SelectedObject(), set.GetObject(0, 1));
+
+    // Kinds without an icon of their own show the folder, whatever was looked up before.
+    set.RegisterObject(set.NewObject(2), 2, -1);
+    list.Objects = 2;
+    list.OnFilter = nullptr;
+    list.FillItems();
+    ASSERT_EQ(list.topLevelItemCount(), 1);
+    EXPECT_EQ(list.topLevelItem(0)->icon(0).name(), QStringLiteral("folder"));
 }
 
 }  // namespace
