@@ -149,8 +149,14 @@ TEST_F(MediaTest, AutoStartPlaysInReadOnlyModeWithMediaOn) {
 
     log.clear();
     frameSet.animated = false;  // media switched off
-    show(media(2, 0, 0, false, true));
+    TMyyVisual* off = show(media(2, 0, 0, false, true));
     EXPECT_TRUE(log.empty());
+    frameSet.animated = true;
+    off->SetAnimated(true);  // and on again: what stayed closed opens and auto-starts
+    EXPECT_EQ(log, (std::vector<QString>{"open tune.wav", "sound", "play"}));
+    off->SetAnimated(false);
+    EXPECT_EQ(log.back(), "stop");
+    delete off;
 
     log.clear();
     frameSet.animated = true;
