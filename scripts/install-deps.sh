@@ -19,6 +19,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fonts with the metrics books name, and reading printed output back
   fonts-dejavu-core fonts-liberation2 poppler-utils
+  # file-type icons of the chapter views when no desktop session names an icon theme
+  adwaita-icon-theme
   # a vCard client we did not write, reading the mail client's contacts folder in tests
   khard
 )

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMap>
 #include <QMimeDatabase>
 #include <QStringList>
@@ -100,10 +101,59 @@ QString SystemIconName(int index) {
     return index >= 0 && index < names.size() ? names[index] : QString();
 }
 
+namespace {
+
+// Without a desktop session nothing names an icon theme or where themes lie: Qt then
+// looks only in its own resources, which hold no file-type icons. The freedesktop icon
+// folders are searched then, with the installed Adwaita theme.
+void useInstalledIconTheme() {
+    static const bool chosen = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        QStringList folders{QDir::homePath() + QStringLiteral("/.icons")};
+        QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+        if (dataHome.isEmpty()) {
+            dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+        }
+        QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+        if (dataDirs.isEmpty()) {
+            dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+        }
+        for (const QString& dir : (QStringList{dataHome} + dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))) {
+            folders << dir + QStringLiteral("/icons");
+        }
+        for (const QString& folder : folders) {
+            if (!paths.contains(folder) && QFileInfo(folder).isDir()) {
+                paths << folder;
+            }
+        }
+        QIcon::setThemeSearchPaths(paths);
+        const QString current = QIcon::themeName();
+        if (!current.isEmpty() && current != QStringLiteral("hicolor")) {
+            return true;
+        }
+        for (const QString& folder : paths) {
+            for (const QString& theme : {QStringLiteral("Adwaita"), QStringLiteral("adwaita")}) {
+                if (QFileInfo::exists(folder + QLatin1Char('/') + theme + QStringLiteral("/index.theme"))) {
+                    QIcon::setThemeName(theme);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }();
+    (void)chosen;
+}
+
+}  // namespace
+
 QIcon SystemIcon(int index) {
     const QString name = SystemIconName(index);
     if (name.isEmpty()) return {};
-    return QIcon::fromTheme(name, QIcon::fromTheme(iconCache().iconNames.first()));
+    useInstalledIconTheme();
+    // A theme without the type's own icon has its family's generic one ("text-plain" →
+    // "text-x-generic"); the generic file icon is the last resort.
+    const QString generic = name.section(QLatin1Char('-'), 0, 0) + QStringLiteral("-x-generic");
+    return QIcon::fromTheme(name, QIcon::fromTheme(generic, QIcon::fromTheme(iconCache().iconNames.first())));
 }
 
 void AttachSystemImageLists(QList<QPixmap>& large, QList<QPixmap>& small) {

@@ -32,6 +32,16 @@ QIcon iconOf(const QString& name) {
     return *it;
 }
 
+// Image 3 of the shell's image list, the closed folder (not whichever file type happened
+// to be looked up third).
+QIcon imageThree() {
+    static const QIcon icon = [] {
+        const QIcon generic = engine::SystemIcon(0);  // also makes the icon theme ready
+        return QIcon::fromTheme(QStringLiteral("folder"), generic);
+    }();
+    return icon;
+}
+
 QString shown(const QByteArray& stored) {
     return platform::text::decodeCp1252(stored);
 }
@@ -101,7 +111,7 @@ void TAEHListView::FillItems() {
                     break;
                 case 1:
                     if (title.startsWith('F')) {
-                        row->setIcon(0, engine::SystemIcon(3));
+                        row->setIcon(0, imageThree());
                     } else if (title.startsWith('H') || QFileInfo(shown(title)).suffix().startsWith(
                                                               QStringLiteral("htm"), Qt::CaseInsensitive)) {
                         row->setIcon(0, iconOf(QStringLiteral("i.htm")));
@@ -122,7 +132,7 @@ void TAEHListView::FillItems() {
                     row->setIcon(0, iconOf(QStringLiteral("i.dsn")));
                     break;
                 default:
-                    row->setIcon(0, engine::SystemIcon(3));
+                    row->setIcon(0, imageThree());
                     break;
             }
         }
@@ -274,17 +284,21 @@ void TAEHorderedTree::LoadTree() {
             platform::text::encodeCp1252(QFileInfo(LinkedAEHset->AEHFileName()).fileName());
         nodes = engine::DefaultChapterTree(*LinkedAEHset, Objects, rootTitle);
     }
+    // The nodes are built detached and enter the view in one go, so the view lays out
+    // once instead of once per node.
+    QList<QTreeWidgetItem*> topLevel;
     std::vector<QTreeWidgetItem*> path;
     for (const engine::ChapterNode& node : nodes) {
         QTreeWidgetItem* item = MakeNode(node);
         path.resize(static_cast<size_t>(node.depth));
         if (path.empty()) {
-            addTopLevelItem(item);
+            topLevel.append(item);
         } else {
             path.back()->addChild(item);
         }
         path.push_back(item);
     }
+    addTopLevelItems(topLevel);
     expandAll();
     loading_ = false;
     if (!stored) {

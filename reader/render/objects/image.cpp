@@ -28,10 +28,7 @@ void TMyyZona::CopyToClipboard() {
     clip.top = static_cast<qint16>(y());
     clip.width = static_cast<qint16>(width());
     clip.height = static_cast<qint16>(height());
-    TZdClipboard clipboard;
-    clipboard.Open();
-    clipboard.PutStream(QString::fromLatin1(ZoneFormat), EncodeZoneClip(clip));
-    clipboard.Close();
+    Clipboard().CopyZone(clip);
 }
 
 void TMyyZona::Click() {
@@ -124,17 +121,12 @@ void TMyyImage::SetAvailableWidth(int width) {
     }
 }
 
-engine::TAEHoggetto* TMyyImage::LinkObject() {
-    ObjectPage* page = Page();
-    return page ? page->LinkAround(this) : nullptr;
-}
-
 QString TMyyImage::ImageHint() {
     if (!object_) {
         return {};
     }
     const QString name = StoredText(object_->GetTitle());
-    engine::TAEHoggetto* link = LinkObject();
+    engine::TAEHoggetto* link = LinkAround();
     if (!link) {
         return name;
     }
@@ -148,7 +140,7 @@ QString TMyyImage::ImageHint() {
 }
 
 void TMyyImage::LinkClicked() {
-    engine::TAEHoggetto* link = LinkObject();
+    engine::TAEHoggetto* link = LinkAround();
     setToolTip(ImageHint());
     setCursor(link ? LinkCursor() : QCursor());
     if (link) {
@@ -163,6 +155,7 @@ void TMyyImage::CopyToClipboard() {
             return;
         }
     }
+    TMyyVisual::CopyToClipboard();
 }
 
 void TMyyImage::SetReadOnly(bool readOnly) {
@@ -173,7 +166,7 @@ void TMyyImage::SetReadOnly(bool readOnly) {
     }
     if (readOnly) {
         setToolTip(ImageHint());
-        setCursor(LinkObject() ? LinkCursor() : QCursor());
+        setCursor(LinkAround() ? LinkCursor() : QCursor());
         update();
     }
     UpdateAnimation();

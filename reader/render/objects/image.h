@@ -45,7 +45,7 @@ public:
     void ApplyObject() override;
     void SetAvailableWidth(int width) override;
     void LinkClicked() override;
-    // Copies the selected zone, if any.
+    // Copies the selected zone, if any, else the image's character.
     void CopyToClipboard() override;
     void SetReadOnly(bool readOnly) override;
     void SetAnimated(bool animated) override;
@@ -66,7 +66,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    engine::TAEHoggetto* LinkObject();
     // Starts the timer when the animation should run, stops it otherwise.
     void UpdateAnimation();
     void Tick();

@@ -209,9 +209,16 @@ void TMyyMultimedia::OpenFile() {
     openFile_ = path;
     openFiles().insert(HoldingText(), path);
     device_->SetDisplay(object_->Subtype() >= 3 ? display_ : nullptr);
-    if (record.byteAt(L::media::AutoStart) != 0 && remaining_ != 0 && ReadOnly()) {
+    if (AutoStarts()) {
         device_->Play();
     }
+}
+
+bool TMyyMultimedia::AutoStarts() {
+    // Only an auto-start object plays by itself, and only while it has plays left, is
+    // read-only and media are on.
+    return object_ && object_->Record().byteAt(L::media::AutoStart) != 0 && remaining_ != 0 && ReadOnly() &&
+           MediaOn();
 }
 
 void TMyyMultimedia::PlaybackEnded() {
@@ -221,7 +228,7 @@ void TMyyMultimedia::PlaybackEnded() {
     if (remaining_ > 0) {
         --remaining_;  // a negative count plays for ever
     }
-    if (remaining_ != 0 && ReadOnly() && MediaOn()) {
+    if (AutoStarts()) {
         device_->Play();
     } else if (!MediaOn()) {
         device_->Stop();
@@ -235,16 +242,19 @@ void TMyyMultimedia::SetReadOnly(bool readOnly) {
     if (device_ && !openFile_.isEmpty()) {
         if (leaving) {
             device_->Stop();
-        } else if (entering && MediaOn()) {
+        } else if (entering && AutoStarts()) {
             device_->Play();
         }
     }
 }
 
 void TMyyMultimedia::SetAnimated(bool animated) {
+    const bool was = Animated();
     TMyyVisual::SetAnimated(animated);
     if (!animated && device_) {
         device_->Stop();
+    } else if (animated && !was && object_ && bar_ && openFile_.isEmpty()) {
+        OpenFile();  // media switched on again: open what stayed closed while off
     }
 }
 

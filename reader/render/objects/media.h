@@ -54,6 +54,7 @@ protected:
 
 private:
     bool MediaOn();
+    bool AutoStarts();
     void OpenFile();
     void CloseFile();
     void PlaybackEnded();

@@ -16,7 +16,12 @@ namespace {
 
 TMyyVisual* makeFor(int kind, int subkind, QWidget* box) {
     switch (kind) {
-        case 11: return new TMyyBelPanel(box);
+        case 11:
+            // Only these kinds of link show on a page; any other has no control.
+            if (subkind == 5 || (subkind >= 10 && subkind <= 15) || (subkind >= 21 && subkind <= 28)) {
+                return new TMyyBelPanel(box);
+            }
+            return nullptr;
         case 13:
         case 24: return new TMyyMultimedia(box);
         case 16: return new TMyyImage(box);

@@ -4,6 +4,7 @@
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/util/messages.h"
+#include "reader/render/richtext/aeh_box.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -77,6 +78,37 @@ engine::TAEHoggetto* TMyyVisual::Resolve(qint32 id) const {
 void TMyyVisual::FollowLink(engine::TAEHoggetto* link) {
     if (ObjectFrameSet* host = Host()) {
         host->FollowLink(this, link);
+    }
+}
+
+TAEHbox* TMyyVisual::HoldingBox() const {
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* box = qobject_cast<TAEHbox*>(up)) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+engine::TAEHoggetto* TMyyVisual::LinkAround() {
+    if (ObjectPage* page = Page()) {
+        if (engine::TAEHoggetto* link = page->LinkAround(this)) {
+            return link;
+        }
+    }
+    TAEHbox* box = HoldingBox();
+    if (!box) {
+        return nullptr;
+    }
+    // The character that holds the object carries the link it lies in.
+    const TAEHposition position = box->ObjectPosition(this);
+    return position.valid() ? Resolve(box->LinkAt(position)) : nullptr;
+}
+
+void TMyyVisual::CopyToClipboard() {
+    if (TAEHbox* box = HoldingBox()) {
+        box->SelectObject(this);
+        box->CopyToClipboard();
     }
 }
 

@@ -17,6 +17,8 @@ class TAEHtesto;
 
 namespace render {
 
+class TAEHbox;
+
 class TMyyVisual : public TDragCustomControl {
     Q_OBJECT
 public:
@@ -38,8 +40,8 @@ public:
     virtual void ApplyObject() {}
     virtual void LinkClicked() {}
     virtual void DoubleClickAction();
-    // Copies the object (the box copies its own selection; controls add their part).
-    virtual void CopyToClipboard() {}
+    // Selects the object's character in the box that holds it and copies that selection.
+    virtual void CopyToClipboard();
     virtual bool ActiveState(bool wanted) const { return wanted && Active; }
 
     // Object controls let the page show through wherever they do not draw.
@@ -55,8 +57,13 @@ public:
     // The object named by an id stored in the object, resolved through its text.
     engine::TAEHoggetto* Resolve(qint32 id) const;
     void FollowLink(engine::TAEHoggetto* link);
+    // The link object whose link marks enclose the object's character in its box (the
+    // page may answer first), or none.
+    engine::TAEHoggetto* LinkAround();
 
 protected:
+    // The rich text box that holds the control (through table cells too), or none.
+    TAEHbox* HoldingBox() const;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -748,6 +748,15 @@ void TAEHbox::SetReadOnly(bool readOnly) {
     }
 }
 
+void TAEHbox::SetAnimated(bool animated) {
+    TDragCustomControl::SetAnimated(animated);
+    for (QObject* child : children()) {
+        if (auto* control = qobject_cast<TDragCustomControl*>(child)) {
+            control->SetAnimated(animated);
+        }
+    }
+}
+
 void TAEHbox::paintEvent(QPaintEvent* event) {
     if (updateDepth_ > 0) {
         return;

@@ -127,6 +127,9 @@ public:
     void SetNoBackground(bool none);
     bool IsOpaque() const override;
     void SetReadOnly(bool readOnly) override;
+    // Passed on to the embedded controls: switching animation off stops their pictures
+    // and media.
+    void SetAnimated(bool animated) override;
 
     // The selection.
     std::pair<int, int> GetSelStart() const;  // paragraph, character

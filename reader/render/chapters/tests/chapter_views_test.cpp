@@ -178,6 +178,14 @@ TEST_F(ChapterViewsTest, ListFillsFiltersAndSorts) {
     EXPECT_EQ(column(3), (QStringList{"1", "0"}));
     list.setCurrentItem(list.topLevelItem(0));
     EXPECT_EQ(list.SelectedObject(), set.GetObject(0, 1));
+
+    // Kinds without an icon of their own show the folder, whatever was looked up before.
+    set.RegisterObject(set.NewObject(2), 2, -1);
+    list.Objects = 2;
+    list.OnFilter = nullptr;
+    list.FillItems();
+    ASSERT_EQ(list.topLevelItemCount(), 1);
+    EXPECT_EQ(list.topLevelItem(0)->icon(0).name(), QStringLiteral("folder"));
 }
 
 }  // namespace
@@ -214,6 +222,21 @@ TEST(ChapterViewsBookTest, ABuiltBookShowsItsStoredTree) {
     }
     EXPECT_EQ(shown, (QStringList{"manual.aeh", "Welcome", "Getting started", "Install", "Use"}));
     EXPECT_EQ(tree.CollectObjects().size(), 3);
+
+    // Root, chapter and page icons show without a desktop session choosing an icon theme.
+    TAEHListView list;
+    list.LinkedAEHset = &set;
+    list.FillItems();
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        EXPECT_FALSE((*it)->icon(0).pixmap(16, 16).isNull()) << (*it)->text(0).toStdString();
+    }
+    EXPECT_FALSE(list.topLevelItem(0)->icon(0).pixmap(16, 16).isNull());
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR")) {  // to look at them
+        tree.resize(240, 160);
+        tree.grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/chapter-tree.png"));
+        list.resize(420, 160);
+        list.grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/page-list.png"));
+    }
 }
 
 }  // namespace

@@ -95,5 +95,20 @@ TEST_F(FloatingTest, IconsChosenByKindRegisterWithThePage) {
     EXPECT_EQ(IconImage("ancora").size(), QSize(18, 18));
 }
 
+TEST_F(FloatingTest, OnlyLinksThatShowOnAPageGetAControl) {
+    struct Case {
+        int subkind;
+        bool control;
+    };
+    const Case cases[] = {{0, false}, {4, false}, {5, true},   {9, false},  {10, true}, {15, true},
+                          {16, false}, {20, false}, {21, true}, {28, true}, {29, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subkind);
+        TMyyVisual* control = CreateObjectVisual(*embed(11, c.subkind), &box, &frameSet);
+        EXPECT_EQ(control != nullptr, c.control);
+        delete control;
+    }
+}
+
 }  // namespace
 }  // namespace render::testing

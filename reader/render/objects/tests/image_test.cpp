@@ -1,4 +1,5 @@
 #include "reader/engine/picture/tests/gif_writer.h"
+#include "reader/render/clipboard/zd_clipboard.h"
 #include "reader/render/objects/image.h"
 #include "reader/render/objects/tests/object_fixture.h"
 
@@ -151,6 +152,14 @@ TEST_F(ImageTest, ZonesFollowTheirLinks) {
     ASSERT_EQ(frameSet.links.size(), 1u);
     EXPECT_EQ(frameSet.links[0].control, zones[0]);
     EXPECT_EQ(frameSet.links[0].link, set.GetObject(1, linkIndex));
+
+    // A selected zone copies itself in its private format.
+    zones[1]->SetSelected(true);
+    image->CopyToClipboard();
+    const std::optional<ZoneClip> copied = Clipboard().PastedZone();
+    ASSERT_TRUE(copied.has_value());
+    EXPECT_EQ(copied->linkId, linkId);
+    EXPECT_EQ(QRect(copied->left, copied->top, copied->width, copied->height), QRect(90, 40, 10, 10));
 }
 
 TEST_F(ImageTest, AClickOnTheImageFollowsTheLinkAroundIt) {

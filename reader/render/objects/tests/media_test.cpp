@@ -143,9 +143,20 @@ TEST_F(MediaTest, AutoStartPlaysInReadOnlyModeWithMediaOn) {
     delete player;  // its file is free again
 
     log.clear();
+    TMyyVisual* quiet = show(media(4, 100, 80, false, false));  // entering read-only mode: no auto-start, no play
+    EXPECT_EQ(log, (std::vector<QString>{"open tune.wav", "video"}));
+    delete quiet;
+
+    log.clear();
     frameSet.animated = false;  // media switched off
-    show(media(2, 0, 0, false, true));
+    TMyyVisual* off = show(media(2, 0, 0, false, true));
     EXPECT_TRUE(log.empty());
+    frameSet.animated = true;
+    off->SetAnimated(true);  // and on again: what stayed closed opens and auto-starts
+    EXPECT_EQ(log, (std::vector<QString>{"open tune.wav", "sound", "play"}));
+    off->SetAnimated(false);
+    EXPECT_EQ(log.back(), "stop");
+    delete off;
 
     log.clear();
     frameSet.animated = true;
