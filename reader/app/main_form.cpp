@@ -1,13 +1,15 @@
 #include "reader/app/main_form.h"
 
 #include "reader/app/localiser.h"
-#include "reader/app/page_book_view.h"
+#include "reader/app/frame_set_book_view.h"
 #include "reader/app/recent_documents.h"
+#include "reader/app/toolbar_glyphs.h"
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/docset/content_password.h"
 #include "reader/engine/util/messages.h"
 #include "reader/engine/util/registry_options.h"
+#include "reader/render/objects/object_host.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +21,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,7 +45,7 @@ TMainForm::TMainForm(QStringList arguments, QString programFolder, std::unique_p
       programFolder_(std::move(programFolder)),
       set_(std::make_unique<engine::TAEHset>()),
       toolbars_(toolbars ? std::move(toolbars) : std::make_unique<PlainToolbars>()),
-      view_(view ? std::move(view) : std::make_unique<PageBookView>()) {
+      view_(view ? std::move(view) : std::make_unique<FrameSetBookView>()) {
     setObjectName(QStringLiteral("mainform"));
     FormCreate();
     help_ = std::make_unique<HelpServer>([this] { HelpTick(); }, std::move(helpTimer));
@@ -135,8 +139,10 @@ void TMainForm::FormCreate() {
     QAction* nested = NewAction(nullptr, QStringLiteral("NestedButton"), tr("Show frames"));
     nested->setCheckable(true);
     nested->setChecked(true);
+    connect(nested, &QAction::toggled, this, [this](bool on) { view_->setShowNested(on); });
     fileBar_->addActions(
         {previousAction_, nextAction_, openButton, printAction_, coverButton, summaryButton, searchButton, nested});
+    for (QAction* button : fileBar_->actions()) button->setIcon(ToolbarGlyph(button->objectName()));
     for (QAction* step : {previousAction_, nextAction_, previousMenuItem_, nextMenuItem_}) step->setEnabled(false);
     connect(previousAction_, &QAction::triggered, this,
             [this] { GoToHistoryIndex(historyCombo_->currentIndex() - 1); });
@@ -166,11 +172,24 @@ void TMainForm::FormCreate() {
         historyCombo_->setEditText(historyCombo_->property("savedText").toString());
         historyLocked_ = false;
     };
-    toolbars_->install(this, layout, fileBar_, historyBar_);
+    // Toolbars above the page, docks on every side of it, the status bar last.
+    ToolbarPlaces places{new QVBoxLayout, new QHBoxLayout, new QVBoxLayout};
+    for (QBoxLayout* place : {places.top, static_cast<QBoxLayout*>(places.pageRow), places.bottom}) {
+        place->setContentsMargins(0, 0, 0, 0);
+        place->setSpacing(0);
+    }
+    layout->addLayout(places.top);
+    layout->addLayout(places.pageRow, 1);
+    layout->addLayout(places.bottom);
+    places.pageRow->addWidget(view_->widget(), 1);
+    toolbars_->install(this, places, fileBar_, historyBar_);
+    toolbars_->setBackground(DockBackground());
 
     view_->setBook(set_.get());
     view_->OnPageChanged = [this] { EditorPageChanged(); };
-    layout->addWidget(view_->widget(), 1);
+    view_->OnDoLink = [this](const LinkEvent& event) { EditorDoLink(event); };
+    view_->OnDropFile = [this](const QStringList& paths) { EditorDropFile(paths); };
+    view_->OnOpenExternal = [this](const QString& target) { shell_->open(target); };
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("StatusBar"));
@@ -179,6 +198,8 @@ void TMainForm::FormCreate() {
     // The window texts come from the English block shipped with the program.
     (new TZdLanguager(this))->setLocalizationString(WindowBlock(objectName()));
 
+    MeasureFieldSizes();
+
     bool ok = false;
     const int maxCache = engine::ReadOption(QStringLiteral("maxCacheImg")).toInt(&ok);
     if (ok) set_->MaxCacheImg = maxCache;
@@ -186,6 +207,17 @@ void TMainForm::FormCreate() {
     recent_.Load();
     RebuildRecentMenu();
     resize(800, 600);
+}
+
+void TMainForm::MeasureFieldSizes() {
+    // The page's input fields are as wide and high as the window's own would be.
+    render::RenderEnvironment& environment = render::Environment();
+    environment.applicationClosing = false;
+    const QFontMetrics metrics(font());
+    environment.charWidth = metrics.horizontalAdvance(u'h');
+    QLineEdit edit(this);
+    environment.editHeight = edit.sizeHint().height();
+    environment.listItemHeight = metrics.height();
 }
 
 void TMainForm::RebuildRecentMenu() {
@@ -304,7 +336,7 @@ void TMainForm::EditorPageChanged() {
     if (page >= 0) {
         const QString text = QStringLiteral("vexo://") + set_->AEHFileName() + u'|' + QString::number(page);
         const int current = historyCombo_->currentIndex();
-        if (historyRecording_ && (current < 0 || historyCombo_->itemText(current) != text)) {
+        if (historyRecording_ && !view_->showingTemporaryView() && (current < 0 || historyCombo_->itemText(current) != text)) {
             historyCombo_->insertItem(current + 1, text);
             historyCombo_->setCurrentIndex(current + 1);
             UpdateHistoryButtons(current + 1);
@@ -388,6 +420,10 @@ void TMainForm::CarryOut(const LinkAction& action) {
         case Type::ShowPage:
         case Type::SetMainPage:
             view_->setMainPage(action.page);
+            view_->scrollToAnchor(action.anchor);
+            break;
+        case Type::ScrollMain:
+            view_->scrollToAnchor(action.anchor);
             break;
         case Type::ShowInBoxFrame:
             if (action.object && action.object->Kind() == 0) view_->setMainPage(action.object->Index());
@@ -429,6 +465,8 @@ void TMainForm::dropEvent(QDropEvent* event) {
 void TMainForm::closeEvent(QCloseEvent* event) {
     view_->clear();
     view_->setReadOnly(true);
+    // Picture controls stop painting from here on.
+    render::Environment().applicationClosing = true;
     SaveAtClose();
     event->accept();
 }

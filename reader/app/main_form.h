@@ -68,6 +68,7 @@ protected:
 
 private:
     void FormCreate();
+    void MeasureFieldSizes();
     void FormShow();
     void BlankStart();
     void ReadingModeSetup();

@@ -9,9 +9,13 @@
 #include "reader/widgets/docks/toolbar_button.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/util/registry_options.h"
+#include "reader/render/frames/frame_set.h"
+#include "reader/render/markup/paragraph.h"
+#include "reader/render/richtext/aeh_box.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -162,7 +166,7 @@ TEST_F(MainFormTest, OnlyAFirstDroppedBookOpens) {
 
 class FailingToolbars final : public ReaderToolbars {
 public:
-    void install(QWidget*, QBoxLayout*, QToolBar*, QToolBar*) override {}
+    void install(QWidget*, const ToolbarPlaces&, QToolBar*, QToolBar*) override {}
     void setBackground(const QPixmap&) override {}
     void saveLayout(QWidget*, const QString&) override { throw std::runtime_error("registry full"); }
 };
@@ -216,6 +220,126 @@ TEST_F(MainFormTest, DamagedBookIsDroppedFromRecentBooks) {
     EXPECT_EQ(window->windowTitle(), "Untitled - Carrow and Tessel Cardora Manual   ");
     ASSERT_FALSE(dialogs.seen().empty());
     EXPECT_TRUE(dialogs.seen()[0].text.contains("Damaged.aeh")) << dialogs.seen()[0].text.toStdString();
+}
+
+render::frames::TInsiemeCornici& editorOf(TMainForm& window) {
+    auto* editor = window.findChild<render::frames::TInsiemeCornici*>("Editor");
+    EXPECT_NE(editor, nullptr);
+    return *editor;
+}
+
+// The pages shown by the frames of the main window, left to right.
+std::vector<qint32> shownPages(TMainForm& window) {
+    std::vector<qint32> pages;
+    for (render::TAEHpage* page : editorOf(window).PageWindows()) pages.push_back(page->PageNumber());
+    return pages;
+}
+
+// Clicks the link on `words` in the text of the frame showing `page`, as a click on those
+// words does, and lets the event loop follow it.
+void clickLink(TMainForm& window, qint32 page, const QByteArray& words) {
+    for (render::TAEHpage* shown : editorOf(window).PageWindows()) {
+        if (shown->PageNumber() != page || !shown->ContentBox()) continue;
+        render::TAEHbox* box = shown->ContentBox();
+        for (const auto& paragraph : box->Paragraphs()) {
+            const qsizetype at = paragraph->text.indexOf(words);
+            if (at < 0 || paragraph->chars[size_t(at)].link == -1) continue;
+            box->FollowLink(paragraph->chars[size_t(at)].link);
+            QCoreApplication::processEvents();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no link on \"" << words.constData() << "\" on page " << page;
+}
+
+class RecordingShell final : public Shell {
+public:
+    bool open(const QString& target) override {
+        opened.append(target);
+        return true;
+    }
+    bool start(const QString&, const QStringList&, const QString&) override { return false; }
+    QStringList opened;
+};
+
+// The shipped manual opens on its contents beside the cover, in the frames of its map:
+// the cover's picture on the left, the contents with its table on the right. Its page
+// links change the main page, and Previous comes back to the frames.
+TEST_F(MainFormTest, ManualShowsItsFramesAndFollowsItsLinks) {
+    const QString manual = QStringLiteral(TARN_MANUAL_PATH);
+    auto window = makeWindow({manual});
+    window->resize(900, 640);
+    window->show();
+    EXPECT_EQ(window->View().mainPage(), 0);
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{0, 7}));
+    render::frames::TInsiemeCornici& editor = editorOf(*window);
+    ASSERT_NE(editor.FindFrameByName(QStringLiteral("Cover")), nullptr);
+    ASSERT_NE(editor.FindFrameByName(QStringLiteral("pag")), nullptr);
+    const std::vector<render::TAEHpage*> frames = editor.PageWindows();
+    EXPECT_GT(frames[0]->Controls().Count(), 0) << "the cover's picture";
+    EXPECT_GT(frames[1]->Controls().Count(), 0) << "the contents' table";
+    EXPECT_LT(frames[0]->width(), frames[1]->width());
+
+    // "Companies" in the contents frame.
+    clickLink(*window, 7, "Companies");
+    EXPECT_EQ(window->View().mainPage(), 8);
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{8}));
+    auto* previous = window->findChild<QAction*>("BPrecedente");
+    ASSERT_TRUE(previous->isEnabled());
+    // Its text's next-page link goes on in the book's order.
+    clickLink(*window, 8, "Next page");
+    EXPECT_EQ(window->View().mainPage(), 9);
+    previous->trigger();
+    previous->trigger();
+    EXPECT_EQ(window->View().mainPage(), 0);
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{0, 7}));
+
+    // "Show frames" up: the page alone, without a new history entry; down: the frames.
+    const int entries = window->HistoryCombo()->count();
+    auto* frameButton = window->findChild<QAction*>("NestedButton");
+    frameButton->trigger();
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{0}));
+    frameButton->trigger();
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{0, 7}));
+    EXPECT_EQ(window->HistoryCombo()->count(), entries);
+
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR"))  // to look at it
+        window->grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/main-window-manual.png"));
+}
+
+// Links that are not pages of the open book reach the window through the frame set: a
+// book link opens the other book at its page, an address goes to the desktop.
+TEST_F(MainFormTest, LinksToOtherBooksAndAddressesLeaveTheFrames) {
+    aehbuild::BookPlan plan;
+    aehbuild::ObjectPlan first;
+    first.kind = 0;
+    first.title = "Links";
+    first.content = QByteArray("<Z S0 >see <$01000000>the other book<%> or <$01000001>the web<%>.") + '\0';
+    plan.objects.append(first);
+    for (const QByteArray& text : {("vexo://" + other_ + "|3").toUtf8(), QByteArray("https://example.org/help")}) {
+        aehbuild::ObjectPlan target;
+        target.kind = 1;
+        target.title = text;
+        plan.objects.append(target);
+    }
+    const QString linking = testsupport::scratchDir() + "/books/Linking.aeh";
+    {
+        QFile file(linking);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(aehbuild::build(plan).bytes);
+    }
+    auto window = makeWindow({linking});
+    auto shell = std::make_unique<RecordingShell>();
+    RecordingShell& opened = *shell;
+    window->SetShell(std::move(shell));
+    window->show();
+    clickLink(*window, 0, "the web");
+    EXPECT_EQ(opened.opened, QStringList{"https://example.org/help"});
+    EXPECT_EQ(window->Set().AEHFileName(), linking);
+    clickLink(*window, 0, "the other book");
+    EXPECT_EQ(window->Set().AEHFileName(), other_);
+    EXPECT_EQ(window->View().mainPage(), 3);
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{3}));
 }
 
 TEST(RecentFilesTest, KeepsFiveNewestAndReadsBackShrunk) {
