@@ -157,7 +157,10 @@ void TMainForm::FormCreate() {
     historyCombo_->setEditable(true);
     historyCombo_->setInsertPolicy(QComboBox::NoInsert);
     historyCombo_->setToolTip(tr("URL"));
+    historyCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     historyCombo_->setMinimumContentsLength(30);
+    // As high as the toolbar's buttons less one, so the toolbar stays 26 pixels high.
+    historyCombo_->setFixedHeight(21);
     historyBar_->addWidget(historyCombo_);
     // Enter in the combo goes to the selected page and goes no further.
     connect(historyCombo_->lineEdit(), &QLineEdit::returnPressed, this, [this] {

@@ -185,19 +185,38 @@ TEST_F(MainFormTest, RecentBooksAndLastFileSurviveAFailingToolbarSave) {
 }
 
 TEST_F(MainFormTest, DockedToolbarsHoldTheButtonsAndWriteTheirLayoutAtClosing) {
+    const QString manual = QStringLiteral(TARN_MANUAL_PATH);
+    const QString shots = qEnvironmentVariable("TARN_SHOT_DIR");  // to look at them
     {
-        TMainForm window({manual_}, {}, std::make_unique<DockedToolbars>());
-        window.resize(800, 600);
+        auto tick = std::make_unique<ManualTimer>();
+        ManualTimer& helpTimer = *tick;
+        TMainForm window({manual, "/page=7"}, {}, std::make_unique<DockedToolbars>(), nullptr, std::move(tick));
+        window.resize(900, 640);
         window.show();
         const auto docks = window.findChildren<widgets::docks::TDockToolbar*>();
         ASSERT_GE(docks.size(), 2);
         EXPECT_FALSE(window.findChildren<widgets::docks::TDockToolbarButton*>().isEmpty());
         EXPECT_NE(window.findChild<QComboBox*>(), nullptr) << "the history combo moved into its dock";
+        // The top dock sits between the menu bar and the page, which fills the rest.
+        auto* top = window.findChild<widgets::docks::TDockArea*>("TopDock");
+        QWidget* editor = window.View().widget();
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->height(), 27);
+        EXPECT_EQ(window.findChild<widgets::docks::TDockToolbar*>("ToolbarFile")->height(), 26);
+        EXPECT_EQ(window.findChild<widgets::docks::TDockToolbarButton*>("BPrecedente")->pos(), QPoint(11, 2));
+        EXPECT_EQ(editor->geometry().top(), top->geometry().bottom() + 1);
+        EXPECT_EQ(editor->width(), window.width());
+        if (!shots.isEmpty()) window.grab().save(shots + "/main-window-docks-contents.png");
+
+        sendHelp("Show " + manual + "|13");
+        helpTimer.fire();
+        EXPECT_EQ(window.View().mainPage(), 13);
+        if (!shots.isEmpty()) window.grab().save(shots + "/main-window-help-13.png");
         window.close();
     }
     EXPECT_TRUE(platform::registry::Key::exists(platform::registry::Root::CurrentUser, kRegistryToolbarKey))
         << "the toolbar layout is written when the window closes";
-    EXPECT_EQ(engine::ReadOption("LastFile"), manual_);
+    EXPECT_EQ(engine::ReadOption("LastFile"), manual);
 }
 
 TEST_F(MainFormTest, DamagedBookIsDroppedFromRecentBooks) {

@@ -40,6 +40,9 @@ void MirrorToolbarActions(QToolBar* source, TDockToolbar* target,
         if (qobject_cast<QWidgetAction*>(action)) {
             // A widget of its own (the history combo) moves over as it is.
             if (QWidget* widget = source->widgetForAction(action)) {
+                // It takes the size it asks for (within its limits), not the one a
+                // hidden tool bar gave it.
+                widget->resize(widget->sizeHint());
                 widget->setParent(target);
                 widget->show();
             }
