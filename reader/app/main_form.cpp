@@ -10,6 +10,7 @@
 #include "reader/engine/util/messages.h"
 #include "reader/engine/util/registry_options.h"
 #include "reader/render/objects/object_host.h"
+#include "reader/widgets/form_placer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,6 +66,15 @@ QAction* TMainForm::NewAction(QMenu* menu, const QString& name, const QString& t
 }
 
 void TMainForm::FormCreate() {
+    // The position (not the size or state) comes back where the window was last closed.
+    auto* placement = new widgets::TFormPlacer(this);
+    placement->setObjectName(QStringLiteral("FormPlacement1"));
+    placement->setUseRegistry(true);
+    placement->setOptions(widgets::TFormPlacer::fpPosition);
+    placement->setIniFileName(kFormsKey);
+    placement->MinMaxInfo()->setMinTrackWidth(100);
+    placement->MinMaxInfo()->setMinTrackHeight(100);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -236,7 +246,7 @@ void TMainForm::RebuildRecentMenu() {
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    widgets::TForm::showEvent(event);
     // Only the first showing opens the start book; a window shown again stays where it is.
     if (firstShown_) return;
     firstShown_ = true;
@@ -404,7 +414,7 @@ bool TMainForm::event(QEvent* event) {
             statusBar_->showMessage(tip);
         return true;
     }
-    return QWidget::event(event);
+    return widgets::TForm::event(event);
 }
 
 void TMainForm::EditorDoLink(const LinkEvent& event) {
@@ -471,7 +481,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // Picture controls stop painting from here on.
     render::Environment().applicationClosing = true;
     SaveAtClose();
-    event->accept();
+    widgets::TForm::closeEvent(event);
 }
 
 void TMainForm::SaveAtClose() {

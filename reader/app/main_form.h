@@ -8,6 +8,7 @@
 #include "reader/app/reader_toolbars.h"
 #include "reader/app/recent_files.h"
 #include "reader/app/startup.h"
+#include "reader/widgets/form.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,8 +28,10 @@ class TAEHset;
 namespace readerapp {
 
 inline const QString kRegistryToolbarKey = QStringLiteral("Software\\OW\\Vexo3.0rd\\toolbar");
+// Where the main window's position is kept between runs.
+inline const QString kFormsKey = QStringLiteral("\\SOFTWARE\\OW\\Quillane_E\\forms\\");
 
-class TMainForm : public QWidget {
+class TMainForm : public widgets::TForm {
     Q_OBJECT
 public:
     // `arguments` are those after the program name; `programFolder` is where the program

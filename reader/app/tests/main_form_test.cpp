@@ -153,6 +153,21 @@ TEST_F(MainFormTest, WindowTextsComeFromTheBlockAndPasswordsCanBeReset) {
     EXPECT_FALSE(QFile::exists(passwords));
 }
 
+TEST_F(MainFormTest, WindowComesBackWhereItWasClosed) {
+    platform::registry::Key::remove(platform::registry::Root::CurrentUser, "\\SOFTWARE\\OW\\Quillane_E\\forms");
+    {
+        auto window = makeWindow({manual_});
+        window->show();
+        window->move(123, 77);
+        window->resize(500, 400);
+        window->close();
+    }
+    auto window = makeWindow({manual_});
+    window->show();
+    EXPECT_EQ(window->pos(), QPoint(123, 77));
+    EXPECT_EQ(window->size(), QSize(500, 400));
+}
+
 TEST_F(MainFormTest, OnlyAFirstDroppedBookOpens) {
     auto window = makeWindow({manual_});
     window->show();
