@@ -440,6 +440,7 @@ void TMainForm::CarryOut(const LinkAction& action) {
             break;
         case Type::ShowInBoxFrame:
             if (action.object && action.object->Kind() == 0) view_->setMainPage(action.object->Index());
+            view_->scrollToAnchor(action.anchor);
             break;
         case Type::OpenBook:
             OpenEbook(action.file);

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -221,6 +222,11 @@ TEST_F(MainFormTest, DockedToolbarsHoldTheButtonsAndWriteTheirLayoutAtClosing) {
         EXPECT_EQ(window.findChild<widgets::docks::TDockToolbarButton*>("BPrecedente")->pos(), QPoint(11, 2));
         EXPECT_EQ(editor->geometry().top(), top->geometry().bottom() + 1);
         EXPECT_EQ(editor->width(), window.width());
+        // The drawn glyphs: the open button lights up under the mouse, "Show frames" is down.
+        auto* open = window.findChild<widgets::docks::TDockToolbarButton*>("BFileOpen");
+        QTest::mouseMove(open, QPoint(8, 8));
+        EXPECT_TRUE(open->IsHot());
+        EXPECT_TRUE(window.findChild<widgets::docks::TDockToolbarButton*>("NestedButton")->Down());
         if (!shots.isEmpty()) window.grab().save(shots + "/main-window-docks-contents.png");
 
         sendHelp("Show " + manual + "|13");
