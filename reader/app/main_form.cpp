@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
@@ -206,6 +207,19 @@ void TMainForm::FormCreate() {
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("StatusBar"));
+    // Three panels, 75, 250 (centred) and 50 pixels wide; the last one takes what is left
+    // so that its text can be read. A hint hides them while it shows.
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(statusBar_);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (i < 2) panel->setFixedWidth(i == 0 ? 75 : 250);
+        if (i == 1) panel->setAlignment(Qt::AlignCenter);
+        if (i == 2) panel->setMinimumWidth(50);
+        statusBar_->addWidget(panel, i == 2 ? 1 : 0);
+        statusPanels_[i] = panel;
+    }
     layout->addWidget(statusBar_);
 
     // The window texts come from the English block shipped with the program.
@@ -296,8 +310,10 @@ void TMainForm::BlankStart() {
 
 void TMainForm::ReadingModeSetup() {
     view_->setReadOnly(true);
-    statusText_ = startupFlags().BrochureMode ? QString() : kStatusText;
-    statusBar_->showMessage(statusText_);
+    statusBar_->clearMessage();
+    statusPanels_[0]->clear();
+    statusPanels_[1]->setFixedWidth(30);
+    if (!startupFlags().BrochureMode) statusPanels_[2]->setText(kStatusText);
 }
 
 void TMainForm::SetCaption(const QString& file) {
@@ -409,7 +425,7 @@ bool TMainForm::event(QEvent* event) {
         // Hints show in the status bar; without one the panels come back.
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         if (tip.isEmpty())
-            statusBar_->showMessage(statusText_);
+            statusBar_->clearMessage();
         else
             statusBar_->showMessage(tip);
         return true;

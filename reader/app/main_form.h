@@ -16,6 +16,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
@@ -98,7 +99,6 @@ private:
     std::unique_ptr<QWidget> splash_;
     std::unique_ptr<TickTimer> splashTimer_;
     QString lastOpenedFile_;
-    QString statusText_;
     bool firstShown_ = false;
     bool startupDone_ = false;
     bool saved_ = false;
@@ -119,6 +119,7 @@ private:
     QToolBar* historyBar_ = nullptr;
     QComboBox* historyCombo_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
+    QLabel* statusPanels_[3] = {};
 };
 
 }  // namespace readerapp

@@ -16,6 +16,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -36,6 +39,8 @@ protected:
         engine::WriteOption("AtStartBlank", "");
         platform::registry::Key::remove(platform::registry::Root::CurrentUser,
                                         "\\SOFTWARE\\OW\\Quillane_E\\RecentFile");
+        // Each window starts where it is put, not where the last test left one.
+        platform::registry::Key::remove(platform::registry::Root::CurrentUser, kFormsKey);
         manual_ = writeBook("program/Manual.aeh", 20);
         other_ = writeBook("books/Other Book.aeh", 10);
     }
@@ -136,6 +141,20 @@ TEST_F(MainFormTest, WindowTextsComeFromTheBlockAndPasswordsCanBeReset) {
     EXPECT_EQ(open->statusTip(), "Opens an e-book");
     EXPECT_EQ(window->findChild<QAction*>("BPrecedente")->toolTip(), "Previous page");
 
+    // A hint takes the status bar's place; without one the panels come back.
+    auto* text = window->findChild<QLabel*>("StatusPanel2");
+    EXPECT_EQ(text->text(), "Text for Carrow and Tessel here.....................!");
+    EXPECT_EQ(window->findChild<QLabel*>("StatusPanel1")->width(), 30);
+    auto* statusBar = window->findChild<QStatusBar*>("StatusBar");
+    QStatusTipEvent hint(open->statusTip());
+    QCoreApplication::sendEvent(window.get(), &hint);
+    EXPECT_EQ(statusBar->currentMessage(), "Opens an e-book");
+    EXPECT_FALSE(text->isVisible());
+    QStatusTipEvent noHint{QString()};
+    QCoreApplication::sendEvent(window.get(), &noHint);
+    EXPECT_TRUE(statusBar->currentMessage().isEmpty());
+    EXPECT_TRUE(text->isVisible());
+
     const QString passwords = QFileInfo(manual_).path() + "/Manual.erp";
     QFile file(passwords);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -155,7 +174,6 @@ TEST_F(MainFormTest, WindowTextsComeFromTheBlockAndPasswordsCanBeReset) {
 }
 
 TEST_F(MainFormTest, WindowComesBackWhereItWasClosed) {
-    platform::registry::Key::remove(platform::registry::Root::CurrentUser, "\\SOFTWARE\\OW\\Quillane_E\\forms");
     {
         auto window = makeWindow({manual_});
         window->show();
