@@ -1,5 +1,6 @@
 #include "reader/app/main_form.h"
 
+#include "platform/registry/registry.h"
 #include "reader/app/localiser.h"
 #include "reader/app/frame_set_book_view.h"
 #include "reader/app/recent_documents.h"
@@ -350,6 +351,7 @@ void TMainForm::AddRecent(const QString& path) {
 
 void TMainForm::GoToLink(const QString& link) {
     const engine::BookLink target = set_->ParseBookLink(link.toLatin1(), -2);
+    if (link.contains(u"cddrive:", Qt::CaseInsensitive)) ForgetMissingCdDrive();
     if (target.file.isEmpty()) return;
     if (!QFileInfo(target.file).isFile()) return;
     if (!target.namesOpenBook) OpenEbook(target.file);
@@ -357,6 +359,15 @@ void TMainForm::GoToLink(const QString& link) {
         view_->setMainPage(target.page);
     else if (target.page == -2)
         view_->showCover();
+}
+
+void TMainForm::ForgetMissingCdDrive() {
+    // A stored CD folder that is gone is asked for again next time.
+    const QString key = QStringLiteral("\\SOFTWARE\\OW\\VexoRD\\");
+    auto stored = platform::registry::Key::open(platform::registry::Root::CurrentUser, key);
+    if (!stored) return;
+    const QString folder = stored->readString(QStringLiteral("cddrive")).value_or(QString());
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) stored->writeString(QStringLiteral("cddrive"), QString());
 }
 
 void TMainForm::EditorPageChanged() {

@@ -80,6 +80,7 @@ private:
     void AddRecent(const QString& path);
     void RebuildRecentMenu();
     void EditorPageChanged();
+    void ForgetMissingCdDrive();
     void UpdateHistoryButtons(int index);
     void SaveAtClose();
     void HelpTick();

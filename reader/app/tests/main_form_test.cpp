@@ -187,6 +187,32 @@ TEST_F(MainFormTest, WindowComesBackWhereItWasClosed) {
     EXPECT_EQ(window->size(), QSize(500, 400));
 }
 
+// A "cddrive:" link forgets a stored CD folder that no longer exists, and keeps one that
+// does; the book on it opens either way when it is there.
+TEST_F(MainFormTest, CdDriveLinkForgetsAMissingFolder) {
+    const QString cd = QFileInfo(other_).path();
+    const struct {
+        QString stored;
+        QString kept;
+        QString opened;
+    } cases[] = {
+        {cd, cd, other_},
+        {cd + "/gone", "", manual_},
+    };
+    auto window = makeWindow({manual_});
+    window->show();
+    for (const auto& c : cases) {
+        window->OpenEbook(manual_);
+        auto key = platform::registry::Key::open(platform::registry::Root::CurrentUser, "\\SOFTWARE\\OW\\VexoRD\\",
+                                                 true);
+        ASSERT_TRUE(key);
+        key->writeString("cddrive", c.stored);
+        window->GoToLink("vexo://cddrive:/Other Book.aeh|4");
+        EXPECT_EQ(key->readString("cddrive").value_or("<none>"), c.kept) << c.stored.toStdString();
+        EXPECT_EQ(window->Set().AEHFileName(), c.opened);
+    }
+}
+
 TEST_F(MainFormTest, OnlyAFirstDroppedBookOpens) {
     auto window = makeWindow({manual_});
     window->show();
