@@ -124,6 +124,10 @@ void TMainForm::FormCreate() {
     connect(cover, &QAction::triggered, this, [this] { view_->showCover(); });
     QAction* contents = NewAction(book, QStringLiteral("Contents1"), tr("&Contents"));
     connect(contents, &QAction::triggered, this, [this] { view_->showContents(); });
+    // Checked alike with the "Show frames" button; the reading mode keeps it hidden.
+    showFramesItem_ = NewAction(book, QStringLiteral("Showframes1"), tr("&Show frames"));
+    showFramesItem_->setCheckable(true);
+    showFramesItem_->setChecked(true);
     previousMenuItem_ = NewAction(book, QStringLiteral("Previouspage1"), tr("P&revious page"));
     nextMenuItem_ = NewAction(book, QStringLiteral("Nextpage1"), tr("&Next page"));
     NewAction(book, QStringLiteral("Gotopage1"), tr("&Go to page..."))->setEnabled(false);
@@ -151,7 +155,11 @@ void TMainForm::FormCreate() {
     QAction* nested = NewAction(nullptr, QStringLiteral("NestedButton"), tr("Show frames"));
     nested->setCheckable(true);
     nested->setChecked(true);
-    connect(nested, &QAction::toggled, this, [this](bool on) { view_->setShowNested(on); });
+    connect(nested, &QAction::toggled, this, [this](bool on) {
+        view_->setShowNested(on);
+        showFramesItem_->setChecked(on);
+    });
+    connect(showFramesItem_, &QAction::triggered, nested, &QAction::trigger);
     fileBar_->addActions(
         {previousAction_, nextAction_, openButton, printAction_, coverButton, summaryButton, searchButton, nested});
     for (QAction* button : fileBar_->actions()) button->setIcon(ToolbarGlyph(button->objectName()));
@@ -311,6 +319,7 @@ void TMainForm::BlankStart() {
 
 void TMainForm::ReadingModeSetup() {
     view_->setReadOnly(true);
+    showFramesItem_->setVisible(false);
     statusBar_->clearMessage();
     statusPanels_[0]->clear();
     statusPanels_[1]->setFixedWidth(30);

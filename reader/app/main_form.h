@@ -116,6 +116,7 @@ private:
     QAction* previousMenuItem_ = nullptr;
     QAction* nextMenuItem_ = nullptr;
     QAction* printAction_ = nullptr;
+    QAction* showFramesItem_ = nullptr;
     QToolBar* fileBar_ = nullptr;
     QToolBar* historyBar_ = nullptr;
     QComboBox* historyCombo_ = nullptr;

@@ -381,8 +381,11 @@ TEST_F(MainFormTest, ManualShowsItsFramesAndFollowsItsLinks) {
     // "Show frames" up: the page alone, without a new history entry; down: the frames.
     const int entries = window->HistoryCombo()->count();
     auto* frameButton = window->findChild<QAction*>("NestedButton");
+    auto* frameItem = window->findChild<QAction*>("Showframes1");
+    EXPECT_FALSE(frameItem->isVisible()) << "hidden while reading";
     frameButton->trigger();
     EXPECT_EQ(shownPages(*window), (std::vector<qint32>{0}));
+    EXPECT_FALSE(frameItem->isChecked());
     frameButton->trigger();
     EXPECT_EQ(shownPages(*window), (std::vector<qint32>{0, 7}));
     EXPECT_EQ(window->HistoryCombo()->count(), entries);
