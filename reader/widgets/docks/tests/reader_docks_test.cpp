@@ -1,4 +1,5 @@
 #include "reader/widgets/docks/reader_docks.h"
+#include "reader/widgets/docks/drag.h"
 #include "reader/widgets/docks/tests/fixture.h"
 
 #include "platform/sysinfo/colors.h"
@@ -196,6 +197,24 @@ TEST(ReaderDocks, DocksSurroundThePage) {
     EXPECT_EQ(left->width(), 0);
     EXPECT_EQ(right->geometry().right(), 639);
     EXPECT_EQ(w.page->geometry().right(), 639 - right->width());
+}
+
+// Docks in the window's layouts take toolbars dragged by the mouse as edge docks do.
+TEST(ReaderDocks, AToolbarDraggedToTheBottomEdgeDocksBelowThePage) {
+    ReaderWindow w;
+    TZdDockToolbar* file = w.docks.FileToolbar();
+    TDockArea* bottom = w.docks.Dock(TDockPosition::dpBottom);
+    QWindow* window = w.window.windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, file->mapTo(&w.window, QPoint(5, 5)));
+    QTest::mouseMove(window, QPoint(300, 295));
+    ASSERT_NE(ToolbarDrag::Current(), nullptr);
+    EXPECT_EQ(ToolbarDrag::Current()->Target(), bottom);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 295));
+    w.window.layout()->activate();
+    EXPECT_EQ(file->DockedTo(), bottom);
+    EXPECT_EQ(bottom->height(), 26);
+    EXPECT_EQ(bottom->geometry().bottom(), 299);
+    EXPECT_EQ(w.page->geometry().bottom(), 299 - 26);
 }
 
 TEST(ReaderDocks, FloatingToolbarWrappedOnTwoLines) {
