@@ -61,6 +61,46 @@ protected:
     QString other_;
 };
 
+render::frames::TInsiemeCornici& editorOf(TMainForm& window) {
+    auto* editor = window.findChild<render::frames::TInsiemeCornici*>("Editor");
+    EXPECT_NE(editor, nullptr);
+    return *editor;
+}
+
+// The pages shown by the frames of the main window, left to right.
+std::vector<qint32> shownPages(TMainForm& window) {
+    std::vector<qint32> pages;
+    for (render::TAEHpage* page : editorOf(window).PageWindows()) pages.push_back(page->PageNumber());
+    return pages;
+}
+
+// Clicks the link on `words` in the text of the frame showing `page`, as a click on those
+// words does, and lets the event loop follow it.
+void clickLink(TMainForm& window, qint32 page, const QByteArray& words) {
+    for (render::TAEHpage* shown : editorOf(window).PageWindows()) {
+        if (shown->PageNumber() != page || !shown->ContentBox()) continue;
+        render::TAEHbox* box = shown->ContentBox();
+        for (const auto& paragraph : box->Paragraphs()) {
+            const qsizetype at = paragraph->text.indexOf(words);
+            if (at < 0 || paragraph->chars[size_t(at)].link == -1) continue;
+            box->FollowLink(paragraph->chars[size_t(at)].link);
+            QCoreApplication::processEvents();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no link on \"" << words.constData() << "\" on page " << page;
+}
+
+class RecordingShell final : public Shell {
+public:
+    bool open(const QString& target) override {
+        opened.append(target);
+        return true;
+    }
+    bool start(const QString&, const QStringList&, const QString&) override { return false; }
+    QStringList opened;
+};
+
 TEST_F(MainFormTest, OpensCommandLineBookAtPageAndNamesIt) {
     auto window = makeWindow({"manual.AEH", "/page=12"});
     auto splashTimer = std::make_unique<ManualTimer>();
@@ -222,6 +262,9 @@ TEST_F(MainFormTest, OnlyAFirstDroppedBookOpens) {
     EXPECT_EQ(window->Set().AEHFileName(), manual_);
     window->EditorDropFile({shouted, "/tmp/notes.txt"});
     EXPECT_EQ(window->Set().AEHFileName(), shouted);
+    // A book dropped on a page comes the same way.
+    editorOf(*window).OpenDroppedBook(other_);
+    EXPECT_EQ(window->Set().AEHFileName(), other_);
 }
 
 class FailingToolbars final : public ReaderToolbars {
@@ -306,46 +349,6 @@ TEST_F(MainFormTest, DamagedBookIsDroppedFromRecentBooks) {
     EXPECT_TRUE(dialogs.seen()[0].text.contains("Damaged.aeh")) << dialogs.seen()[0].text.toStdString();
 }
 
-render::frames::TInsiemeCornici& editorOf(TMainForm& window) {
-    auto* editor = window.findChild<render::frames::TInsiemeCornici*>("Editor");
-    EXPECT_NE(editor, nullptr);
-    return *editor;
-}
-
-// The pages shown by the frames of the main window, left to right.
-std::vector<qint32> shownPages(TMainForm& window) {
-    std::vector<qint32> pages;
-    for (render::TAEHpage* page : editorOf(window).PageWindows()) pages.push_back(page->PageNumber());
-    return pages;
-}
-
-// Clicks the link on `words` in the text of the frame showing `page`, as a click on those
-// words does, and lets the event loop follow it.
-void clickLink(TMainForm& window, qint32 page, const QByteArray& words) {
-    for (render::TAEHpage* shown : editorOf(window).PageWindows()) {
-        if (shown->PageNumber() != page || !shown->ContentBox()) continue;
-        render::TAEHbox* box = shown->ContentBox();
-        for (const auto& paragraph : box->Paragraphs()) {
-            const qsizetype at = paragraph->text.indexOf(words);
-            if (at < 0 || paragraph->chars[size_t(at)].link == -1) continue;
-            box->FollowLink(paragraph->chars[size_t(at)].link);
-            QCoreApplication::processEvents();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no link on \"" << words.constData() << "\" on page " << page;
-}
-
-class RecordingShell final : public Shell {
-public:
-    bool open(const QString& target) override {
-        opened.append(target);
-        return true;
-    }
-    bool start(const QString&, const QStringList&, const QString&) override { return false; }
-    QStringList opened;
-};
-
 // The shipped manual opens on its contents beside the cover, in the frames of its map:
 // the cover's picture on the left, the contents with its table on the right. Its page
 // links change the main page, and Previous comes back to the frames.
@@ -422,6 +425,8 @@ TEST_F(MainFormTest, LinksToOtherBooksAndAddressesLeaveTheFrames) {
     window->show();
     clickLink(*window, 0, "the web");
     EXPECT_EQ(opened.opened, QStringList{"https://example.org/help"});
+    editorOf(*window).OpenExternal("mailto:help@example.org");
+    EXPECT_EQ(opened.opened.last(), "mailto:help@example.org");
     EXPECT_EQ(window->Set().AEHFileName(), linking);
     clickLink(*window, 0, "the other book");
     EXPECT_EQ(window->Set().AEHFileName(), other_);
