@@ -1,7 +1,10 @@
 #pragma once
-// What the main window needs of the widget that shows the open book's pages: the page
-// view now, the frame set once it is on the window.
+// What the main window needs of the widget that shows the open book's pages (the frame
+// set `Editor`), and what that widget reports back: page changes, links, dropped files.
 
+#include "reader/app/link_dispatch.h"
+
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -24,8 +27,22 @@ public:
     virtual void showCover() = 0;
     virtual void showContents() = 0;
     virtual void setReadOnly(bool readOnly) = 0;
+    // Pages with a frame map show their frames (else each page in one frame).
+    virtual void setShowNested(bool on) = 0;
+    // Scrolls the frame showing the main page to the anchor of that number.
+    virtual void scrollToAnchor(int anchor) = 0;
+    // The same page is being built again (frames turned on or off): no history entry.
+    virtual bool showingTemporaryView() const = 0;
+
     // Called after the main page changed.
     std::function<void()> OnPageChanged;
+    // A link clicked on a shown page, after the view did its own part (a page link shows
+    // its page already).
+    std::function<void(const LinkEvent&)> OnDoLink;
+    // Files dropped on a page.
+    std::function<void(const QStringList&)> OnDropFile;
+    // An address outside the program.
+    std::function<void(const QString&)> OnOpenExternal;
 };
 
 }  // namespace readerapp

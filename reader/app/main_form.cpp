@@ -1,13 +1,17 @@
 #include "reader/app/main_form.h"
 
+#include "platform/registry/registry.h"
 #include "reader/app/localiser.h"
-#include "reader/app/page_book_view.h"
+#include "reader/app/frame_set_book_view.h"
 #include "reader/app/recent_documents.h"
+#include "reader/app/toolbar_glyphs.h"
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/docset/content_password.h"
 #include "reader/engine/util/messages.h"
 #include "reader/engine/util/registry_options.h"
+#include "reader/render/objects/object_host.h"
+#include "reader/widgets/form_placer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +23,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,7 +48,7 @@ TMainForm::TMainForm(QStringList arguments, QString programFolder, std::unique_p
       programFolder_(std::move(programFolder)),
       set_(std::make_unique<engine::TAEHset>()),
       toolbars_(toolbars ? std::move(toolbars) : std::make_unique<PlainToolbars>()),
-      view_(view ? std::move(view) : std::make_unique<PageBookView>()) {
+      view_(view ? std::move(view) : std::make_unique<FrameSetBookView>()) {
     setObjectName(QStringLiteral("mainform"));
     FormCreate();
     help_ = std::make_unique<HelpServer>([this] { HelpTick(); }, std::move(helpTimer));
@@ -61,6 +68,15 @@ QAction* TMainForm::NewAction(QMenu* menu, const QString& name, const QString& t
 }
 
 void TMainForm::FormCreate() {
+    // The position (not the size or state) comes back where the window was last closed.
+    auto* placement = new widgets::TFormPlacer(this);
+    placement->setObjectName(QStringLiteral("FormPlacement1"));
+    placement->setUseRegistry(true);
+    placement->setOptions(widgets::TFormPlacer::fpPosition);
+    placement->setIniFileName(kFormsKey);
+    placement->MinMaxInfo()->setMinTrackWidth(100);
+    placement->MinMaxInfo()->setMinTrackHeight(100);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -108,6 +124,10 @@ void TMainForm::FormCreate() {
     connect(cover, &QAction::triggered, this, [this] { view_->showCover(); });
     QAction* contents = NewAction(book, QStringLiteral("Contents1"), tr("&Contents"));
     connect(contents, &QAction::triggered, this, [this] { view_->showContents(); });
+    // Checked alike with the "Show frames" button; the reading mode keeps it hidden.
+    showFramesItem_ = NewAction(book, QStringLiteral("Showframes1"), tr("&Show frames"));
+    showFramesItem_->setCheckable(true);
+    showFramesItem_->setChecked(true);
     previousMenuItem_ = NewAction(book, QStringLiteral("Previouspage1"), tr("P&revious page"));
     nextMenuItem_ = NewAction(book, QStringLiteral("Nextpage1"), tr("&Next page"));
     NewAction(book, QStringLiteral("Gotopage1"), tr("&Go to page..."))->setEnabled(false);
@@ -135,8 +155,14 @@ void TMainForm::FormCreate() {
     QAction* nested = NewAction(nullptr, QStringLiteral("NestedButton"), tr("Show frames"));
     nested->setCheckable(true);
     nested->setChecked(true);
+    connect(nested, &QAction::toggled, this, [this](bool on) {
+        view_->setShowNested(on);
+        showFramesItem_->setChecked(on);
+    });
+    connect(showFramesItem_, &QAction::triggered, nested, &QAction::trigger);
     fileBar_->addActions(
         {previousAction_, nextAction_, openButton, printAction_, coverButton, summaryButton, searchButton, nested});
+    for (QAction* button : fileBar_->actions()) button->setIcon(ToolbarGlyph(button->objectName()));
     for (QAction* step : {previousAction_, nextAction_, previousMenuItem_, nextMenuItem_}) step->setEnabled(false);
     connect(previousAction_, &QAction::triggered, this,
             [this] { GoToHistoryIndex(historyCombo_->currentIndex() - 1); });
@@ -151,7 +177,10 @@ void TMainForm::FormCreate() {
     historyCombo_->setEditable(true);
     historyCombo_->setInsertPolicy(QComboBox::NoInsert);
     historyCombo_->setToolTip(tr("URL"));
+    historyCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     historyCombo_->setMinimumContentsLength(30);
+    // As high as the toolbar's buttons less one, so the toolbar stays 26 pixels high.
+    historyCombo_->setFixedHeight(21);
     historyBar_->addWidget(historyCombo_);
     // Enter in the combo goes to the selected page and goes no further.
     connect(historyCombo_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
@@ -166,18 +195,46 @@ void TMainForm::FormCreate() {
         historyCombo_->setEditText(historyCombo_->property("savedText").toString());
         historyLocked_ = false;
     };
-    toolbars_->install(this, layout, fileBar_, historyBar_);
+    // Toolbars above the page, docks on every side of it, the status bar last.
+    ToolbarPlaces places{new QVBoxLayout, new QHBoxLayout, new QVBoxLayout};
+    for (QBoxLayout* place : {places.top, static_cast<QBoxLayout*>(places.pageRow), places.bottom}) {
+        place->setContentsMargins(0, 0, 0, 0);
+        place->setSpacing(0);
+    }
+    layout->addLayout(places.top);
+    layout->addLayout(places.pageRow, 1);
+    layout->addLayout(places.bottom);
+    places.pageRow->addWidget(view_->widget(), 1);
+    toolbars_->install(this, places, fileBar_, historyBar_);
+    toolbars_->setBackground(DockBackground());
 
     view_->setBook(set_.get());
     view_->OnPageChanged = [this] { EditorPageChanged(); };
-    layout->addWidget(view_->widget(), 1);
+    view_->OnDoLink = [this](const LinkEvent& event) { EditorDoLink(event); };
+    view_->OnDropFile = [this](const QStringList& paths) { EditorDropFile(paths); };
+    view_->OnOpenExternal = [this](const QString& target) { shell_->open(target); };
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("StatusBar"));
+    // Three panels, 75, 250 (centred) and 50 pixels wide; the last one takes what is left
+    // so that its text can be read. A hint hides them while it shows.
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(statusBar_);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (i < 2) panel->setFixedWidth(i == 0 ? 75 : 250);
+        if (i == 1) panel->setAlignment(Qt::AlignCenter);
+        if (i == 2) panel->setMinimumWidth(50);
+        statusBar_->addWidget(panel, i == 2 ? 1 : 0);
+        statusPanels_[i] = panel;
+    }
     layout->addWidget(statusBar_);
 
     // The window texts come from the English block shipped with the program.
     (new TZdLanguager(this))->setLocalizationString(WindowBlock(objectName()));
+
+    MeasureFieldSizes();
 
     bool ok = false;
     const int maxCache = engine::ReadOption(QStringLiteral("maxCacheImg")).toInt(&ok);
@@ -186,6 +243,17 @@ void TMainForm::FormCreate() {
     recent_.Load();
     RebuildRecentMenu();
     resize(800, 600);
+}
+
+void TMainForm::MeasureFieldSizes() {
+    // The page's input fields are as wide and high as the window's own would be.
+    render::RenderEnvironment& environment = render::Environment();
+    environment.applicationClosing = false;
+    const QFontMetrics metrics(font());
+    environment.charWidth = metrics.horizontalAdvance(u'h');
+    QLineEdit edit(this);
+    environment.editHeight = edit.sizeHint().height();
+    environment.listItemHeight = metrics.height();
 }
 
 void TMainForm::RebuildRecentMenu() {
@@ -201,7 +269,7 @@ void TMainForm::RebuildRecentMenu() {
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    widgets::TForm::showEvent(event);
     // Only the first showing opens the start book; a window shown again stays where it is.
     if (firstShown_) return;
     firstShown_ = true;
@@ -251,8 +319,11 @@ void TMainForm::BlankStart() {
 
 void TMainForm::ReadingModeSetup() {
     view_->setReadOnly(true);
-    statusText_ = startupFlags().BrochureMode ? QString() : kStatusText;
-    statusBar_->showMessage(statusText_);
+    showFramesItem_->setVisible(false);
+    statusBar_->clearMessage();
+    statusPanels_[0]->clear();
+    statusPanels_[1]->setFixedWidth(30);
+    if (!startupFlags().BrochureMode) statusPanels_[2]->setText(kStatusText);
 }
 
 void TMainForm::SetCaption(const QString& file) {
@@ -289,6 +360,7 @@ void TMainForm::AddRecent(const QString& path) {
 
 void TMainForm::GoToLink(const QString& link) {
     const engine::BookLink target = set_->ParseBookLink(link.toLatin1(), -2);
+    if (link.contains(u"cddrive:", Qt::CaseInsensitive)) ForgetMissingCdDrive();
     if (target.file.isEmpty()) return;
     if (!QFileInfo(target.file).isFile()) return;
     if (!target.namesOpenBook) OpenEbook(target.file);
@@ -298,13 +370,22 @@ void TMainForm::GoToLink(const QString& link) {
         view_->showCover();
 }
 
+void TMainForm::ForgetMissingCdDrive() {
+    // A stored CD folder that is gone is asked for again next time.
+    const QString key = QStringLiteral("\\SOFTWARE\\OW\\VexoRD\\");
+    auto stored = platform::registry::Key::open(platform::registry::Root::CurrentUser, key);
+    if (!stored) return;
+    const QString folder = stored->readString(QStringLiteral("cddrive")).value_or(QString());
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) stored->writeString(QStringLiteral("cddrive"), QString());
+}
+
 void TMainForm::EditorPageChanged() {
     historyLocked_ = true;
     const int page = view_->mainPage();
     if (page >= 0) {
         const QString text = QStringLiteral("vexo://") + set_->AEHFileName() + u'|' + QString::number(page);
         const int current = historyCombo_->currentIndex();
-        if (historyRecording_ && (current < 0 || historyCombo_->itemText(current) != text)) {
+        if (historyRecording_ && !view_->showingTemporaryView() && (current < 0 || historyCombo_->itemText(current) != text)) {
             historyCombo_->insertItem(current + 1, text);
             historyCombo_->setCurrentIndex(current + 1);
             UpdateHistoryButtons(current + 1);
@@ -364,12 +445,12 @@ bool TMainForm::event(QEvent* event) {
         // Hints show in the status bar; without one the panels come back.
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         if (tip.isEmpty())
-            statusBar_->showMessage(statusText_);
+            statusBar_->clearMessage();
         else
             statusBar_->showMessage(tip);
         return true;
     }
-    return QWidget::event(event);
+    return widgets::TForm::event(event);
 }
 
 void TMainForm::EditorDoLink(const LinkEvent& event) {
@@ -388,9 +469,14 @@ void TMainForm::CarryOut(const LinkAction& action) {
         case Type::ShowPage:
         case Type::SetMainPage:
             view_->setMainPage(action.page);
+            view_->scrollToAnchor(action.anchor);
+            break;
+        case Type::ScrollMain:
+            view_->scrollToAnchor(action.anchor);
             break;
         case Type::ShowInBoxFrame:
             if (action.object && action.object->Kind() == 0) view_->setMainPage(action.object->Index());
+            view_->scrollToAnchor(action.anchor);
             break;
         case Type::OpenBook:
             OpenEbook(action.file);
@@ -429,8 +515,10 @@ void TMainForm::dropEvent(QDropEvent* event) {
 void TMainForm::closeEvent(QCloseEvent* event) {
     view_->clear();
     view_->setReadOnly(true);
+    // Picture controls stop painting from here on.
+    render::Environment().applicationClosing = true;
     SaveAtClose();
-    event->accept();
+    widgets::TForm::closeEvent(event);
 }
 
 void TMainForm::SaveAtClose() {

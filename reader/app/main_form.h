@@ -8,6 +8,7 @@
 #include "reader/app/reader_toolbars.h"
 #include "reader/app/recent_files.h"
 #include "reader/app/startup.h"
+#include "reader/widgets/form.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +16,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
@@ -27,8 +29,10 @@ class TAEHset;
 namespace readerapp {
 
 inline const QString kRegistryToolbarKey = QStringLiteral("Software\\OW\\Vexo3.0rd\\toolbar");
+// Where the main window's position is kept between runs.
+inline const QString kFormsKey = QStringLiteral("\\SOFTWARE\\OW\\Quillane_E\\forms\\");
 
-class TMainForm : public QWidget {
+class TMainForm : public widgets::TForm {
     Q_OBJECT
 public:
     // `arguments` are those after the program name; `programFolder` is where the program
@@ -68,6 +72,7 @@ protected:
 
 private:
     void FormCreate();
+    void MeasureFieldSizes();
     void FormShow();
     void BlankStart();
     void ReadingModeSetup();
@@ -75,6 +80,7 @@ private:
     void AddRecent(const QString& path);
     void RebuildRecentMenu();
     void EditorPageChanged();
+    void ForgetMissingCdDrive();
     void UpdateHistoryButtons(int index);
     void SaveAtClose();
     void HelpTick();
@@ -94,7 +100,6 @@ private:
     std::unique_ptr<QWidget> splash_;
     std::unique_ptr<TickTimer> splashTimer_;
     QString lastOpenedFile_;
-    QString statusText_;
     bool firstShown_ = false;
     bool startupDone_ = false;
     bool saved_ = false;
@@ -111,10 +116,12 @@ private:
     QAction* previousMenuItem_ = nullptr;
     QAction* nextMenuItem_ = nullptr;
     QAction* printAction_ = nullptr;
+    QAction* showFramesItem_ = nullptr;
     QToolBar* fileBar_ = nullptr;
     QToolBar* historyBar_ = nullptr;
     QComboBox* historyCombo_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
+    QLabel* statusPanels_[3] = {};
 };
 
 }  // namespace readerapp

@@ -8,13 +8,13 @@
 
 namespace readerapp {
 
-void PlainToolbars::install(QWidget* window, QBoxLayout* topArea, QToolBar* fileBar, QToolBar* historyBar) {
+void PlainToolbars::install(QWidget*, const ToolbarPlaces& places, QToolBar* fileBar, QToolBar* historyBar) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     row->addWidget(fileBar);
     row->addWidget(historyBar, 1);
-    topArea->addLayout(row);
+    places.top->addLayout(row);
 }
 
 void PlainToolbars::setBackground(const QPixmap&) {}
@@ -29,7 +29,8 @@ DockedToolbars::DockedToolbars() : docks_(std::make_unique<Docks>()) {}
 
 DockedToolbars::~DockedToolbars() = default;
 
-void DockedToolbars::install(QWidget* window, QBoxLayout* topArea, QToolBar* fileBar, QToolBar* historyBar) {
+void DockedToolbars::install(QWidget* window, const ToolbarPlaces& places, QToolBar* fileBar,
+                             QToolBar* historyBar) {
     docks_->docks.OnRecreating = [this] {
         if (OnRecreating) {
             OnRecreating();
@@ -40,7 +41,7 @@ void DockedToolbars::install(QWidget* window, QBoxLayout* topArea, QToolBar* fil
             OnRecreated();
         }
     };
-    docks_->docks.install(window, topArea, fileBar, historyBar);
+    docks_->docks.install(window, {places.top, places.pageRow, places.bottom}, fileBar, historyBar);
 }
 
 void DockedToolbars::setBackground(const QPixmap& picture) {

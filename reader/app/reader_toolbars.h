@@ -8,17 +8,26 @@
 #include <memory>
 
 class QBoxLayout;
+class QHBoxLayout;
 class QPixmap;
 class QToolBar;
 class QWidget;
 
 namespace readerapp {
 
+// Where the window keeps room for its toolbars: a top area above the page, the row that
+// holds the page (room at its start and end) and a bottom area below it.
+struct ToolbarPlaces {
+    QBoxLayout* top = nullptr;
+    QHBoxLayout* pageRow = nullptr;
+    QBoxLayout* bottom = nullptr;
+};
+
 class ReaderToolbars {
 public:
     virtual ~ReaderToolbars() = default;
-    // Places the toolbars in the window's top area (a vertical layout above the page).
-    virtual void install(QWidget* window, QBoxLayout* topArea, QToolBar* fileBar, QToolBar* historyBar) = 0;
+    // Places the toolbars (and any docks) in the window's places.
+    virtual void install(QWidget* window, const ToolbarPlaces& places, QToolBar* fileBar, QToolBar* historyBar) = 0;
     // The docks' background picture.
     virtual void setBackground(const QPixmap& picture) = 0;
     // Saves the layout of every toolbar of the window under the registry key; may throw.
@@ -31,7 +40,7 @@ public:
 // Toolbars in a row at the top of the window; nothing to dock, no layout to save.
 class PlainToolbars final : public ReaderToolbars {
 public:
-    void install(QWidget* window, QBoxLayout* topArea, QToolBar* fileBar, QToolBar* historyBar) override;
+    void install(QWidget* window, const ToolbarPlaces& places, QToolBar* fileBar, QToolBar* historyBar) override;
     void setBackground(const QPixmap& picture) override;
     void saveLayout(QWidget* window, const QString& registryKey) override;
 };
@@ -42,7 +51,7 @@ class DockedToolbars final : public ReaderToolbars {
 public:
     DockedToolbars();
     ~DockedToolbars() override;
-    void install(QWidget* window, QBoxLayout* topArea, QToolBar* fileBar, QToolBar* historyBar) override;
+    void install(QWidget* window, const ToolbarPlaces& places, QToolBar* fileBar, QToolBar* historyBar) override;
     void setBackground(const QPixmap& picture) override;
     // Reports a failure through the application's handler instead of throwing, so the
     // rest of closing (the last file, recent files) still happens.

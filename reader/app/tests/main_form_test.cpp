@@ -9,9 +9,17 @@
 #include "reader/widgets/docks/toolbar_button.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/util/registry_options.h"
+#include "reader/render/frames/frame_set.h"
+#include "reader/render/markup/paragraph.h"
+#include "reader/render/richtext/aeh_box.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -31,6 +39,8 @@ protected:
         engine::WriteOption("AtStartBlank", "");
         platform::registry::Key::remove(platform::registry::Root::CurrentUser,
                                         "\\SOFTWARE\\OW\\Quillane_E\\RecentFile");
+        // Each window starts where it is put, not where the last test left one.
+        platform::registry::Key::remove(platform::registry::Root::CurrentUser, kFormsKey);
         manual_ = writeBook("program/Manual.aeh", 20);
         other_ = writeBook("books/Other Book.aeh", 10);
     }
@@ -49,6 +59,46 @@ protected:
     }
     QString manual_;
     QString other_;
+};
+
+render::frames::TInsiemeCornici& editorOf(TMainForm& window) {
+    auto* editor = window.findChild<render::frames::TInsiemeCornici*>("Editor");
+    EXPECT_NE(editor, nullptr);
+    return *editor;
+}
+
+// The pages shown by the frames of the main window, left to right.
+std::vector<qint32> shownPages(TMainForm& window) {
+    std::vector<qint32> pages;
+    for (render::TAEHpage* page : editorOf(window).PageWindows()) pages.push_back(page->PageNumber());
+    return pages;
+}
+
+// Clicks the link on `words` in the text of the frame showing `page`, as a click on those
+// words does, and lets the event loop follow it.
+void clickLink(TMainForm& window, qint32 page, const QByteArray& words) {
+    for (render::TAEHpage* shown : editorOf(window).PageWindows()) {
+        if (shown->PageNumber() != page || !shown->ContentBox()) continue;
+        render::TAEHbox* box = shown->ContentBox();
+        for (const auto& paragraph : box->Paragraphs()) {
+            const qsizetype at = paragraph->text.indexOf(words);
+            if (at < 0 || paragraph->chars[size_t(at)].link == -1) continue;
+            box->FollowLink(paragraph->chars[size_t(at)].link);
+            QCoreApplication::processEvents();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no link on \"" << words.constData() << "\" on page " << page;
+}
+
+class RecordingShell final : public Shell {
+public:
+    bool open(const QString& target) override {
+        opened.append(target);
+        return true;
+    }
+    bool start(const QString&, const QStringList&, const QString&) override { return false; }
+    QStringList opened;
 };
 
 TEST_F(MainFormTest, OpensCommandLineBookAtPageAndNamesIt) {
@@ -131,6 +181,20 @@ TEST_F(MainFormTest, WindowTextsComeFromTheBlockAndPasswordsCanBeReset) {
     EXPECT_EQ(open->statusTip(), "Opens an e-book");
     EXPECT_EQ(window->findChild<QAction*>("BPrecedente")->toolTip(), "Previous page");
 
+    // A hint takes the status bar's place; without one the panels come back.
+    auto* text = window->findChild<QLabel*>("StatusPanel2");
+    EXPECT_EQ(text->text(), "Text for Carrow and Tessel here.....................!");
+    EXPECT_EQ(window->findChild<QLabel*>("StatusPanel1")->width(), 30);
+    auto* statusBar = window->findChild<QStatusBar*>("StatusBar");
+    QStatusTipEvent hint(open->statusTip());
+    QCoreApplication::sendEvent(window.get(), &hint);
+    EXPECT_EQ(statusBar->currentMessage(), "Opens an e-book");
+    EXPECT_FALSE(text->isVisible());
+    QStatusTipEvent noHint{QString()};
+    QCoreApplication::sendEvent(window.get(), &noHint);
+    EXPECT_TRUE(statusBar->currentMessage().isEmpty());
+    EXPECT_TRUE(text->isVisible());
+
     const QString passwords = QFileInfo(manual_).path() + "/Manual.erp";
     QFile file(passwords);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -149,6 +213,46 @@ TEST_F(MainFormTest, WindowTextsComeFromTheBlockAndPasswordsCanBeReset) {
     EXPECT_FALSE(QFile::exists(passwords));
 }
 
+TEST_F(MainFormTest, WindowComesBackWhereItWasClosed) {
+    {
+        auto window = makeWindow({manual_});
+        window->show();
+        window->move(123, 77);
+        window->resize(500, 400);
+        window->close();
+    }
+    auto window = makeWindow({manual_});
+    window->show();
+    EXPECT_EQ(window->pos(), QPoint(123, 77));
+    EXPECT_EQ(window->size(), QSize(500, 400));
+}
+
+// A "cddrive:" link forgets a stored CD folder that no longer exists, and keeps one that
+// does; the book on it opens either way when it is there.
+TEST_F(MainFormTest, CdDriveLinkForgetsAMissingFolder) {
+    const QString cd = QFileInfo(other_).path();
+    const struct {
+        QString stored;
+        QString kept;
+        QString opened;
+    } cases[] = {
+        {cd, cd, other_},
+        {cd + "/gone", "", manual_},
+    };
+    auto window = makeWindow({manual_});
+    window->show();
+    for (const auto& c : cases) {
+        window->OpenEbook(manual_);
+        auto key = platform::registry::Key::open(platform::registry::Root::CurrentUser, "\\SOFTWARE\\OW\\VexoRD\\",
+                                                 true);
+        ASSERT_TRUE(key);
+        key->writeString("cddrive", c.stored);
+        window->GoToLink("vexo://cddrive:/Other Book.aeh|4");
+        EXPECT_EQ(key->readString("cddrive").value_or("<none>"), c.kept) << c.stored.toStdString();
+        EXPECT_EQ(window->Set().AEHFileName(), c.opened);
+    }
+}
+
 TEST_F(MainFormTest, OnlyAFirstDroppedBookOpens) {
     auto window = makeWindow({manual_});
     window->show();
@@ -158,11 +262,14 @@ TEST_F(MainFormTest, OnlyAFirstDroppedBookOpens) {
     EXPECT_EQ(window->Set().AEHFileName(), manual_);
     window->EditorDropFile({shouted, "/tmp/notes.txt"});
     EXPECT_EQ(window->Set().AEHFileName(), shouted);
+    // A book dropped on a page comes the same way.
+    editorOf(*window).OpenDroppedBook(other_);
+    EXPECT_EQ(window->Set().AEHFileName(), other_);
 }
 
 class FailingToolbars final : public ReaderToolbars {
 public:
-    void install(QWidget*, QBoxLayout*, QToolBar*, QToolBar*) override {}
+    void install(QWidget*, const ToolbarPlaces&, QToolBar*, QToolBar*) override {}
     void setBackground(const QPixmap&) override {}
     void saveLayout(QWidget*, const QString&) override { throw std::runtime_error("registry full"); }
 };
@@ -181,19 +288,43 @@ TEST_F(MainFormTest, RecentBooksAndLastFileSurviveAFailingToolbarSave) {
 }
 
 TEST_F(MainFormTest, DockedToolbarsHoldTheButtonsAndWriteTheirLayoutAtClosing) {
+    const QString manual = QStringLiteral(TARN_MANUAL_PATH);
+    const QString shots = qEnvironmentVariable("TARN_SHOT_DIR");  // to look at them
     {
-        TMainForm window({manual_}, {}, std::make_unique<DockedToolbars>());
-        window.resize(800, 600);
+        auto tick = std::make_unique<ManualTimer>();
+        ManualTimer& helpTimer = *tick;
+        TMainForm window({manual, "/page=7"}, {}, std::make_unique<DockedToolbars>(), nullptr, std::move(tick));
+        window.resize(900, 640);
         window.show();
         const auto docks = window.findChildren<widgets::docks::TDockToolbar*>();
         ASSERT_GE(docks.size(), 2);
         EXPECT_FALSE(window.findChildren<widgets::docks::TDockToolbarButton*>().isEmpty());
         EXPECT_NE(window.findChild<QComboBox*>(), nullptr) << "the history combo moved into its dock";
+        // The top dock sits between the menu bar and the page, which fills the rest.
+        auto* top = window.findChild<widgets::docks::TDockArea*>("TopDock");
+        QWidget* editor = window.View().widget();
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->height(), 27);
+        EXPECT_EQ(window.findChild<widgets::docks::TDockToolbar*>("ToolbarFile")->height(), 26);
+        EXPECT_EQ(window.findChild<widgets::docks::TDockToolbarButton*>("BPrecedente")->pos(), QPoint(11, 2));
+        EXPECT_EQ(editor->geometry().top(), top->geometry().bottom() + 1);
+        EXPECT_EQ(editor->width(), window.width());
+        // The drawn glyphs: the open button lights up under the mouse, "Show frames" is down.
+        auto* open = window.findChild<widgets::docks::TDockToolbarButton*>("BFileOpen");
+        QTest::mouseMove(open, QPoint(8, 8));
+        EXPECT_TRUE(open->IsHot());
+        EXPECT_TRUE(window.findChild<widgets::docks::TDockToolbarButton*>("NestedButton")->Down());
+        if (!shots.isEmpty()) window.grab().save(shots + "/main-window-docks-contents.png");
+
+        sendHelp("Show " + manual + "|13");
+        helpTimer.fire();
+        EXPECT_EQ(window.View().mainPage(), 13);
+        if (!shots.isEmpty()) window.grab().save(shots + "/main-window-help-13.png");
         window.close();
     }
     EXPECT_TRUE(platform::registry::Key::exists(platform::registry::Root::CurrentUser, kRegistryToolbarKey))
         << "the toolbar layout is written when the window closes";
-    EXPECT_EQ(engine::ReadOption("LastFile"), manual_);
+    EXPECT_EQ(engine::ReadOption("LastFile"), manual);
 }
 
 TEST_F(MainFormTest, DamagedBookIsDroppedFromRecentBooks) {
@@ -216,6 +347,91 @@ TEST_F(MainFormTest, DamagedBookIsDroppedFromRecentBooks) {
     EXPECT_EQ(window->windowTitle(), "Untitled - Carrow and Tessel Cardora Manual   ");
     ASSERT_FALSE(dialogs.seen().empty());
     EXPECT_TRUE(dialogs.seen()[0].text.contains("Damaged.aeh")) << dialogs.seen()[0].text.toStdString();
+}
+
+// The shipped manual opens on its contents beside the cover, in the frames of its map:
+// the cover's picture on the left, the contents with its table on the right. Its page
+// links change the main page, and Previous comes back to the frames.
+TEST_F(MainFormTest, ManualShowsItsFramesAndFollowsItsLinks) {
+    const QString manual = QStringLiteral(TARN_MANUAL_PATH);
+    auto window = makeWindow({manual});
+    window->resize(900, 640);
+    window->show();
+    EXPECT_EQ(window->View().mainPage(), 0);
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{0, 7}));
+    render::frames::TInsiemeCornici& editor = editorOf(*window);
+    ASSERT_NE(editor.FindFrameByName(QStringLiteral("Cover")), nullptr);
+    ASSERT_NE(editor.FindFrameByName(QStringLiteral("pag")), nullptr);
+    const std::vector<render::TAEHpage*> frames = editor.PageWindows();
+    EXPECT_GT(frames[0]->Controls().Count(), 0) << "the cover's picture";
+    EXPECT_GT(frames[1]->Controls().Count(), 0) << "the contents' table";
+    EXPECT_LT(frames[0]->width(), frames[1]->width());
+
+    // "Companies" in the contents frame.
+    clickLink(*window, 7, "Companies");
+    EXPECT_EQ(window->View().mainPage(), 8);
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{8}));
+    auto* previous = window->findChild<QAction*>("BPrecedente");
+    ASSERT_TRUE(previous->isEnabled());
+    // Its text's next-page link goes on in the book's order.
+    clickLink(*window, 8, "Next page");
+    EXPECT_EQ(window->View().mainPage(), 9);
+    previous->trigger();
+    previous->trigger();
+    EXPECT_EQ(window->View().mainPage(), 0);
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{0, 7}));
+
+    // "Show frames" up: the page alone, without a new history entry; down: the frames.
+    const int entries = window->HistoryCombo()->count();
+    auto* frameButton = window->findChild<QAction*>("NestedButton");
+    auto* frameItem = window->findChild<QAction*>("Showframes1");
+    EXPECT_FALSE(frameItem->isVisible()) << "hidden while reading";
+    frameButton->trigger();
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{0}));
+    EXPECT_FALSE(frameItem->isChecked());
+    frameButton->trigger();
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{0, 7}));
+    EXPECT_EQ(window->HistoryCombo()->count(), entries);
+
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR"))  // to look at it
+        window->grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/main-window-manual.png"));
+}
+
+// Links that are not pages of the open book reach the window through the frame set: a
+// book link opens the other book at its page, an address goes to the desktop.
+TEST_F(MainFormTest, LinksToOtherBooksAndAddressesLeaveTheFrames) {
+    aehbuild::BookPlan plan;
+    aehbuild::ObjectPlan first;
+    first.kind = 0;
+    first.title = "Links";
+    first.content = QByteArray("<Z S0 >see <$01000000>the other book<%> or <$01000001>the web<%>.") + '\0';
+    plan.objects.append(first);
+    for (const QByteArray& text : {("vexo://" + other_ + "|3").toUtf8(), QByteArray("https://example.org/help")}) {
+        aehbuild::ObjectPlan target;
+        target.kind = 1;
+        target.title = text;
+        plan.objects.append(target);
+    }
+    const QString linking = testsupport::scratchDir() + "/books/Linking.aeh";
+    {
+        QFile file(linking);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(aehbuild::build(plan).bytes);
+    }
+    auto window = makeWindow({linking});
+    auto shell = std::make_unique<RecordingShell>();
+    RecordingShell& opened = *shell;
+    window->SetShell(std::move(shell));
+    window->show();
+    clickLink(*window, 0, "the web");
+    EXPECT_EQ(opened.opened, QStringList{"https://example.org/help"});
+    editorOf(*window).OpenExternal("mailto:help@example.org");
+    EXPECT_EQ(opened.opened.last(), "mailto:help@example.org");
+    EXPECT_EQ(window->Set().AEHFileName(), linking);
+    clickLink(*window, 0, "the other book");
+    EXPECT_EQ(window->Set().AEHFileName(), other_);
+    EXPECT_EQ(window->View().mainPage(), 3);
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{3}));
 }
 
 TEST(RecentFilesTest, KeepsFiveNewestAndReadsBackShrunk) {

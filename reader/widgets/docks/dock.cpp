@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -460,6 +461,29 @@ void TDockArea::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange)
         transparentBackground_ = QImage();
     QWidget::changeEvent(event);
+}
+
+namespace {
+
+// Opens a control's popup menu where the click was; without one the event goes on to
+// the parent, as it does for any control.
+void OpenPopup(QMenu* menu, QContextMenuEvent* event) {
+    if (!menu) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    menu->popup(event->globalPos());
+}
+
+}  // namespace
+
+void TDockArea::contextMenuEvent(QContextMenuEvent* event) {
+    OpenPopup(popupMenu_, event);
+}
+
+void TDockToolbar::contextMenuEvent(QContextMenuEvent* event) {
+    OpenPopup(popupMenu_, event);
 }
 
 QRect AlignDocks(QWidget* form) {

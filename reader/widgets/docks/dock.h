@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMenu>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -71,6 +72,9 @@ public:
     // the layout; other docks are placed along their form's edges.
     void SetPlacedByLayout(bool value);
     bool PlacedByLayout() const { return placedByLayout_; }
+    // Opened by a right click on the dock, and on its toolbars that have none of their own.
+    QMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
 
     // Fired after a toolbar joined (true) or left (false) the dock.
     std::function<void(TDockArea* sender, bool inserting, TDockToolbar* bar)> OnInsertRemoveBar;
@@ -110,6 +114,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class TDockToolbar;
@@ -134,6 +139,7 @@ private:
     int arrangeLock_ = 0;
     bool placedByLayout_ = false;
     bool moving_ = false;
+    QPointer<QMenu> popupMenu_;
 };
 
 // A form's docks and toolbars, in the order they were made.
@@ -181,6 +187,9 @@ public:
     int DockPos() const { return dockPos_; }
     void SetDockPos(int pos);
     QString Name() const { return objectName(); }
+    // Opened by a right click on the toolbar or its buttons; none: the dock's.
+    QMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
     QWidget* Form() const { return form_; }
     TFloatParent* FloatParent() const { return floatParent_; }
 
@@ -250,6 +259,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool event(QEvent* event) override;
@@ -289,6 +299,7 @@ private:
     int sizeLock_ = 0;
     bool destroying_ = false;
     bool relayoutPending_ = false;
+    QPointer<QMenu> popupMenu_;
 };
 
 enum class TVisibleMode { vmEverInvisible, vmEverVisible, vmAuto };

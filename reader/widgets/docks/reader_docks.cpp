@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QHBoxLayout>
 #include <QToolBar>
 #include <QWidgetAction>
 
@@ -39,6 +40,9 @@ void MirrorToolbarActions(QToolBar* source, TDockToolbar* target,
         if (qobject_cast<QWidgetAction*>(action)) {
             // A widget of its own (the history combo) moves over as it is.
             if (QWidget* widget = source->widgetForAction(action)) {
+                // It takes the size it asks for (within its limits), not the one a
+                // hidden tool bar gave it.
+                widget->resize(widget->sizeHint());
                 widget->setParent(target);
                 widget->show();
             }
@@ -65,7 +69,7 @@ void MirrorToolbarActions(QToolBar* source, TDockToolbar* target,
     source->hide();
 }
 
-void ReaderDocks::install(QWidget* window, QBoxLayout* topArea, QToolBar* fileBar, QToolBar* historyBar) {
+void ReaderDocks::install(QWidget* window, const DockPlaces& places, QToolBar* fileBar, QToolBar* historyBar) {
     const std::pair<TDockPosition, const char*> docks[] = {{TDockPosition::dpTop, "TopDock"},
                                                            {TDockPosition::dpBottom, "BottomDock"},
                                                            {TDockPosition::dpLeft, "LeftDock"},
@@ -77,8 +81,18 @@ void ReaderDocks::install(QWidget* window, QBoxLayout* topArea, QToolBar* fileBa
     }
     TDockArea* top = docks_[0];
     top->SetBoundLines(blTop);
-    top->SetPlacedByLayout(true);
-    topArea->addWidget(top);
+    const auto place = [](TDockArea* dock, auto add) {
+        dock->SetPlacedByLayout(true);
+        add(dock);
+    };
+    if (places.top)
+        place(top, [&](TDockArea* dock) { places.top->addWidget(dock); });
+    if (places.bottom)
+        place(Dock(TDockPosition::dpBottom), [&](TDockArea* dock) { places.bottom->addWidget(dock); });
+    if (places.pageRow) {
+        place(Dock(TDockPosition::dpLeft), [&](TDockArea* dock) { places.pageRow->insertWidget(0, dock); });
+        place(Dock(TDockPosition::dpRight), [&](TDockArea* dock) { places.pageRow->addWidget(dock); });
+    }
 
     auto makeBar = [&](QToolBar* source, int pos) {
         auto* bar = new TZdDockToolbar(window);

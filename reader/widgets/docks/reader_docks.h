@@ -14,6 +14,7 @@
 
 class QAction;
 class QBoxLayout;
+class QHBoxLayout;
 class QToolBar;
 
 namespace widgets::docks {
@@ -23,11 +24,21 @@ namespace widgets::docks {
 void MirrorToolbarActions(QToolBar* source, TDockToolbar* target,
                           QHash<QAction*, TDockToolbarButton*>* buttons = nullptr);
 
+// The window's layouts that take the docks: the top dock at the end of `top`, the left
+// and right docks at the start and end of `pageRow` (the row holding the page), the
+// bottom dock at the end of `bottom`.
+struct DockPlaces {
+    QBoxLayout* top = nullptr;
+    QHBoxLayout* pageRow = nullptr;
+    QBoxLayout* bottom = nullptr;
+};
+
 class ReaderDocks {
 public:
-    // Makes "TopDock", "BottomDock", "LeftDock" and "RightDock"; the top dock goes at the
-    // end of topArea, the file and history toolbars into its first row.
-    void install(QWidget* window, QBoxLayout* topArea, QToolBar* fileBar, QToolBar* historyBar);
+    // Makes "TopDock", "BottomDock", "LeftDock" and "RightDock" in their places (a dock
+    // without a place is placed along the window's edge); the file and history toolbars
+    // go into the top dock's first row.
+    void install(QWidget* window, const DockPlaces& places, QToolBar* fileBar, QToolBar* historyBar);
     // The picture tiled behind the docks.
     void setBackground(const QPixmap& picture);
     // Writes the toolbar layout; raises when a dock has no name.

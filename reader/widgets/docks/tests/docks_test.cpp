@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
 
 namespace widgets::docks {
 namespace {
@@ -112,6 +115,40 @@ TEST(DockArea, EmptyDockThickness) {
     EXPECT_EQ(f.bottom->y(), 400 - 26);
     bar->hide();
     EXPECT_EQ(f.bottom->height(), 0);
+}
+
+// A right click opens the popup menu of the toolbar under it, else of its dock; with
+// neither nothing opens.
+TEST(DockArea, RightClickOpensTheNearestPopupMenu) {
+    DockForm f;
+    QMenu dockMenu;
+    dockMenu.addAction("Dock item");
+    QMenu barMenu;
+    barMenu.addAction("Toolbar item");
+    TDockToolbar* a = f.dockedToolbar("A", 2, f.top);
+    TDockToolbar* b = f.dockedToolbar("B", 2, f.top, 0, 200);
+    f.show();
+    const auto rightClick = [](QWidget* target, QPoint at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QCoreApplication::sendEvent(target, &event);
+    };
+    QWidget* button = a->findChild<TDockToolbarButton*>();
+    rightClick(button, QPoint(5, 5));
+    EXPECT_FALSE(dockMenu.isVisible());
+
+    f.top->SetPopupMenu(&dockMenu);
+    a->SetPopupMenu(&barMenu);
+    rightClick(b, QPoint(2, 2));
+    EXPECT_TRUE(dockMenu.isVisible());
+    EXPECT_FALSE(barMenu.isVisible());
+    dockMenu.hide();
+    rightClick(button, QPoint(5, 5));
+    EXPECT_TRUE(barMenu.isVisible());
+    EXPECT_FALSE(dockMenu.isVisible());
+    barMenu.hide();
+    rightClick(f.top, QPoint(f.top->width() - 3, 3));
+    EXPECT_TRUE(dockMenu.isVisible());
+    dockMenu.hide();
 }
 
 TEST(DockArea, MisuseIsRefusedAndChangesNothing) {

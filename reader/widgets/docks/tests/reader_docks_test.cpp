@@ -1,4 +1,5 @@
 #include "reader/widgets/docks/reader_docks.h"
+#include "reader/widgets/docks/drag.h"
 #include "reader/widgets/docks/tests/fixture.h"
 
 #include "platform/sysinfo/colors.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QToolBar>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace widgets::docks {
@@ -42,6 +44,9 @@ QIcon drawnIcon(int kind) {
 struct ReaderWindow {
     QWidget window;
     QVBoxLayout* topArea = new QVBoxLayout;
+    QHBoxLayout* pageRow = new QHBoxLayout;
+    QVBoxLayout* bottomArea = new QVBoxLayout;
+    QWidget* page = new QWidget;
     QToolBar* fileBar = new QToolBar("Main", &window);
     QToolBar* historyBar = new QToolBar("Browsed pages", &window);
     QComboBox* combo = new QComboBox(historyBar);
@@ -56,10 +61,16 @@ struct ReaderWindow {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         layout->addLayout(topArea);
-        auto* page = new QWidget;
         page->setAutoFillBackground(true);
         page->setPalette(QPalette(Qt::white));
-        layout->addWidget(page, 1);
+        for (QBoxLayout* place : {static_cast<QBoxLayout*>(topArea), static_cast<QBoxLayout*>(pageRow),
+                                  static_cast<QBoxLayout*>(bottomArea)}) {
+            place->setContentsMargins(0, 0, 0, 0);
+            place->setSpacing(0);
+        }
+        pageRow->addWidget(page, 1);
+        layout->addLayout(pageRow, 1);
+        layout->addLayout(bottomArea);
         fileBar->setObjectName("ToolbarFile");
         historyBar->setObjectName("ToolbarHistory");
         const char* names[] = {"Previous", "Next", "Open", "Print", "Cover", "Contents", "Search", "Show frames"};
@@ -78,7 +89,7 @@ struct ReaderWindow {
         combo->setEditText("Contents");
         historyBar->addWidget(combo);
         window.resize(640, 300);
-        docks.install(&window, topArea, fileBar, historyBar);
+        docks.install(&window, {topArea, pageRow, bottomArea}, fileBar, historyBar);
         QImage tile(8, 8, QImage::Format_RGB32);
         tile.fill(systemColor(DisplayElement::ButtonFace));
         for (int i = 0; i < 8; ++i)
@@ -149,6 +160,61 @@ TEST(ReaderDocks, MainWindowTopDock) {
     EXPECT_EQ(recreating, 1);
     EXPECT_EQ(recreated, 1);
     EXPECT_EQ(w.combo->currentText(), "Contents");
+}
+
+// The empty docks take no room; a toolbar docked at an edge pushes the page aside, and
+// the page gets its room back when the toolbar leaves.
+TEST(ReaderDocks, DocksSurroundThePage) {
+    ReaderWindow w;
+    TDockArea* left = w.docks.Dock(TDockPosition::dpLeft);
+    TDockArea* right = w.docks.Dock(TDockPosition::dpRight);
+    TDockArea* bottom = w.docks.Dock(TDockPosition::dpBottom);
+    TDockArea* top = w.docks.Dock(TDockPosition::dpTop);
+    const auto settle = [&] {
+        w.window.layout()->activate();
+        QCoreApplication::processEvents();
+    };
+    settle();
+    EXPECT_EQ(left->width(), 0);
+    EXPECT_EQ(right->width(), 0);
+    EXPECT_EQ(bottom->height(), 0);
+    EXPECT_EQ(w.page->geometry(), QRect(0, top->height(), 640, 300 - top->height()));
+
+    w.docks.FileToolbar()->SetDockedTo(left);
+    w.docks.HistoryToolbar()->SetDockedTo(bottom);
+    settle();
+    ASSERT_GT(left->width(), 0);
+    ASSERT_GT(bottom->height(), 0);
+    EXPECT_EQ(top->height(), 0);
+    EXPECT_EQ(left->geometry(), QRect(0, 0, left->width(), w.page->height()));
+    EXPECT_EQ(w.page->geometry(), QRect(left->width(), 0, 640 - left->width(), 300 - bottom->height()));
+    EXPECT_EQ(bottom->geometry(), QRect(0, 300 - bottom->height(), 640, bottom->height()));
+    EXPECT_EQ(w.docks.FileToolbar()->parentWidget(), left);
+    saveForLooking(&w.window, "main-window-left-and-bottom-docks");
+
+    w.docks.FileToolbar()->SetDockedTo(right);
+    settle();
+    EXPECT_EQ(left->width(), 0);
+    EXPECT_EQ(right->geometry().right(), 639);
+    EXPECT_EQ(w.page->geometry().right(), 639 - right->width());
+}
+
+// Docks in the window's layouts take toolbars dragged by the mouse as edge docks do.
+TEST(ReaderDocks, AToolbarDraggedToTheBottomEdgeDocksBelowThePage) {
+    ReaderWindow w;
+    TZdDockToolbar* file = w.docks.FileToolbar();
+    TDockArea* bottom = w.docks.Dock(TDockPosition::dpBottom);
+    QWindow* window = w.window.windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, file->mapTo(&w.window, QPoint(5, 5)));
+    QTest::mouseMove(window, QPoint(300, 295));
+    ASSERT_NE(ToolbarDrag::Current(), nullptr);
+    EXPECT_EQ(ToolbarDrag::Current()->Target(), bottom);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 295));
+    w.window.layout()->activate();
+    EXPECT_EQ(file->DockedTo(), bottom);
+    EXPECT_EQ(bottom->height(), 26);
+    EXPECT_EQ(bottom->geometry().bottom(), 299);
+    EXPECT_EQ(w.page->geometry().bottom(), 299 - 26);
 }
 
 TEST(ReaderDocks, FloatingToolbarWrappedOnTwoLines) {

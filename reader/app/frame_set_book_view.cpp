@@ -1,0 +1,123 @@
+#include "reader/app/frame_set_book_view.h"
+
+#include "reader/engine/docset/aeh_set.h"
+#include "reader/render/frames/aeh_frame.h"
+#include "reader/render/page/control_factory.h"
+
+namespace readerapp {
+
+namespace {
+
+using render::frames::LinkRaiser;
+
+// The frame set names what raised a link; the page's own content (no control) counts as
+// the page window, which is the only raiser an object icon's link is taken from.
+LinkSource SourceOf(const render::frames::LinkRequest& request) {
+    switch (request.raiser) {
+        case LinkRaiser::TextBox:
+            return LinkSource::TextBox;
+        case LinkRaiser::ObjectControl:
+            return request.controlId == 0 ? LinkSource::PageWindow : LinkSource::PageControl;
+        case LinkRaiser::MapZone:
+            return LinkSource::Zone;
+        case LinkRaiser::FrameSet:
+            return LinkSource::FrameSet;
+        case LinkRaiser::OtherControl:
+            break;
+    }
+    return LinkSource::Other;
+}
+
+}  // namespace
+
+FrameSetBookView::FrameSetBookView() {
+    render::RegisterRenderControls();
+    editor_ = new render::frames::TInsiemeCornici();
+    editor_->setObjectName(QStringLiteral("Editor"));
+    editor_->SetReadOnly(true);
+    auto& navigation = editor_->Navigation();
+    navigation.OnPageChanged = [this] {
+        if (OnPageChanged) OnPageChanged();
+    };
+    navigation.OnDoLink = [this](const render::frames::LinkRequest& request, engine::TAEHoggetto* link) {
+        if (link && OnDoLink) OnDoLink(EventFor(request, link));
+    };
+    editor_->OnDropBook = [this](const QString& path) {
+        if (OnDropFile) OnDropFile({path});
+    };
+    editor_->OnOpenExternal = [this](const QString& target) {
+        if (OnOpenExternal) OnOpenExternal(target);
+    };
+}
+
+FrameSetBookView::~FrameSetBookView() {
+    if (!editor_) return;
+    // Leaves the set's list of views while the set still exists, then goes.
+    editor_->SetLinkedAEHset(nullptr);
+    delete editor_;
+}
+
+void FrameSetBookView::setBook(engine::TAEHset* set) {
+    editor_->SetLinkedAEHset(set);
+}
+
+void FrameSetBookView::clear() {
+    editor_->Clear();
+}
+
+int FrameSetBookView::mainPage() const {
+    return editor_->MainPageNumber() < 0 ? -1 : editor_->MainPageNumber();
+}
+
+void FrameSetBookView::setMainPage(int page) {
+    if (page < -1 || !editor_->LinkedAEHset()) return;
+    editor_->SetMainPageNumber(page);
+}
+
+void FrameSetBookView::showCover() {
+    editor_->ShowCoverPage();
+}
+
+void FrameSetBookView::showContents() {
+    editor_->ShowSummaryPage();
+}
+
+void FrameSetBookView::setReadOnly(bool readOnly) {
+    editor_->SetReadOnly(readOnly);
+}
+
+void FrameSetBookView::setShowNested(bool on) {
+    editor_->SetShowNested(on);
+}
+
+void FrameSetBookView::scrollToAnchor(int anchor) {
+    if (anchor < 0) return;
+    // The frame that shows the main page itself; with none, the first that knows the anchor.
+    const auto windows = editor_->PageWindows();
+    for (render::TAEHpage* window : windows) {
+        if (window->PageNumber() == editor_->MainPageNumber() && window->JumpToAnchor(anchor)) return;
+    }
+    for (render::TAEHpage* window : windows) {
+        if (window->JumpToAnchor(anchor)) return;
+    }
+}
+
+bool FrameSetBookView::showingTemporaryView() const {
+    return editor_->Navigation().ShowingTemporaryView();
+}
+
+LinkEvent FrameSetBookView::EventFor(const render::frames::LinkRequest& request, engine::TAEHoggetto* link) const {
+    LinkEvent event;
+    event.source = SourceOf(request);
+    event.link = link;
+    event.containingText = editor_->BoxText(request.boxId);
+    if (render::TAEHpage* page = editor_->PageOfBox(request.boxId)) {
+        event.boxKnown = true;
+        event.boxPage = page->PageNumber();
+    }
+    if (engine::TAEHset* set = editor_->LinkedAEHset()) event.frameBook = set->AEHFileName();
+    event.readOnly = editor_->ReadOnly();
+    return event;
+}
+
+}  // namespace readerapp

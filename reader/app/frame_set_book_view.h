@@ -1,0 +1,40 @@
+#pragma once
+// The open book shown through the frame set `Editor`: a page with a frame map shows its
+// frames, every leaf its page window. The frame set follows page links itself; what is
+// left of a link (other books, programs, named windows) goes to the main window as a
+// `LinkEvent`.
+
+#include "reader/app/book_view.h"
+#include "reader/render/frames/frame_set.h"
+
+#include <QPointer>
+
+namespace readerapp {
+
+class FrameSetBookView final : public BookView {
+public:
+    FrameSetBookView();
+    ~FrameSetBookView() override;
+
+    QWidget* widget() override { return editor_; }
+    render::frames::TInsiemeCornici& Editor() { return *editor_; }
+
+    void setBook(engine::TAEHset* set) override;
+    void clear() override;
+    int mainPage() const override;
+    void setMainPage(int page) override;
+    void showCover() override;
+    void showContents() override;
+    void setReadOnly(bool readOnly) override;
+    void setShowNested(bool on) override;
+    void scrollToAnchor(int anchor) override;
+    bool showingTemporaryView() const override;
+
+    // The main window's view of a link the frame set followed.
+    LinkEvent EventFor(const render::frames::LinkRequest& request, engine::TAEHoggetto* link) const;
+
+private:
+    QPointer<render::frames::TInsiemeCornici> editor_;
+};
+
+}  // namespace readerapp
