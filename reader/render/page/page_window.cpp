@@ -138,6 +138,16 @@ void TAEHpage::LoadPage(engine::TAEHoggetto* page) {
     viewport()->update();
 }
 
+void TAEHpage::LoadOwnedPage(std::unique_ptr<engine::TAEHtesto> page) {
+    if (!page) {
+        LoadPage(nullptr);
+        return;
+    }
+    engine::TAEHtesto* shown = page.get();
+    LoadPage(shown);  // unregistered: shown as it is, generated
+    ownedCopy_ = std::move(page);
+}
+
 void TAEHpage::ShowBackground(engine::TAEHoggetto* page) {
     if (!page) {
         return;
@@ -326,7 +336,9 @@ void TAEHpage::RemoveNestedFrameSet(QWidget* frameSet) {
 
 QWidget* TAEHpage::FindFrameInNested(const QString& name) const {
     for (const QPointer<QWidget>& w : nested_) {
-        if (auto* frameSet = dynamic_cast<PageFrameSet*>(w.data())) {
+        // An independent frame holds its frame set.
+        auto* floating = qobject_cast<TMyyFloating*>(w.data());
+        if (auto* frameSet = dynamic_cast<PageFrameSet*>(floating ? floating->Nested() : w.data())) {
             if (QWidget* frame = frameSet->FindFrameByName(name)) {
                 return frame;
             }
@@ -383,6 +395,7 @@ bool TAEHpage::FindText(const QString& text) {
         return false;
     }
     const bool found = search_->FindText(text);
+    lastHit_ = found ? search_->LastBox() : nullptr;
     search_.reset();
     return found;
 }
