@@ -1,5 +1,6 @@
 #include "reader/render/frames/frame_set.h"
 
+#include "platform/sysinfo/colors.h"
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/format/layout.h"
@@ -206,6 +207,9 @@ void TInsiemeCornici::SetShowFramesOnly(bool on) {
     TAEHFramePanel::SetShowFramesOnly(on);
     if (top_) {
         top_->SetShowFramesOnly(on);
+    }
+    for (render::TAEHpage* page : PageWindows()) {
+        page->SetShowFramesOnly(on);
     }
 }
 
@@ -459,6 +463,54 @@ render::TAEHbox* TInsiemeCornici::boxById(quint64 boxId) const {
         }
     }
     return nullptr;
+}
+
+void TInsiemeCornici::EditStarted(render::TDragCustomControl* control) {
+    auto* current = qobject_cast<render::TAEHbox*>(currentControl_.data());
+    if (current && current != control) {
+        current->EndSelection();
+    }
+    currentControl_ = control;
+    if (OnEditStart) {
+        OnEditStart(control);
+    }
+}
+
+void TInsiemeCornici::EditStopped(render::TDragCustomControl* control) {
+    if (OnEditStop) {
+        OnEditStop(control);
+    }
+}
+
+void TInsiemeCornici::FilesDropped(const QStringList& files, quint64 boxId) {
+    if (OnDropFile) {
+        OnDropFile(files, boxId);
+    }
+}
+
+// Only the frames shown: the clicked frame's panel darkens, the previous one's returns to
+// the button face.
+void TInsiemeCornici::ClickFrame(render::TAEHpage* page) {
+    TAEHFrame* frame = frameOf(page);
+    if (!frame) {
+        return;
+    }
+    if (clickedFrame_) {
+        clickedFrame_->InnerPanel()->SetColor(platform::sysinfo::colorFromStored(0x8000000F));
+    }
+    clickedFrame_ = frame;
+    frame->InnerPanel()->SetColor(platform::sysinfo::colorFromStored(0x80000010));
+    if (OnClickFrame) {
+        OnClickFrame(frame);
+    }
+}
+
+void TInsiemeCornici::SetShowBoundaries(bool on) {
+    if (on == showBoundaries_) {
+        return;
+    }
+    showBoundaries_ = on;
+    InvalidatePages();
 }
 
 void TInsiemeCornici::SelectionChanged(quint64 boxId) {

@@ -159,6 +159,30 @@ public:
     bool ShowObjectInNamedFrame(const QString& name, engine::TAEHoggetto* object, int anchor, int mode);
 
     std::function<void()> OnSelectionChange;
+    // A page control started or stopped being edited.
+    std::function<void(QWidget*)> OnEditStart;
+    std::function<void(QWidget*)> OnEditStop;
+    // Files dropped on an editable box (the box's id).
+    std::function<void(const QStringList&, quint64)> OnDropFile;
+    // A frame clicked while only the frames are shown.
+    std::function<void(TAEHFrame*)> OnClickFrame;
+    TAEHFrame* ClickedFrame() const { return clickedFrame_; }
+
+    // --- what the page controls read
+    bool AutoJump() const { return navigation_->AutoJump(); }
+    void SetAutoJump(bool on) { navigation_->SetAutoJump(on); }  // empties the history
+    void SetActivePreview(bool on) { navigation_->SetActivePreview(on); }
+    // Frames of text boxes and tables are drawn (true at creation); setting it repaints.
+    bool ShowBoundaries() const override { return showBoundaries_; }
+    void SetShowBoundaries(bool on);
+    // Anchors are shown as icons.
+    bool AnchorPreview() const { return anchorPreview_; }
+    void SetAnchorPreview(bool on) { anchorPreview_ = on; }
+    bool ShowsAnchors() const override { return anchorPreview_; }
+    // Copies leave image-map zones out and put only plain text on the clipboard.
+    bool Wrapper() const { return wrapper_; }
+    void SetWrapper(bool on) { wrapper_ = on; }
+    bool WrapperMode() const override { return wrapper_; }
 
     // Raised for a book file dropped on a read-only box and for an address outside the
     // program; the owning window carries them out.
@@ -178,13 +202,14 @@ public:
     void SelectionChanged(quint64 boxId) override;
     void Clicked(quint64 boxId) override;
     void OpenDroppedBook(const QString& path) override;
-    void FilesDropped(const QStringList&, quint64) override {}
+    void FilesDropped(const QStringList& files, quint64 boxId) override;
+    void ClickFrame(render::TAEHpage* page) override;
     void OpenExternal(const QString& target) override;
 
     // --- ObjectFrameSet
     void FollowLink(QWidget* control, engine::TAEHoggetto* link) override;
-    void EditStarted(render::TDragCustomControl*) override {}
-    void EditStopped(render::TDragCustomControl*) override {}
+    void EditStarted(render::TDragCustomControl* control) override;
+    void EditStopped(render::TDragCustomControl* control) override;
 
     // --- FrameSetPages
     Shown ShowPage(qint32 page) override;
@@ -226,6 +251,10 @@ private:
     bool saveOnExit_ = false;
     bool showingTmp_ = false;
     bool tmpRequested_ = false;
+    bool showBoundaries_ = true;
+    bool anchorPreview_ = false;
+    bool wrapper_ = false;
+    QPointer<TAEHFrame> clickedFrame_;
     struct {
         bool readOnly = false;
         bool saveOnExit = false;

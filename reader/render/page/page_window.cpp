@@ -130,6 +130,7 @@ void TAEHpage::LoadPage(engine::TAEHoggetto* page) {
     }
     if (box_) {
         box_->SetReadOnly(readOnly_);
+        box_->setAttribute(Qt::WA_TransparentForMouseEvents, framesOnly_);
         placeContent();
     }
     FollowStartLinks();
@@ -271,6 +272,10 @@ void TAEHpage::SetShowFramesOnly(bool on) {
         if (box_) {
             box_->SetReadOnly(true);
         }
+    }
+    // Clicks go to the window, which reports the frame clicked.
+    if (box_) {
+        box_->setAttribute(Qt::WA_TransparentForMouseEvents, on);
     }
     viewport()->update();
 }

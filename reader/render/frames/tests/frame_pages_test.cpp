@@ -1,3 +1,4 @@
+#include "platform/sysinfo/colors.h"
 #include "platform/testsupport/test_env.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/docset/tests/book_fixture.h"
@@ -311,6 +312,62 @@ TEST(FrameSetSearch, AnchorsAreLookedForInTheFrameShowingTheMainPage) {
     EXPECT_FALSE(f.frames.JumpToAnchor(7));
     ASSERT_TRUE(f.frames.JumpToAnchor(5));
     EXPECT_EQ(selectionOf(f.box(0)), (Selection{{2, 5}, {2, 5}}));
+}
+
+TEST(FrameSetSearch, AClickedFrameIsMarkedWhileOnlyTheFramesShow) {
+    SearchFixture f;
+    f.frames.SetShowFramesOnly(true);
+    std::vector<TAEHFrame*> clicked;
+    f.frames.OnClickFrame = [&](TAEHFrame* frame) { clicked.push_back(frame); };
+    const std::vector<TAEHFrame*> leaves = f.frames.Leaves();
+    const QColor face = platform::sysinfo::colorFromStored(0x8000000F);
+    const QColor shadow = platform::sysinfo::colorFromStored(0x80000010);
+    for (render::TAEHpage* page : f.frames.PageWindows()) {
+        ASSERT_TRUE(page->ContentBox()->testAttribute(Qt::WA_TransparentForMouseEvents));  // the page takes clicks
+        QTest::mouseClick(page->viewport(), Qt::LeftButton);
+    }
+    EXPECT_EQ(clicked, leaves);
+    EXPECT_EQ(leaves[0]->InnerPanel()->Color(), face);
+    EXPECT_EQ(leaves[1]->InnerPanel()->Color(), shadow);
+}
+
+// Prints what the frame set hands it.
+class RecordingPrinter : public TextBoxPrinter {
+public:
+    std::vector<render::TAEHbox*> printed;
+    void PrintTextBox(TInsiemeCornici&, render::TAEHbox& box) override { printed.push_back(&box); }
+};
+
+TEST(FrameSetSearch, ALinkAskingToPrintHandsItsBoxToTheRegisteredPrinter) {
+    aehbuild::ObjectPlan link;
+    link.kind = 10;
+    link.fields = {{"onclick", "javascript:Print(1)"}};
+    aehbuild::BookPlan plan;
+    plan.objects = {pageSpec("P", z("<Z S0 >print <$0A000000>this<%> page")), link};
+    engine::TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("print.aeh", plan)));
+    TInsiemeCornici frames;
+    frames.resize(300, 200);
+    frames.SetReadOnly(true);
+    frames.SetLinkedAEHset(&set);
+    frames.SetMainPageNumber(0);
+    int links = 0;
+    frames.Navigation().OnDoLink = [&](const LinkRequest&, engine::TAEHoggetto*) { ++links; };
+    render::TAEHbox* box = frames.PageWindows().at(0)->ContentBox();
+    ASSERT_NE(box, nullptr);
+    const qint32 value = box->Paragraphs()[0]->chars[7].link;
+
+    box->FollowLink(value);  // no printer: nothing is printed, the link still goes on
+    QCoreApplication::processEvents();
+    EXPECT_EQ(links, 1);
+
+    RecordingPrinter printer;
+    SetTextBoxPrinter(&printer);
+    box->FollowLink(value);
+    QCoreApplication::processEvents();
+    SetTextBoxPrinter(nullptr);
+    EXPECT_EQ(printer.printed, (std::vector<render::TAEHbox*>{box}));
+    EXPECT_EQ(links, 2);
 }
 
 TEST(FrameSetObjects, AnObjectIsShownInANamedFrameAsATemporaryView) {
