@@ -104,6 +104,34 @@ TEST(FramePages, ALinkOfAPageNoLongerShownIsDropped) {
     EXPECT_TRUE(f.frames.Navigation().History().isEmpty());
 }
 
+// The owning window shows another page for the first of two start-up links: the second,
+// made for the page that went away, is dropped.
+TEST(FramePages, TwoStartUpLinksOfAPageReplacedByTheFirstFollowOnlyTheFirst) {
+    aehbuild::ObjectPlan startLink;
+    startLink.kind = 11;
+    startLink.subtype = 13;
+    aehbuild::BookPlan plan;
+    plan.objects = {pageSpec("Start", z("<Z S0 >go <$0B000000> and <$0B000001>")), pageSpec("Next", z("<Z S0 >next")),
+                    startLink, startLink};
+    engine::TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("startlinks.aeh", plan)));
+    TInsiemeCornici frames;
+    frames.resize(300, 200);
+    frames.SetReadOnly(true);
+    frames.SetActivePreview(true);
+    frames.SetLinkedAEHset(&set);
+    std::vector<qint32> followed;
+    frames.Navigation().OnDoLink = [&](const LinkRequest&, engine::TAEHoggetto* object) {
+        followed.push_back(object ? object->Index() : -1);
+        frames.SetMainPageNumber(1);
+    };
+    frames.SetMainPageNumber(0);
+    EXPECT_TRUE(followed.empty());  // never while the page is being built
+    QCoreApplication::processEvents();
+    EXPECT_EQ(followed, (std::vector<qint32>{0}));
+    EXPECT_EQ(frames.MainPageNumber(), 1);
+}
+
 // Page 0 holds a picture placement (a red 40 x 30 PNG) and a button linking to
 // page 1.
 QString objectBook() {
