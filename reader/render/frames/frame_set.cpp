@@ -561,6 +561,14 @@ render::TAEHbox* TInsiemeCornici::MainFrameBox() const {
     return nullptr;
 }
 
+render::TAEHTextAttributes* TInsiemeCornici::CurrentTextAttributes() const {
+    if (navigation_->PageChangeUnderWay()) {
+        return nullptr;
+    }
+    render::TAEHbox* box = CurrentBox();
+    return box ? &box->TextAttributes() : nullptr;
+}
+
 bool TInsiemeCornici::FocusCurrentBox() {
     FocusCurrent();
     if (auto* box = qobject_cast<render::TAEHbox*>(currentControl_.data())) {

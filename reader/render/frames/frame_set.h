@@ -120,6 +120,8 @@ public:
     render::TAEHbox* CurrentBox() const;
     // The top frame's page box, else the newest page window showing the main page.
     render::TAEHbox* MainFrameBox() const;
+    // The current text box's text attributes; none while a page change is under way.
+    render::TAEHTextAttributes* CurrentTextAttributes() const;
     // FocusCurrent, then a current text box leaves its selection mode (true).
     bool FocusCurrentBox();
     // The current control loses the focus and is forgotten.
