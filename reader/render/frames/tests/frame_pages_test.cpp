@@ -433,6 +433,9 @@ TEST(FrameSetObjects, AnotherObjectGetsAGeneratedPageAndStaysInTheBook) {
     ASSERT_EQ(paragraphs.size(), 2u);
     EXPECT_EQ(paragraphs[0]->text, "Here an object will be shown. Click here to display:");
     EXPECT_TRUE(paragraphs[1]->text.contains("Cat")) << paragraphs[1]->text.toStdString();
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR")) {  // to look at it
+        f.frames.grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/frameset-object-in-frame.png"));
+    }
     // The page made for it does not stay, and the object it points at is not unlinked
     // with it.
     EXPECT_FALSE(data->IsDeleted());
