@@ -290,6 +290,13 @@ FrameSetPages::Shown TInsiemeCornici::ShowPage(qint32 page) {
             leafPages_->UnloadPage(*leaf);
         }
     }
+    if (top_ && MainPageNumber() >= 0) {
+        // The page being left went out of the book while it was shown; the change goes on.
+        const engine::TAEHoggetto* left = set->GetObject(0, MainPageNumber());
+        if (!left || left->IsDeleted()) {
+            engine::ShowError(QStringLiteral("Nessuna cornice è stata registrata come master per la mappa cornici!"));
+        }
+    }
     pageRegistry_.Clear();
     if (page == -1) {
         freeTop();
