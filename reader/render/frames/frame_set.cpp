@@ -769,7 +769,10 @@ bool TInsiemeCornici::ShowObjectInFrame(TAEHFrame* frame, engine::TAEHoggetto* o
     if (!frame) {
         return false;
     }
-    const bool isPage = object && object->Kind() == 0 && object->IsRegistered();
+    if (!object || object->Set() != set) {
+        return true;  // nothing of this book to show
+    }
+    const bool isPage = object->Kind() == 0 && object->IsRegistered();
     if (isPage && mode != 0 && mode != 1) {
         return true;
     }
@@ -806,9 +809,9 @@ bool TInsiemeCornici::ShowObjectInFrame(TAEHFrame* frame, engine::TAEHoggetto* o
     }
     // Another object: a generated page that points at it.
     QByteArray markup = "<Z S0 >Here an object will be shown. Click here to display:<Z S0 ><$";
-    markup += QByteArray::number(static_cast<quint32>(object ? object->GetId() : -1), 16).toUpper().rightJustified(8, '0');
+    markup += QByteArray::number(static_cast<quint32>(object->GetId()), 16).toUpper().rightJustified(8, '0');
     markup += '>';
-    markup += engine::EscapeHtml(object ? object->GetTitle() : QByteArray());
+    markup += engine::EscapeHtml(object->GetTitle());
     markup += "<%>";
     markup += '\0';
     std::unique_ptr<engine::TAEHoggetto> made = set->NewObject(0);
