@@ -1,12 +1,12 @@
-// A page turn: the page window loads a page of a book (its working copy, the rich text
-// box, a table) and paints what a window of 800 × 600 shows. Beside it QTextDocument
+// A page turn: a read-only frame set shows another page of a book (the page window, its
+// working copy, the rich text box, a table) and paints what 800 × 600 show. Beside it QTextDocument
 // builds the same text and table from HTML, lays it out at the same width and paints the
 // same area. Then turns to random pages of a generated book of 5,000 pages (opening not
 // timed), reported as median and 99th percentile.
 
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/format/layout.h"
-#include "reader/render/page/page_window.h"
+#include "reader/render/frames/frame_set.h"
 #include "tools/aehbuild/aehbuild.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -126,43 +126,21 @@ QString writeBook(const QTemporaryDir& dir, const QString& name, int pages, int 
     return path;
 }
 
-// A frame set that only holds the window.
-class BenchFrameSet : public QWidget, public render::PageFrameSet {
-public:
-    explicit BenchFrameSet(engine::TAEHset* set) : set_(set) {}
-    engine::TAEHset* DocumentSet() const override { return set_; }
-    engine::TAEHundoIndiciList& PageRegistry() override { return pages_; }
-    int FrameSetNumber() const override { return 0; }
-    quint64 FrameSetId() const override { return 1; }
-    void FollowLink(QWidget*, engine::TAEHoggetto*) override {}
-    void QueueFollowLink(const render::FollowLinkRequest&) override {}
-    void SelectionChanged(quint64) override {}
-    void Clicked(quint64) override {}
-    void OpenDroppedBook(const QString&) override {}
-    void FilesDropped(const QStringList&, quint64) override {}
-    void OpenExternal(const QString&) override {}
-
-private:
-    engine::TAEHset* set_;
-    engine::TAEHundoIndiciList pages_;
-};
-
+// A read-only frame set of 800 × 600; a turn is a change of its main page, painted.
 struct Reader {
-    explicit Reader(const QString& path) : frameSet(&set) {
+    explicit Reader(const QString& path) {
         set.LoadEbookFile(path);
-        frameSet.resize(View);
-        window = new render::TAEHpage(&frameSet);
-        window->setGeometry(QRect(QPoint(), View));
-        window->SetReadOnly(true);
-        frameSet.show();
+        frames.resize(View);
+        frames.SetReadOnly(true);
+        frames.SetLinkedAEHset(&set);
+        frames.show();
     }
     void turnTo(int page) {
-        window->LoadPage(set.GetPage(page));
-        window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        frames.SetMainPageNumber(page);
+        frames.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     }
     engine::TAEHset set;
-    BenchFrameSet frameSet;
-    render::TAEHpage* window;
+    render::frames::TInsiemeCornici frames;
     QImage image{View, QImage::Format_ARGB32_Premultiplied};
 };
 
@@ -171,7 +149,8 @@ const QTemporaryDir& folder() {
     return dir;
 }
 
-// Two pages of 200 paragraphs: every turn shows the other one.
+// Two pages of 200 paragraphs: every turn shows the other one (never the page already
+// shown, which would only refocus).
 void BM_PageTurn(benchmark::State& state) {
     Reader reader(writeBook(folder(), QStringLiteral("two.aeh"), 2, 200));
     int page = 0;

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 
@@ -227,8 +228,25 @@ BookPlan withChapterTree(const BookPlan& given) {
 
 }  // namespace
 
+// A book holds no styles (the reader makes its two) or at least two: the first for text,
+// the second for table cells. A plan with a single style gets the second one made from
+// it, without space above and below, so that the book opens.
+BookPlan completeDefaultStyles(BookPlan plan) {
+    const int kind = engine::kindNumber(TOggettiHel::stileParagrafo);
+    const auto isStyle = [kind](const ObjectPlan& object) { return object.kind == kind; };
+    if (std::count_if(plan.objects.cbegin(), plan.objects.cend(), isStyle) != 1) {
+        return plan;
+    }
+    ObjectPlan second = *std::find_if(plan.objects.cbegin(), plan.objects.cend(), isStyle);
+    second.title = QByteArray("[no style intab]");
+    second.patches.append(Patch::int16(L::style::SpaceAbove, 0));
+    second.patches.append(Patch::int16(L::style::SpaceBelow, 0));
+    plan.objects.append(second);
+    return plan;
+}
+
 Built build(const BookPlan& given) {
-    const BookPlan plan = withChapterTree(given);
+    const BookPlan plan = completeDefaultStyles(withChapterTree(given));
     if (plan.kindCount < 0 || plan.kindCount > 255) {
         throw std::invalid_argument("kind count outside 0..255");
     }

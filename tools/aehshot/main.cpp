@@ -1,14 +1,13 @@
 // aehshot book.aeh out.png [--page N] [--size WxH] [--flat] [--anchor N]
 //
-// Opens the book, shows one page read-only in an offscreen page window of the given size
+// Opens the book, shows one page read-only in an offscreen frame set of the given size
 // (1024x768 unless told) and writes what it shows as a PNG: in the frames of the page's
-// frame map, or with --flat in one page window. A book that cannot be opened
+// frame map, or with --flat in one frame. A book that cannot be opened
 // or a page that is not there gives a message naming the file, exit code 1 and no PNG.
 
 #include "platform/dialogs/dialogs.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/render/frames/frame_set.h"
-#include "reader/render/page/page_window.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,7 +16,6 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -29,27 +27,6 @@ int usage() {
     say(QStringLiteral("usage: aehshot book.aeh out.png [--page N] [--size 1024x768] [--flat] [--anchor N]"));
     return 2;
 }
-
-// The flat path: one page window filling the shot, read-only, nothing previewed.
-class ShotFrameSet : public QWidget, public render::PageFrameSet {
-public:
-    explicit ShotFrameSet(engine::TAEHset* set) : set_(set) {}
-    engine::TAEHset* DocumentSet() const override { return set_; }
-    engine::TAEHundoIndiciList& PageRegistry() override { return pages_; }
-    int FrameSetNumber() const override { return 0; }
-    quint64 FrameSetId() const override { return 1; }
-    void FollowLink(QWidget*, engine::TAEHoggetto*) override {}
-    void QueueFollowLink(const render::FollowLinkRequest&) override {}
-    void SelectionChanged(quint64) override {}
-    void Clicked(quint64) override {}
-    void OpenDroppedBook(const QString&) override {}
-    void FilesDropped(const QStringList&, quint64) override {}
-    void OpenExternal(const QString&) override {}
-
-private:
-    engine::TAEHset* set_;
-    engine::TAEHundoIndiciList pages_;
-};
 
 }  // namespace
 
@@ -115,39 +92,21 @@ int main(int argc, char** argv) {
         say(book + QStringLiteral(": there is no page ") + QString::number(page));
         return 1;
     }
-    std::unique_ptr<QWidget> shot;
-    render::TAEHpage* window = nullptr;
-    if (flat) {
-        auto frameSet = std::make_unique<ShotFrameSet>(&set);
-        frameSet->resize(size);
-        window = new render::TAEHpage(frameSet.get());
-        window->setGeometry(0, 0, size.width(), size.height());
-        window->SetReadOnly(true);
-        window->SetScrollMode(0);
-        frameSet->show();
-        window->LoadPage(shown);
-        shot = std::move(frameSet);
-    } else {
-        auto frames = std::make_unique<render::frames::TInsiemeCornici>();
-        frames->resize(size);
-        frames->SetReadOnly(true);
-        frames->SetLinkedAEHset(&set);
-        frames->show();
-        frames->SetMainPageNumber(page);
-        // The anchor is looked for in the frame that shows the page itself.
-        for (render::TAEHpage* leaf : frames->PageWindows()) {
-            if (!window || leaf->PageNumber() == page) {
-                window = leaf;
-            }
-        }
-        shot = std::move(frames);
-    }
-    if (anchor >= 0 && !(window && window->JumpToAnchor(anchor))) {
+    // The page in a read-only frame set: in the frames of its map, or with --flat in one
+    // frame. Links, start-up links and the automatic advance are not acted on.
+    render::frames::TInsiemeCornici frames;
+    frames.resize(size);
+    frames.SetReadOnly(true);
+    frames.SetShowNested(!flat);
+    frames.SetLinkedAEHset(&set);
+    frames.show();
+    frames.SetMainPageNumber(page);
+    if (anchor >= 0 && !frames.JumpToAnchor(anchor)) {
         say(book + QStringLiteral(": page ") + QString::number(page) + QStringLiteral(" has no anchor ") +
             QString::number(anchor));
     }
     QApplication::processEvents();
-    const QImage image = shot->grab().toImage();
+    const QImage image = frames.grab().toImage();
     if (!image.save(out, "PNG")) {
         say(out + QStringLiteral(": the picture could not be written"));
         QFile::remove(out);

@@ -63,22 +63,44 @@ TAEHFrame* TAEHFrame::parentFrame() const {
 
 TAEHFrame* TAEHFrame::FromMap(const MapFrame& map, QWidget* parent, bool readOnly) {
     auto* frame = new TAEHFrame(parent);
-    frame->record_ = map.record;
     frame->readOnly_ = readOnly;
+    frame->buildFrom(map);
+    return frame;
+}
+
+void TAEHFrame::buildFrom(const MapFrame& map) {
+    record_ = map.record;
     for (const MapFrame& child : map.children) {
-        TAEHFrame* made = FromMap(child, frame, readOnly);
+        TAEHFrame* made = FromMap(child, this, readOnly_);
         render::splitter::SetAlign(
             made, AlignOfLayout(child.record.layout()) == FrameAlign::Left ? TAlign::alLeft : TAlign::alTop);
         if (LayoutHasSplitter(child.record.layout())) {
-            made->splitterAfter_ = new TAEHSplit(frame);
+            made->splitterAfter_ = new TAEHSplit(this);
             made->splitterAfter_->SetTargetControl(made);
-            made->splitterAfter_->OnEndSplit = [frame](TWZdSplit* bar) { frame->barReleased(bar); };
+            made->splitterAfter_->OnEndSplit = [this](TWZdSplit* bar) { barReleased(bar); };
             made->ApplyFrameRecord();  // now that it has its bar
         }
-        frame->children_.push_back(made);
+        made->SetShowFramesOnly(framesOnly_);
+        children_.push_back(made);
     }
-    frame->ApplyFrameRecord();
-    return frame;
+    ApplyFrameRecord();
+}
+
+void TAEHFrame::ReplaceChildren(const MapFrame& map) {
+    for (TAEHFrame* child : children_) {
+        delete child->splitterAfter_;
+        delete child;
+    }
+    children_.clear();
+    sizes_.clear();
+    if (!map.children.empty()) {
+        delete page_.data();  // a parent shows no page of its own
+    }
+    buildFrom(map);
+    for (TAEHFrame* child : children_) {
+        child->show();
+    }
+    Relayout();
 }
 
 MapFrame TAEHFrame::ToMap() const {

@@ -53,6 +53,9 @@ public:
 
     // A frame tree built from a map read into memory.
     static TAEHFrame* FromMap(const MapFrame& map, QWidget* parent, bool readOnly);
+    // Frees the children (and a leaf's page widget when `map` has children), takes the
+    // record of `map` and builds its children in this frame's place.
+    void ReplaceChildren(const MapFrame& map);
     // The tree as a map again (records as kept, children in order), for writing.
     MapFrame ToMap() const;
 
@@ -93,6 +96,7 @@ protected:
 
 private:
     TAEHFrame* parentFrame() const;
+    void buildFrom(const MapFrame& map);
     void placeChildren();
     void barReleased(render::splitter::TWZdSplit* bar);
     void placePage();

@@ -13,6 +13,9 @@ render::TAEHpage* FramePageWindows::pageOf(TAEHFrame& leaf) {
     page->SetReadOnly(frameSet_.ReadOnly());
     page->SetAnimated(frameSet_.Animated());
     page->SetScrollMode(leaf.ScrollMode());
+    if (frameSet_.ShowFramesOnly()) {
+        page->SetShowFramesOnly(true);
+    }
     leaf.SetPageWidget(page);
     page->show();
     return page;

@@ -4,6 +4,8 @@
 #include "reader/render/page/page_book.h"
 #include "reader/render/tablebox/table_box.h"
 
+#include <algorithm>
+
 namespace render {
 
 bool IsWordSeparator(QChar c) {
@@ -146,12 +148,13 @@ void PageSearch::StartAfterSelection(TAEHbox* box, TextPosition selEnd) {
         }
         cursor = found;
     }
-    cursor->current = selEnd.paragraph - 1;
+    // A box without a caret reports paragraph -1: the search starts at its first one.
+    cursor->current = std::max(selEnd.paragraph, 0) - 1;
     cursor->children.clear();
     cursor->nextChild = 0;
     current_ = cursor;
     continueAfter_ = true;
-    afterChar_ = selEnd.character;
+    afterChar_ = std::max(selEnd.character, 0);
 }
 
 bool PageSearch::FindText(const QString& text) {

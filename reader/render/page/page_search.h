@@ -46,6 +46,8 @@ public:
     // its caret. Without one the last paragraph searched gets an empty selection at its
     // start.
     bool FindText(const QString& text);
+    // The box of the last paragraph searched (holding the hit after a hit).
+    TAEHbox* LastBox() const { return lastBox_; }
 
 private:
     // The next paragraph to search; false when every cursor is exhausted.

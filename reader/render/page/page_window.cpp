@@ -130,12 +130,23 @@ void TAEHpage::LoadPage(engine::TAEHoggetto* page) {
     }
     if (box_) {
         box_->SetReadOnly(readOnly_);
+        box_->setAttribute(Qt::WA_TransparentForMouseEvents, framesOnly_);
         placeContent();
     }
     FollowStartLinks();
     delete background_.data();
     applyScrollMode();
     viewport()->update();
+}
+
+void TAEHpage::LoadOwnedPage(std::unique_ptr<engine::TAEHtesto> page) {
+    if (!page) {
+        LoadPage(nullptr);
+        return;
+    }
+    engine::TAEHtesto* shown = page.get();
+    LoadPage(shown);  // unregistered: shown as it is, generated
+    ownedCopy_ = std::move(page);
 }
 
 void TAEHpage::ShowBackground(engine::TAEHoggetto* page) {
@@ -262,6 +273,10 @@ void TAEHpage::SetShowFramesOnly(bool on) {
             box_->SetReadOnly(true);
         }
     }
+    // Clicks go to the window, which reports the frame clicked.
+    if (box_) {
+        box_->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    }
     viewport()->update();
 }
 
@@ -326,7 +341,9 @@ void TAEHpage::RemoveNestedFrameSet(QWidget* frameSet) {
 
 QWidget* TAEHpage::FindFrameInNested(const QString& name) const {
     for (const QPointer<QWidget>& w : nested_) {
-        if (auto* frameSet = dynamic_cast<PageFrameSet*>(w.data())) {
+        // An independent frame holds its frame set.
+        auto* floating = qobject_cast<TMyyFloating*>(w.data());
+        if (auto* frameSet = dynamic_cast<PageFrameSet*>(floating ? floating->Nested() : w.data())) {
             if (QWidget* frame = frameSet->FindFrameByName(name)) {
                 return frame;
             }
@@ -383,6 +400,7 @@ bool TAEHpage::FindText(const QString& text) {
         return false;
     }
     const bool found = search_->FindText(text);
+    lastHit_ = found ? search_->LastBox() : nullptr;
     search_.reset();
     return found;
 }

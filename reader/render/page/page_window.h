@@ -97,6 +97,8 @@ public:
     // Shows a page: a registered page through its working copy, anything else (or an
     // empty generated page for none) as it is.
     void LoadPage(engine::TAEHoggetto* page);
+    // Shows a generated page that the window keeps until it is unloaded.
+    void LoadOwnedPage(std::unique_ptr<engine::TAEHtesto> page);
     void ShowBackground(engine::TAEHoggetto* page);
     void UnloadPage();
     void ForgetPage() { pageObject_ = nullptr; }
@@ -139,6 +141,8 @@ public:
     void BeginSearch();
     void StartAfterSelection(TAEHbox* box, TextPosition selStart, TextPosition selEnd);
     bool FindText(const QString& text);
+    // The box that holds the last hit of FindText, or none.
+    TAEHbox* LastHitBox() const { return lastHit_; }
 
     // --- BoxPage
     int ClientWidth() const override;
@@ -202,6 +206,7 @@ private:
     int scrollMode_ = 3;
     quint32 generation_ = 0;
     std::unique_ptr<PageSearch> search_;
+    QPointer<TAEHbox> lastHit_;
 };
 
 }  // namespace render

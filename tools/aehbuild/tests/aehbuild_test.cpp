@@ -1,4 +1,6 @@
 #include "platform/testsupport/test_env.h"
+#include "reader/engine/docset/aeh_set.h"
+#include "reader/engine/docset/tests/book_fixture.h"
 #include "reader/engine/format/layout.h"
 #include "tools/aehbuild/aehbuild.h"
 
@@ -98,6 +100,24 @@ TEST(AehBuildTest, RejectsWhatItDoesNotUnderstand) {
     noContent.objects[0].kind = 17;
     noContent.objects[0].content = "x";
     EXPECT_THROW(build(noContent), std::invalid_argument) << "styles keep no content";
+}
+
+// The reader refuses a book with exactly one style; a plan that names one gets the
+// second (for table cells) made from it.
+TEST(AehBuildTest, ASingleStyleGetsItsTableCellPartnerAndTheBookOpens) {
+    ObjectPlan style;
+    style.kind = 17;
+    style.title = "Body";
+    style.patches = {Patch::int16(L::style::FontSize, 14), Patch::int16(L::style::SpaceAbove, 6)};
+    BookPlan plan;
+    plan.objects = {engine::testing::pageSpec("P", engine::testing::z("<Z S0 >x")), style};
+    engine::TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(engine::testing::writeBook("onestyle.aeh", plan)));
+    ASSERT_EQ(set.GetObjectCount(17), 2);
+    EXPECT_EQ(set.GetObject(17, 0)->GetTitle(), "Body");
+    EXPECT_EQ(set.GetObject(17, 1)->GetTitle(), "[no style intab]");
+    EXPECT_EQ(set.GetObject(17, 1)->Record().int16At(L::style::FontSize), 14);
+    EXPECT_EQ(set.GetObject(17, 1)->Record().int16At(L::style::SpaceAbove), 0);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/sysinfo/colors.h"
 #include "platform/testsupport/test_env.h"
 #include "reader/engine/format/layout.h"
 #include "reader/render/frames/tests/two_frame_map.h"
@@ -71,8 +72,8 @@ TEST(Aehshot, FlatPageShowsItsBackgroundTextAndTable) {
     QImage image(png);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(640, 480));
-    // The page's colour below the text.
-    EXPECT_EQ(image.pixelColor(320, 470), QColor(255, 255, 0));
+    // The page's colour below the text (above the frame's horizontal scroll bar).
+    EXPECT_EQ(image.pixelColor(320, 440), QColor(255, 255, 0));
     // Dark text in the first line; the table's blue background between the cells.
     int dark = 0, blue = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -120,11 +121,10 @@ TEST(Aehshot, AFrameMapPageShowsEachFrameWithTheBarBetween) {
     // Left frame 0..199, bar 200..209, right frame from 210.
     EXPECT_EQ(image.pixelColor(100, 200), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(300, 200), QColor(Qt::blue));
-    for (int x : {201, 208}) {
-        const QColor bar = image.pixelColor(x, 200);
-        EXPECT_NE(bar, QColor(Qt::red)) << x;
-        EXPECT_NE(bar, QColor(Qt::blue)) << x;
-        EXPECT_NE(bar, QColor(Qt::white)) << x;
+    // The bar between them in its stored colour, the desktop's button face.
+    const QColor face = platform::sysinfo::colorFromStored(0x8000000F);
+    for (int x : {202, 204, 207}) {
+        EXPECT_EQ(image.pixelColor(x, 200), face) << x;
     }
 }
 

@@ -1,3 +1,5 @@
+#include "platform/sysinfo/colors.h"
+#include "platform/testsupport/test_env.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/docset/tests/book_fixture.h"
 #include "reader/render/frames/frame_set.h"
@@ -12,6 +14,8 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +104,34 @@ TEST(FramePages, ALinkOfAPageNoLongerShownIsDropped) {
     EXPECT_TRUE(f.frames.Navigation().History().isEmpty());
 }
 
+// The owning window shows another page for the first of two start-up links: the second,
+// made for the page that went away, is dropped.
+TEST(FramePages, TwoStartUpLinksOfAPageReplacedByTheFirstFollowOnlyTheFirst) {
+    aehbuild::ObjectPlan startLink;
+    startLink.kind = 11;
+    startLink.subtype = 13;
+    aehbuild::BookPlan plan;
+    plan.objects = {pageSpec("Start", z("<Z S0 >go <$0B000000> and <$0B000001>")), pageSpec("Next", z("<Z S0 >next")),
+                    startLink, startLink};
+    engine::TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("startlinks.aeh", plan)));
+    TInsiemeCornici frames;
+    frames.resize(300, 200);
+    frames.SetReadOnly(true);
+    frames.SetActivePreview(true);
+    frames.SetLinkedAEHset(&set);
+    std::vector<qint32> followed;
+    frames.Navigation().OnDoLink = [&](const LinkRequest&, engine::TAEHoggetto* object) {
+        followed.push_back(object ? object->Index() : -1);
+        frames.SetMainPageNumber(1);
+    };
+    frames.SetMainPageNumber(0);
+    EXPECT_TRUE(followed.empty());  // never while the page is being built
+    QCoreApplication::processEvents();
+    EXPECT_EQ(followed, (std::vector<qint32>{0}));
+    EXPECT_EQ(frames.MainPageNumber(), 1);
+}
+
 // Page 0 holds a picture placement (a red 40 x 30 PNG) and a button linking to
 // page 1.
 QString objectBook() {
@@ -174,8 +206,10 @@ QString floatingBook() {
         return frame;
     };
     aehbuild::BookPlan plan;
+    aehbuild::ObjectPlan inset = floating(1);
+    inset.title = "Inset";
     plan.objects = {pageSpec("Outer", z("<Z S0 >outer <$14000000> end")), pageSpec("Inner", z("<Z S0 >inner")),
-                    pageSpec("Self", z("<Z S0 >self <$14000001> end")), floating(1), floating(2)};
+                    pageSpec("Self", z("<Z S0 >self <$14000001> end")), inset, floating(2)};
     return writeBook("floating.aeh", plan);
 }
 
@@ -195,12 +229,246 @@ TEST(FramePages, AnIndependentFrameShowsItsPageInANestedFrameSetButNeverItsOwnPa
     ASSERT_EQ(nested->PageWindows().size(), 1u);
     EXPECT_EQ(nested->PageWindows()[0]->PageNumber(), 1);
     EXPECT_TRUE(nested->ReadOnly());
+    // Its top frame answers to the independent frame's name, found from the outer set.
+    EXPECT_EQ(std::as_const(frames).FindFrameByName(QByteArray("INSET")), nested->TopFrame());
 
     frames.SetMainPageNumber(2);
     frame = frames.findChild<render::TMyyFloating*>();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->Nested(), nullptr);
     EXPECT_EQ(frames.findChildren<TInsiemeCornici*>().size(), 0);
+}
+
+// Page 0 has a map: "Left" shows page 0 itself (with an anchor a5), "Right" page 2.
+// Page 3 has a map of pages 2 and 4. Object 11/0 is the anchor, 13/0 a data object.
+QString searchBook() {
+    aehbuild::BookPlan plan;
+    aehbuild::ObjectPlan main =
+        pageSpec("Main", z("<Z S0 >a cat, cats<Z S0 >concat (cat) end<Z S0 >mark <$0B000000> here"));
+    main.patches = {aehbuild::Patch::int32(L::page::FrameMap, 0)};
+    aehbuild::ObjectPlan other = pageSpec("Other", z("<Z S0 >other"));
+    other.patches = {aehbuild::Patch::int32(L::page::FrameMap, 1)};
+    aehbuild::ObjectPlan anchor;
+    anchor.kind = 11;
+    anchor.subtype = 14;
+    anchor.fields = {{"name", "a5"}};
+    aehbuild::ObjectPlan data;
+    data.kind = 13;
+    data.title = "Cat & dog";
+    plan.objects = {main,
+                    pageSpec("Unused", z("<Z S0 >unused")),
+                    pageSpec("Right", z("<Z S0 >right cat")),
+                    other,
+                    pageSpec("Inner", z("<Z S0 >inner")),
+                    testing::TwoFrameMap(0, 2, 50),
+                    testing::TwoFrameMap(2, 4, 50),
+                    anchor,
+                    data};
+    return writeBook("search.aeh", plan);
+}
+
+struct SearchFixture {
+    engine::TAEHset set;
+    TInsiemeCornici frames;
+    explicit SearchFixture(bool readOnly = true) {
+        EXPECT_TRUE(set.LoadEbookFile(searchBook()));
+        frames.resize(410, 300);
+        frames.SetReadOnly(readOnly);
+        frames.SetLinkedAEHset(&set);
+        frames.SetMainPageNumber(0);
+        frames.show();
+    }
+    render::TAEHbox* box(size_t leaf) const { return frames.PageWindows().at(leaf)->ContentBox(); }
+    std::vector<qint32> shownPages() const {
+        std::vector<qint32> pages;
+        for (render::TAEHpage* page : frames.PageWindows()) {
+            pages.push_back(page->PageNumber());
+        }
+        return pages;
+    }
+};
+
+using Selection = std::pair<std::pair<int, int>, std::pair<int, int>>;
+Selection selectionOf(const render::TAEHbox* box) {
+    return {box->GetSelStart(), box->GetSelEnd()};
+}
+
+TEST(FrameSetSearch, WholeWordsAreFoundInTheMainPageAndTheSearchGoesOnAfterTheSelection) {
+    SearchFixture f;
+    f.frames.SetSearchOptions({.matchCase = false, .wholeWord = true});
+    render::TAEHbox* left = f.box(0);
+    EXPECT_EQ(f.frames.MainFrameBox(), left);  // the frame showing the main page itself
+    ASSERT_TRUE(f.frames.FindInMainPage(QStringLiteral("CAT")));
+    EXPECT_EQ(selectionOf(left), (Selection{{0, 2}, {0, 5}}));
+    EXPECT_EQ(f.frames.CurrentBox(), left);
+    ASSERT_TRUE(f.frames.FindNextInPage(QStringLiteral("cat")));  // not "cats", not "concat"
+    EXPECT_EQ(selectionOf(left), (Selection{{1, 8}, {1, 11}}));
+    EXPECT_FALSE(f.frames.FindNextInPage(QStringLiteral("cat")));
+    EXPECT_EQ(selectionOf(left), (Selection{{2, 0}, {2, 0}}));  // the last paragraph searched
+    f.frames.SetSearchOptions({.matchCase = true, .wholeWord = false});
+    EXPECT_FALSE(f.frames.FindInCurrentPage(QStringLiteral("CAT")));
+    f.frames.ResetCaret();
+    EXPECT_EQ(selectionOf(left), (Selection{{0, 0}, {0, 0}}));
+}
+
+TEST(FrameSetSearch, TheNextSearchRunsInTheFrameOfTheCurrentControl) {
+    SearchFixture f;
+    f.frames.SetCurrentControl(f.box(1));
+    ASSERT_TRUE(f.frames.FindNextInPage(QStringLiteral("cat")));
+    EXPECT_EQ(selectionOf(f.box(1)), (Selection{{0, 6}, {0, 9}}));
+}
+
+TEST(FrameSetSearch, AClickMakesTheBoxCurrentWithOneReportAndArrowKeysScrollItsPage) {
+    SearchFixture f;
+    int reports = 0;
+    f.frames.OnSelectionChange = [&] { ++reports; };
+    render::TAEHbox* right = f.box(1);
+    QTest::mouseClick(right, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(f.frames.CurrentBox(), right);
+    EXPECT_EQ(f.frames.ReadOnlyBox(), right);
+    render::TAEHpage* page = f.frames.PageWindows().at(1);
+    page->SetScrollRanges(2000, 2000);
+    QTest::keyClick(&f.frames, Qt::Key_Down);
+    QTest::keyClick(&f.frames, Qt::Key_Right);
+    EXPECT_EQ(page->ScrollPosition(), QPoint(20, 20));
+}
+
+TEST(FrameSetSearch, AnchorsAreLookedForInTheFrameShowingTheMainPage) {
+    SearchFixture f;
+    EXPECT_FALSE(f.frames.JumpToAnchor(-1));
+    EXPECT_FALSE(f.frames.JumpToAnchor(7));
+    ASSERT_TRUE(f.frames.JumpToAnchor(5));
+    EXPECT_EQ(selectionOf(f.box(0)), (Selection{{2, 5}, {2, 5}}));
+}
+
+TEST(FrameSetSearch, AClickedFrameIsMarkedWhileOnlyTheFramesShow) {
+    SearchFixture f;
+    f.frames.SetShowFramesOnly(true);
+    std::vector<TAEHFrame*> clicked;
+    f.frames.OnClickFrame = [&](TAEHFrame* frame) { clicked.push_back(frame); };
+    const std::vector<TAEHFrame*> leaves = f.frames.Leaves();
+    const QColor face = platform::sysinfo::colorFromStored(0x8000000F);
+    const QColor shadow = platform::sysinfo::colorFromStored(0x80000010);
+    for (render::TAEHpage* page : f.frames.PageWindows()) {
+        ASSERT_TRUE(page->ContentBox()->testAttribute(Qt::WA_TransparentForMouseEvents));  // the page takes clicks
+        QTest::mouseClick(page->viewport(), Qt::LeftButton);
+    }
+    EXPECT_EQ(clicked, leaves);
+    EXPECT_EQ(leaves[0]->InnerPanel()->Color(), face);
+    EXPECT_EQ(leaves[1]->InnerPanel()->Color(), shadow);
+}
+
+// Prints what the frame set hands it.
+class RecordingPrinter : public TextBoxPrinter {
+public:
+    std::vector<render::TAEHbox*> printed;
+    void PrintTextBox(TInsiemeCornici&, render::TAEHbox& box) override { printed.push_back(&box); }
+};
+
+TEST(FrameSetSearch, ALinkAskingToPrintHandsItsBoxToTheRegisteredPrinter) {
+    aehbuild::ObjectPlan link;
+    link.kind = 10;
+    link.fields = {{"onclick", "javascript:Print(1)"}};
+    aehbuild::BookPlan plan;
+    plan.objects = {pageSpec("P", z("<Z S0 >print <$0A000000>this<%> page")), link};
+    engine::TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("print.aeh", plan)));
+    TInsiemeCornici frames;
+    frames.resize(300, 200);
+    frames.SetReadOnly(true);
+    frames.SetLinkedAEHset(&set);
+    frames.SetMainPageNumber(0);
+    int links = 0;
+    frames.Navigation().OnDoLink = [&](const LinkRequest&, engine::TAEHoggetto*) { ++links; };
+    render::TAEHbox* box = frames.PageWindows().at(0)->ContentBox();
+    ASSERT_NE(box, nullptr);
+    const qint32 value = box->Paragraphs()[0]->chars[7].link;
+
+    box->FollowLink(value);  // no printer: nothing is printed, the link still goes on
+    QCoreApplication::processEvents();
+    EXPECT_EQ(links, 1);
+
+    RecordingPrinter printer;
+    SetTextBoxPrinter(&printer);
+    box->FollowLink(value);
+    QCoreApplication::processEvents();
+    SetTextBoxPrinter(nullptr);
+    EXPECT_EQ(printer.printed, (std::vector<render::TAEHbox*>{box}));
+    EXPECT_EQ(links, 2);
+}
+
+TEST(FrameSetObjects, AnObjectIsShownInANamedFrameAsATemporaryView) {
+    SearchFixture f;
+    EXPECT_FALSE(f.frames.ShowObjectInNamedFrame(QStringLiteral("Nowhere"), f.set.GetPage(4), -1, 0));
+    EXPECT_FALSE(f.frames.IsShowingTmpFrameSet());
+
+    ASSERT_TRUE(f.frames.ShowObjectInNamedFrame(QStringLiteral("RIGHT"), f.set.GetPage(4), -1, 0));
+    EXPECT_EQ(f.shownPages(), (std::vector<qint32>{0, 4}));
+    EXPECT_TRUE(f.frames.IsShowingTmpFrameSet());
+    EXPECT_TRUE(f.frames.ShowObjectInNamedFrame(QStringLiteral("Right"), f.set.GetPage(2), -1, 7));
+    EXPECT_EQ(f.shownPages(), (std::vector<qint32>{0, 4}));  // other modes show nothing
+
+    // Mode 1: the page's own frames inside the frame.
+    ASSERT_TRUE(f.frames.ShowObjectInNamedFrame(QStringLiteral("Right"), f.set.GetPage(3), -1, 1));
+    EXPECT_EQ(f.shownPages(), (std::vector<qint32>{0, 2, 4}));
+    EXPECT_EQ(std::as_const(f.frames).FindFrameByName(QByteArray("Right"))->Children().size(), 2u);
+
+    // The main page again: the temporary view lets the same page be built anew.
+    f.frames.SetMainPageNumber(0);
+    EXPECT_EQ(f.shownPages(), (std::vector<qint32>{0, 2}));
+}
+
+TEST(FrameSetObjects, AnotherObjectGetsAGeneratedPageAndStaysInTheBook) {
+    SearchFixture f;
+    engine::TAEHoggetto* data = f.set.GetObject(13, 0);
+    ASSERT_NE(data, nullptr);
+    const int pages = f.set.GetObjectCount(0);
+    ASSERT_TRUE(f.frames.ShowObjectInNamedFrame(QStringLiteral("Right"), data, -1, 0));
+    render::TAEHpage* right = f.frames.PageWindows().at(1);
+    EXPECT_TRUE(right->Generated());
+    EXPECT_EQ(right->PageNumber(), -1);
+    ASSERT_NE(right->ContentBox(), nullptr);
+    const auto& paragraphs = right->ContentBox()->Paragraphs();
+    ASSERT_EQ(paragraphs.size(), 2u);
+    EXPECT_EQ(paragraphs[0]->text, "Here an object will be shown. Click here to display:");
+    EXPECT_TRUE(paragraphs[1]->text.contains("Cat")) << paragraphs[1]->text.toStdString();
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR")) {  // to look at it
+        f.frames.grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/frameset-object-in-frame.png"));
+    }
+    // The page made for it does not stay, and the object it points at is not unlinked
+    // with it.
+    EXPECT_FALSE(data->IsDeleted());
+    EXPECT_EQ(f.set.GetObject(13, 0)->GetTitle(), "Cat & dog");
+    for (int i = pages; i < f.set.GetObjectCount(0); ++i) {
+        EXPECT_TRUE(f.set.GetObject(0, i) == nullptr || f.set.GetObject(0, i)->IsDeleted());
+    }
+    f.frames.SetMainPageNumber(0);
+    EXPECT_EQ(f.shownPages(), (std::vector<qint32>{0, 2}));
+}
+
+TEST(FrameSetObjects, AnEditableSetTurnsReadOnlyForTheTemporaryViewAndBack) {
+    SearchFixture f(/*readOnly=*/false);
+    // Switching the view on rebuilds the tree: the frame is found again in the new one.
+    ASSERT_TRUE(f.frames.ShowObjectInNamedFrame(QStringLiteral("Right"), f.set.GetPage(4), -1, 0));
+    EXPECT_TRUE(f.frames.ReadOnly());
+    EXPECT_EQ(f.shownPages(), (std::vector<qint32>{0, 4}));
+
+    f.frames.SetShowNested(false);
+    EXPECT_TRUE(f.frames.IsShowingTmpFrameSet());
+    f.frames.SetShowNested(true);
+
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expect(platform::dialogs::Kind::Information);
+    f.frames.SetTemporaryView(true);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].text, "Error: this property must be set true with IsShowingTmpFrameSet false");
+
+    f.frames.SetTemporaryView(false);
+    EXPECT_FALSE(f.frames.IsShowingTmpFrameSet());
+    EXPECT_FALSE(f.frames.ReadOnly());
+    EXPECT_EQ(f.frames.MainPageNumber(), 0);
+    EXPECT_EQ(f.shownPages(), (std::vector<qint32>{0, 2}));
 }
 
 }  // namespace

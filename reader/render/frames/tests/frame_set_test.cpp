@@ -127,6 +127,18 @@ TEST(FrameSet, MissingPageBecomesANewEmptyPageAndMinusOneShowsNone) {
     EXPECT_EQ(f.frames.MainPageNumber(), -1);
 }
 
+TEST(FrameSet, LeavingAPageThatWentOutOfTheBookSaysSoAndGoesOn) {
+    Fixture f;
+    f.frames.SetMainPageNumber(0);
+    f.set.GetPage(0)->Unlink();
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expect(platform::dialogs::Kind::Error);
+    f.frames.SetMainPageNumber(3);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].text, QStringLiteral("Nessuna cornice è stata registrata come master per la mappa cornici!"));
+    EXPECT_EQ(f.frames.TopFrame()->Name(), "Pag3");
+}
+
 TEST(FrameSet, OpeningAnotherBookClearsTheFrames) {
     Fixture f;
     f.frames.SetMainPageNumber(1);

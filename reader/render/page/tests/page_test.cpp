@@ -309,6 +309,13 @@ TEST_F(PageTest, SearchDescendsIntoCellsAndContinuesAfterASelection) {
     EXPECT_FALSE(box->HasSelection());
     EXPECT_EQ(box->CaretPosition().paragraphIndex, 2);
     EXPECT_EQ(box->CaretPosition().charIndex, 0);
+
+    // A cell that never had a caret reports paragraph -1: going on after it starts at its
+    // first paragraph.
+    window->BeginSearch();
+    window->StartAfterSelection(grid->Cell(1, 0), {-1, -1}, {-1, -1});
+    ASSERT_TRUE(window->FindText(QStringLiteral("cat")));
+    EXPECT_EQ(grid->Cell(1, 1)->GetSelStart(), std::make_pair(0, 5));
 }
 
 TEST_F(PageTest, LinkedTextsAreShownButNotSearched) {
