@@ -4,7 +4,6 @@
 
 #include "platform/registry/registry.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -42,9 +41,18 @@ struct Node {
     void setValue(const QString& name, Value value);
     bool removeValue(const QString& name);
 
+    size_t nameHash = 0;  // of the case-folded name; set when the node is added as a child
+
 private:
-    QHash<QString, Node*> index_;  // case-folded name -> child, once there are many
+    Node* insertChild(std::unique_ptr<Node> added);
+    void rebuildIndex();
+    // Children by nameHash (open addressing, a power of two slots, at most half full),
+    // kept once there are many; empty while few are searched in turn.
+    std::vector<Node*> index_;
 };
+
+// Hash of a name's case-folded characters: names equal without regard to case hash alike.
+size_t foldedNameHash(QStringView name);
 
 // The key names of a path: "\" separates them, empty names (leading, trailing or doubled
 // separators) are dropped.
