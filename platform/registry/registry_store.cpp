@@ -111,8 +111,31 @@ int hexDigit(char ch) {
     return -1;
 }
 
+// Value names repeat from key to key ("Name", "Count"): the last few read are kept and
+// shared, so a store of many similar keys does not decode and allocate each one again.
+class RecentNames {
+public:
+    QString get(QByteArrayView stored) {
+        for (const auto& [bytes, name] : names_) {
+            if (bytes == stored) {
+                return name;
+            }
+        }
+        if (names_.size() == kKept) {
+            names_.erase(names_.begin());
+        }
+        names_.emplace_back(stored, QString::fromUtf8(stored));
+        return names_.back().second;
+    }
+
+private:
+    static constexpr size_t kKept = 8;
+    std::vector<std::pair<QByteArrayView, QString>> names_;  // views into the text being read
+};
+
 // Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote.
-bool unquote(QByteArrayView line, qsizetype& pos, QString& out) {
+// A text without escapes is taken from `recent` when given.
+bool unquote(QByteArrayView line, qsizetype& pos, QString& out, RecentNames* recent = nullptr) {
     if (pos >= line.size() || line[pos] != '"') {
         return false;
     }
@@ -123,7 +146,8 @@ bool unquote(QByteArrayView line, qsizetype& pos, QString& out) {
         ++close;
     }
     if (close < line.size() && line[close] == '"') {
-        out = QString::fromUtf8(line.sliced(pos, close - pos));
+        const QByteArrayView text = line.sliced(pos, close - pos);
+        out = recent ? recent->get(text) : QString::fromUtf8(text);
         pos = close + 1;
         return true;
     }
@@ -359,7 +383,7 @@ bool save(const QString& path, const Node& tree, Root which, Cached& cached) {
         std::fprintf(stderr, "registry: cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return false;
     }
-    file.write(serialiseStore(tree, which));
+    file.write(serialiseStore(tree, which, cached.stamp.size));
     if (!file.commit()) {
         std::fprintf(stderr, "registry: cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return false;
@@ -415,8 +439,12 @@ bool refresh(const QString& path, Root which, Cached& cached) {
 
 }  // namespace
 
-QByteArray serialiseStore(const Node& root, Root which) {
-    QByteArray out = QByteArray("; Carrow Tessel registry store: ") + rootName(which) + '\n';
+QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize) {
+    QByteArray out;
+    out.reserve(expectedSize + expectedSize / 8 + 256);
+    out += "; Carrow Tessel registry store: ";
+    out += rootName(which);
+    out += '\n';
     writeTree(root, out);
     return out;
 }
@@ -430,6 +458,7 @@ int parseStore(const QByteArray& bytes, Node& root) {
     // The keys of the previous header: stores list sub-keys after their parent, so most
     // headers share a leading part with the one before and need no look-up for it.
     std::vector<std::pair<QByteArrayView, Node*>> previous;
+    RecentNames valueNames;
     qsizetype start = 0;
     for (int number = 1; start <= all.size(); ++number) {
         qsizetype end = all.indexOf('\n', start);
@@ -448,7 +477,7 @@ int parseStore(const QByteArray& bytes, Node& root) {
         } else if (current && trimmed.startsWith('"')) {
             qsizetype pos = 0;
             QString name;
-            ok = unquote(trimmed, pos, name) && pos < trimmed.size() && trimmed[pos] == '=';
+            ok = unquote(trimmed, pos, name, &valueNames) && pos < trimmed.size() && trimmed[pos] == '=';
             if (ok) {
                 ++pos;
                 QString value;
@@ -597,6 +626,9 @@ void Node::setValue(const QString& valueName, Value newValue) {
     if (NamedValue* existing = value(valueName)) {
         existing->value = std::move(newValue);
     } else {
+        if (values.empty()) {
+            values.reserve(4);  // keys hold a few values: one allocation for them
+        }
         values.push_back({valueName, std::move(newValue)});
     }
 }

@@ -64,7 +64,8 @@ Node* makeNode(Node& root, const QStringList& names);
 
 // The text form of a store. parseStore answers the number of the first line that could
 // not be read (0 when all could); every readable line is taken whatever comes before it.
-QByteArray serialiseStore(const Node& root, Root which);
+// expectedSize (the size of the file read, say) saves growing the text on the way.
+QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize = 0);
 int parseStore(const QByteArray& bytes, Node& root);
 
 // Runs `fn` on the root's tree while holding a lock that every process using the store
