@@ -13,14 +13,16 @@ namespace bench {
 
 class PeerRatioReporter : public benchmark::ConsoleReporter {
 public:
-    // peerOf: a benchmark's name (function and arguments, "BM_Read/codec:2") -> its peer's. A
-    // peer must run before the benchmarks compared with it (register it first).
+    // peerOf: a benchmark's name (function and arguments, "BM_Read/codec:2") -> its peer's.
     explicit PeerRatioReporter(std::map<std::string, std::string> peerOf);
+    // Runs are kept and printed when all have run, so a peer may run before or after the
+    // benchmarks compared with it.
     void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
 
 private:
     std::map<std::string, std::string> peerOf_;
-    std::map<std::string, double> seconds_;  // per iteration, by name and aggregate
+    std::vector<std::vector<Run>> runs_;
 };
 
 // Initialises Google Benchmark, runs the benchmarks through a PeerRatioReporter and shuts

@@ -77,10 +77,9 @@ void BM_QFileReadAndWrite(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
-// The peer first, so the store's line carries its ratio.
-BENCHMARK(BM_QFileReadAndWrite)->Unit(benchmark::kMillisecond);
 // Warmed up: the first round also pays for the heap growing to the size of the tree.
 BENCHMARK(BM_RegistryOpenAndSave)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2);
+BENCHMARK(BM_QFileReadAndWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <charconv>
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -50,22 +53,19 @@ const char* rootName(Root root) {
 // "Count"=int:42
 
 // Appends text as UTF-8; plain ASCII, by far the most common, is copied byte by byte.
-void appendUtf8(QByteArray& out, QStringView text) {
-    const qsizetype at = out.size();
-    out.resize(at + text.size());
-    char* to = out.data() + at;
+void appendUtf8(std::string& out, QStringView text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t ch = text[i].unicode();
         if (ch >= 0x80) {
-            out.truncate(at + i);
-            out += text.mid(i).toUtf8();
+            const QByteArray rest = text.mid(i).toUtf8();
+            out.append(rest.constData(), static_cast<size_t>(rest.size()));
             return;
         }
-        to[i] = static_cast<char>(ch);
+        out += static_cast<char>(ch);
     }
 }
 
-void appendQuoted(QByteArray& out, QStringView text) {
+void appendQuoted(std::string& out, QStringView text) {
     out += '"';
     qsizetype plain = 0;  // start of the characters not yet written
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -199,15 +199,32 @@ bool unquote(QByteArrayView line, qsizetype& pos, QString& out, RecentNames* rec
     return false;
 }
 
+// The bytes between the quotes of a quoted text at the start of `text` that holds no
+// escape; null when it does not start with one.
+QByteArrayView plainQuoted(QByteArrayView text) {
+    if (text.isEmpty() || text[0] != '"') {
+        return {};
+    }
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            return text.sliced(1, i - 1);
+        }
+        if (text[i] == '\\') {
+            return {};
+        }
+    }
+    return {};
+}
+
 // Pre-order, children in creation order, without recursion: one frame per open level
 // and one path buffer cut back to the parent's length before each child.
-void writeTree(const Node& root, QByteArray& out) {
+void writeTree(const Node& root, std::string& out) {
     struct Frame {
         const Node* node;
         size_t next;
-        qsizetype pathLength;
+        size_t pathLength;
     };
-    QByteArray path;
+    std::string path;
     std::vector<Frame> open;
     const auto enter = [&](const Node& node) {
         // Every key gets its header, so keys without values survive a reload.
@@ -219,9 +236,15 @@ void writeTree(const Node& root, QByteArray& out) {
             out += '=';
             if (const auto* text = std::get_if<QString>(&v.value)) {
                 appendQuoted(out, *text);
+            } else if (const auto* stored = std::get_if<StoredText>(&v.value)) {
+                out += '"';
+                out.append(stored->utf8.data(), static_cast<size_t>(stored->utf8.size()));
+                out += '"';
             } else {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, std::get<qint64>(v.value)).ptr;
                 out += "int:";
-                out += QByteArray::number(std::get<qint64>(v.value));
+                out.append(digits, end);
             }
             out += '\n';
         }
@@ -235,8 +258,8 @@ void writeTree(const Node& root, QByteArray& out) {
             continue;
         }
         const Node& child = *top.node->children[top.next++];
-        path.truncate(top.pathLength);
-        if (!path.isEmpty()) {
+        path.resize(top.pathLength);
+        if (!path.empty()) {
             path += '\\';
         }
         appendUtf8(path, child.name);
@@ -440,20 +463,27 @@ bool refresh(const QString& path, Root which, Cached& cached) {
 }  // namespace
 
 QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize) {
-    QByteArray out;
-    out.reserve(expectedSize + expectedSize / 8 + 256);
+    std::string out;
+    out.reserve(static_cast<size_t>(expectedSize + expectedSize / 8 + 256));
     out += "; Carrow Tessel registry store: ";
     out += rootName(which);
     out += '\n';
     writeTree(root, out);
-    return out;
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 int parseStore(const QByteArray& bytes, Node& root) {
     // The text is read as bytes: every character that gives a line its form is ASCII,
     // and names and values are decoded from UTF-8 one by one.
     const QByteArrayView all(bytes);
-    int firstBad = all.isValidUtf8() ? 0 : 1;
+    const bool validUtf8 = all.isValidUtf8();
+    int firstBad = validUtf8 ? 0 : 1;
+    // Plain text values stay in the file's bytes, which the root keeps. Not from a file
+    // that is not UTF-8: its values are decoded (damage replaced), so that what is written
+    // back is UTF-8.
+    if (validUtf8) {
+        root.source = bytes;
+    }
     Node* current = nullptr;
     // The keys of the previous header: stores list sub-keys after their parent, so most
     // headers share a leading part with the one before and need no look-up for it.
@@ -461,10 +491,10 @@ int parseStore(const QByteArray& bytes, Node& root) {
     RecentNames valueNames;
     qsizetype start = 0;
     for (int number = 1; start <= all.size(); ++number) {
-        qsizetype end = all.indexOf('\n', start);
-        if (end < 0) {
-            end = all.size();
-        }
+        const void* newline = start < all.size()
+                                  ? std::memchr(all.data() + start, '\n', static_cast<size_t>(all.size() - start))
+                                  : nullptr;
+        const qsizetype end = newline ? static_cast<const char*>(newline) - all.data() : all.size();
         const QByteArrayView trimmed = trimmedLine(all.sliced(start, end - start));
         start = end + 1;
         bool ok = true;
@@ -486,6 +516,9 @@ int parseStore(const QByteArray& bytes, Node& root) {
                     if (ok) {
                         current->setValue(name, number);
                     }
+                } else if (const QByteArrayView plain = plainQuoted(trimmed.sliced(pos));
+                           validUtf8 && !plain.isNull() && pos + plain.size() + 2 == trimmed.size()) {
+                    current->setValue(name, StoredText{plain});
                 } else if (unquote(trimmed, pos, value) && pos == trimmed.size()) {
                     current->setValue(name, value);
                 } else {
@@ -500,6 +533,16 @@ int parseStore(const QByteArray& bytes, Node& root) {
         }
     }
     return firstBad;
+}
+
+QString valueText(const Value& value) {
+    if (const auto* text = std::get_if<QString>(&value)) {
+        return *text;
+    }
+    if (const auto* stored = std::get_if<StoredText>(&value)) {
+        return QString::fromUtf8(stored->utf8);
+    }
+    return QString::number(std::get<qint64>(value));
 }
 
 size_t foldedNameHash(QStringView name) {
@@ -539,7 +582,10 @@ Node::~Node() {
 constexpr size_t kIndexedChildren = 16;
 
 Node* Node::child(const QString& childName) const {
-    const size_t hash = foldedNameHash(childName);
+    return findChild(childName, foldedNameHash(childName));
+}
+
+Node* Node::findChild(const QString& childName, size_t hash) const {
     if (!index_.empty()) {
         const size_t mask = index_.size() - 1;
         for (size_t slot = hash & mask; index_[slot]; slot = (slot + 1) & mask) {
@@ -558,12 +604,13 @@ Node* Node::child(const QString& childName) const {
 }
 
 Node* Node::addChild(const QString& childName) {
-    if (Node* existing = child(childName)) {
+    const size_t hash = foldedNameHash(childName);
+    if (Node* existing = findChild(childName, hash)) {
         return existing;
     }
     auto added = std::make_unique<Node>();
     added->name = childName;
-    added->nameHash = foldedNameHash(childName);
+    added->nameHash = hash;
     return insertChild(std::move(added));
 }
 

@@ -13,7 +13,17 @@
 
 namespace platform::registry::detail {
 
-using Value = std::variant<QString, qint64>;
+// A text value as the store file holds it, when it needs no unescaping: its UTF-8 bytes,
+// inside the file's bytes that the tree's root keeps. Decoded only when it is read, and
+// written back as it was read.
+struct StoredText {
+    QByteArrayView utf8;
+};
+
+using Value = std::variant<QString, qint64, StoredText>;
+
+// The text of a value; an integer gives its decimal digits.
+QString valueText(const Value& value);
 
 struct NamedValue {
     QString name;  // as first written
@@ -27,6 +37,7 @@ struct Node {
     QString name;                                 // as first written
     std::vector<std::unique_ptr<Node>> children;  // in creation order
     std::vector<NamedValue> values;               // in writing order
+    QByteArray source;                            // the root's: the file bytes StoredText values lie in
 
     Node() = default;
     Node(Node&&) = default;
@@ -44,6 +55,7 @@ struct Node {
     size_t nameHash = 0;  // of the case-folded name; set when the node is added as a child
 
 private:
+    Node* findChild(const QString& name, size_t hash) const;
     Node* insertChild(std::unique_ptr<Node> added);
     void rebuildIndex();
     // Children by nameHash (open addressing, a power of two slots, at most half full),
