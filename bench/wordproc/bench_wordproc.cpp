@@ -2,6 +2,7 @@
 // times and split across runs, merged by 24 replace-all calls, beside a plain
 // std::string replace-all of the same placeholders over the same text; and the whole
 // open, merge and save.
+#include "bench/common/peer_ratio.h"
 #include "platform/wordproc/document.h"
 
 #include <benchmark/benchmark.h>
@@ -101,4 +102,6 @@ BENCHMARK(BM_OpenMergeSave)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithPeers(argc, argv, {{"BM_MergeTwentyPages", "BM_PlainStringReplace"}});
+}
