@@ -5,6 +5,7 @@
 // machine run it with --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true:
 // the summary then relates the medians.
 
+#include "bench/common/peer_ratio.h"
 #include "reader/engine/cipher/blowfish.h"
 #include "reader/engine/codec/lzrw1.h"
 
@@ -248,8 +249,14 @@ BENCHMARK(BM_BlowfishEcbFraming)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlowfishEcbBareLoop)->Unit(benchmark::kMicrosecond);
 
 // Keeps each run's throughput so the summary can relate it to its reference.
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public bench::PeerRatioReporter {
 public:
+    SummaryReporter()
+        : PeerRatioReporter({{"BM_Compress/codec:0", "BM_Compress/codec:2"},
+                             {"BM_Compress/codec:1", "BM_Compress/codec:2"},
+                             {"BM_Decompress/codec:0", "BM_Decompress/codec:2"},
+                             {"BM_Decompress/codec:1", "BM_Decompress/codec:2"},
+                             {"BM_BlowfishEcbFraming", "BM_BlowfishEcbBareLoop"}}) {}
     std::map<std::string, double> rates;
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& run : reports) {
@@ -259,7 +266,7 @@ public:
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
                 rates[run.run_name.str()] = it->second.value;
         }
-        ConsoleReporter::ReportRuns(reports);
+        PeerRatioReporter::ReportRuns(reports);
     }
 };
 

@@ -5,6 +5,7 @@
 // finds control words, groups and text but keeps no state. Megabytes per second of the
 // input are reported; the export's output size is a counter.
 
+#include "bench/common/peer_ratio.h"
 #include "reader/convert/aeh_to_rtf.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/format/layout.h"
@@ -41,8 +42,8 @@ struct GeneratedBook {
         const qint32 linkIndex = set.RegisterObject(std::move(link), 1, -1);
         std::mt19937 rng(11);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        static const char* const words[] = {"the", "reader", "shows", "pages", "of", "formatted", "text",
-                                            "with", "links", "and", "caf&eacute;", "tables", "&amp;", "{x}"};
+        static const char* const words[] = {"the",  "reader", "shows", "pages",       "of",     "formatted", "text",
+                                            "with", "links",  "and",   "caf&eacute;", "tables", "&amp;",     "{x}"};
         for (int p = 0; p < 1000; ++p) {
             auto table = set.NewObject(8);
             engine::TAEHobjectRecord& r = table->Record();
@@ -233,8 +234,6 @@ BENCHMARK(BM_TokenisePeer)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeers(argc, argv,
+                               {{"BM_ExportPagesRtf", "BM_EscapeOnlyPeer"}, {"BM_ImportStream", "BM_TokenisePeer"}});
 }

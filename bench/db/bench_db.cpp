@@ -3,6 +3,7 @@
 // ODBC on SQLite and, when TARN_TEST_PGSQL names a server, on PostgreSQL; and the same
 // rows through the sqlite3 C API directly (prepared statements in one transaction) as
 // the floor to compare with.
+#include "bench/common/peer_ratio.h"
 #include "addin/core/db/database.h"
 #include "bench/db/bench_database.h"
 
@@ -202,8 +203,9 @@ BENCHMARK(BM_ListContacts_Odbc_PostgreSQL)->Unit(benchmark::kMillisecond)->Itera
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeers(argc, argv,
+                               {{"BM_InsertContacts_Odbc_SQLite", "BM_InsertContacts_SqliteApi"},
+                                {"BM_InsertContacts_Odbc_PostgreSQL", "BM_InsertContacts_SqliteApi"},
+                                {"BM_ListContacts_Odbc_SQLite", "BM_ListContacts_SqliteApi"},
+                                {"BM_ListContacts_Odbc_PostgreSQL", "BM_ListContacts_SqliteApi"}});
 }

@@ -3,6 +3,7 @@
 // for every wrap width), beside QToolBar laying out the same 30 buttons once. Each must
 // stay well inside one 60 Hz frame.
 
+#include "bench/common/peer_ratio.h"
 #include "reader/widgets/docks/drag.h"
 #include "reader/widgets/docks/toolbar_button.h"
 
@@ -24,8 +25,8 @@ struct BenchForm {
 
     explicit BenchForm(int buttons) {
         form.setGeometry(50, 50, 800, 600);
-        const TDockPosition positions[] = {TDockPosition::dpTop, TDockPosition::dpBottom,
-                                           TDockPosition::dpLeft, TDockPosition::dpRight};
+        const TDockPosition positions[] = {TDockPosition::dpTop, TDockPosition::dpBottom, TDockPosition::dpLeft,
+                                           TDockPosition::dpRight};
         for (int i = 0; i < 4; ++i) {
             docks[i] = new TDockArea(&form, positions[i]);
             docks[i]->setObjectName(QString("Dock%1").arg(i));
@@ -34,8 +35,7 @@ struct BenchForm {
         bar->setObjectName("Bar");
         for (int i = 0; i < buttons; ++i) {
             new TDockToolbarButton(bar);
-            if (i % 5 == 4)
-                new TDockToolbarSep(bar);
+            if (i % 5 == 4) new TDockToolbarSep(bar);
         }
         bar->SetDockedTo(docks[0]);
         bar->show();
@@ -74,8 +74,7 @@ void BM_QToolBarLayout30(benchmark::State& state) {
     auto* toolbar = new QToolBar(&window);
     for (int i = 0; i < 30; ++i) {
         toolbar->addAction(QString("B%1").arg(i));
-        if (i % 5 == 4)
-            toolbar->addSeparator();
+        if (i % 5 == 4) toolbar->addSeparator();
     }
     window.show();
     int width = 800;
@@ -94,8 +93,5 @@ BENCHMARK(BM_QToolBarLayout30)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeers(argc, argv, {{"BM_AttainableSizes30", "BM_QToolBarLayout30"}});
 }

@@ -4,6 +4,7 @@
 // Counters: "heap_x_file" is the peak heap an open adds, as a multiple of the file size
 // (pictures are not decoded by opening).
 
+#include "bench/common/peer_ratio.h"
 #include "bench/docset/heap_meter.h"
 #include "platform/dialogs/dialogs.h"
 #include "reader/engine/docset/aeh_set.h"
@@ -142,8 +143,5 @@ int main(int argc, char** argv) {
     platform::dialogs::setHandler([](const platform::dialogs::Request&) {
         return platform::dialogs::Reply{platform::dialogs::Button::Ok, {}};
     });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeers(argc, argv, {{"BM_OpenBook", "BM_ReadFileOnce"}});
 }

@@ -1,10 +1,15 @@
 // Mirroring contacts into the mail client's contacts folder and finding them by User1.
 
+#include "bench/common/peer_ratio.h"
+#include "platform/mailclient/contact_fields.h"
 #include "platform/mailclient/mailclient.h"
+#include "platform/mailclient/vcard.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <random>
@@ -100,6 +105,36 @@ void FindByUser1(benchmark::State& state) {
 }
 BENCHMARK(FindByUser1)->Unit(benchmark::kMillisecond);
 
+// The peer of FindByUser1: the same cards in a hash map by the same case-folded User1,
+// each find answering a copy of the card as the item does.
+void FindByUser1InHashMap(benchmark::State& state) {
+    auto ns = Namespace::logon(populatedRoot());
+    const QDir folder(ns->defaultFolder(FolderContacts).path());
+    QHash<QString, VCard> cards;
+    for (const QString& name : folder.entryList({"*.vcf"}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        std::optional<VCard> card = file.open(QIODevice::ReadOnly) ? VCard::parse(file.readAll()) : std::nullopt;
+        if (card) {
+            cards.insert(detail::readField(*card, ContactField::User1).toCaseFolded(), *card);
+        }
+    }
+    if (cards.size() != kContacts) {
+        state.SkipWithError("the contacts were not all read");
+        return;
+    }
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> ids(1, kContacts);
+    for (auto _ : state) {
+        for (int i = 0; i < kFinds; ++i) {
+            const auto it = cards.constFind(QString::number(ids(random)).toCaseFolded());
+            std::optional<VCard> copy = it == cards.cend() ? std::nullopt : std::optional<VCard>(*it);
+            benchmark::DoNotOptimize(copy);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFinds);
+}
+BENCHMARK(FindByUser1InHashMap)->Unit(benchmark::kMillisecond);
+
 // The first look-up of a session: the index is built from every file, then the finds.
 void FindByUser1FromColdStart(benchmark::State& state) {
     const QString root = populatedRoot();
@@ -118,4 +153,6 @@ BENCHMARK(FindByUser1FromColdStart)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithPeers(argc, argv, {{"FindByUser1", "FindByUser1InHashMap"}});
+}

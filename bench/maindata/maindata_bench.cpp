@@ -2,6 +2,7 @@
 // the company chain) on a corporate data set of 10,000 companies and 50,000 contacts,
 // through ODBC on SQLite and, when TARN_TEST_PGSQL names a server, on PostgreSQL; beside
 // six bare list widgets given the same texts and ids from memory and painted once.
+#include "bench/common/peer_ratio.h"
 #include "addin/core/db/database.h"
 #include "addin/core/menus/menus.h"
 #include "addin/core/records/current_records.h"
@@ -40,9 +41,10 @@ void addCorporateRows(const QString& connectionString) {
                       .arg(i, 6, 10, QChar('0'))
                       .arg(i * 5));
         for (int k = 0; k < 5; ++k) {
-            c.execute(QStringLiteral("Insert into RelationContactsAndCompanies (Contact_Id, Company_Id) values (%1, %2)")
-                          .arg(i * 5 - k)
-                          .arg(i));
+            c.execute(
+                QStringLiteral("Insert into RelationContactsAndCompanies (Contact_Id, Company_Id) values (%1, %2)")
+                    .arg(i * 5 - k)
+                    .arg(i));
         }
     }
     c.commitTrans();
@@ -78,8 +80,10 @@ void windowOn(benchmark::State& state, bool postgres) {
 // The same texts and ids put into six lists straight from memory, shown and painted.
 void BM_SixBareLists(benchmark::State& state) {
     std::vector<std::pair<QString, int>> contacts, companies;
-    for (int i = 1; i <= kContacts; ++i) contacts.emplace_back(QStringLiteral("Contact %1").arg(i, 6, 10, QChar('0')), i);
-    for (int i = 1; i <= kCompanies; ++i) companies.emplace_back(QStringLiteral("Company %1").arg(i, 6, 10, QChar('0')), i);
+    for (int i = 1; i <= kContacts; ++i)
+        contacts.emplace_back(QStringLiteral("Contact %1").arg(i, 6, 10, QChar('0')), i);
+    for (int i = 1; i <= kCompanies; ++i)
+        companies.emplace_back(QStringLiteral("Company %1").arg(i, 6, 10, QChar('0')), i);
     const std::vector<std::pair<QString, int>> companyContacts(contacts.begin(), contacts.begin() + 5);
     for (auto _ : state) {
         QWidget window;
@@ -120,8 +124,6 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeers(
+        argc, argv, {{"BM_DataWindow_SQLite", "BM_SixBareLists"}, {"BM_DataWindow_PostgreSQL", "BM_SixBareLists"}});
 }

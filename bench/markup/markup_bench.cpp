@@ -2,6 +2,7 @@
 // object marks: read into paragraphs, written back, and, for scale, scanned for "<" with
 // memchr. Bytes per second of each are reported side by side.
 
+#include "bench/common/peer_ratio.h"
 #include "reader/render/markup/fake_markup_context.h"
 #include "reader/render/markup/paragraph.h"
 
@@ -112,8 +113,8 @@ BENCHMARK(BM_WriteMarkup);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);  // font metrics need the font database
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeers(argc, argv,
+                               {{"BM_ReadMarkup", "BM_ScanWithMemchr"},
+                                {"BM_ReadMarkupWithQtMetrics", "BM_ScanWithMemchr"},
+                                {"BM_WriteMarkup", "BM_ScanWithMemchr"}});
 }

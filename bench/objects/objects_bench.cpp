@@ -1,6 +1,7 @@
 // Counters: "frames" is the number of animation steps per iteration, "nodes" the number of
 // tree nodes made.
 
+#include "bench/common/peer_ratio.h"
 #include "reader/engine/chapters/chapter_stream.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/format/layout.h"
@@ -165,8 +166,8 @@ BENCHMARK(BM_SplitLines100k)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeers(argc, argv,
+                               {{"BM_GifStepStretched", "BM_QMovieStepStretched"},
+                                {"BM_ChapterTreeLoad", "BM_PlainTreeWidgetFill"},
+                                {"BM_ChapterStreamRead100k", "BM_SplitLines100k"}});
 }

@@ -4,6 +4,7 @@
 // same area. Then turns to random pages of a generated book of 5,000 pages (opening not
 // timed), reported as median and 99th percentile.
 
+#include "bench/common/peer_ratio.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/format/layout.h"
 #include "reader/render/frames/frame_set.h"
@@ -91,9 +92,10 @@ Page generatePage(int paragraphs, unsigned seed) {
 aehbuild::ObjectPlan tableObject() {
     aehbuild::ObjectPlan table;
     table.kind = 8;
-    table.patches = {aehbuild::Patch::byte(L::table::Rows, TableRows), aehbuild::Patch::byte(L::table::Columns, TableColumns),
-                     aehbuild::Patch::byte(L::table::WidthInPercent, 1), aehbuild::Patch::byte(L::table::WidthPercentage, 100),
-                     aehbuild::Patch::byte(L::table::CellSpacing, 2)};
+    table.patches = {
+        aehbuild::Patch::byte(L::table::Rows, TableRows), aehbuild::Patch::byte(L::table::Columns, TableColumns),
+        aehbuild::Patch::byte(L::table::WidthInPercent, 1), aehbuild::Patch::byte(L::table::WidthPercentage, 100),
+        aehbuild::Patch::byte(L::table::CellSpacing, 2)};
     for (int c = 0; c < TableColumns; ++c) {
         table.patches << aehbuild::Patch::byte(L::table::ColumnModes + c, 0)
                       << aehbuild::Patch::int16(L::table::ColumnWidths + 2 * c, 100 / TableColumns);
@@ -108,8 +110,9 @@ QString writeBook(const QTemporaryDir& dir, const QString& name, int pages, int 
         aehbuild::ObjectPlan page;
         page.kind = 0;
         page.title = "Page " + QByteArray::number(i);
-        page.content = generatePage(paragraphs, static_cast<unsigned>(i + 1)).markup.replace(
-            "<$08000000>", QByteArray("<$08") + QByteArray::number(i, 16).rightJustified(6, '0') + '>');
+        page.content = generatePage(paragraphs, static_cast<unsigned>(i + 1))
+                           .markup.replace("<$08000000>",
+                                           QByteArray("<$08") + QByteArray::number(i, 16).rightJustified(6, '0') + '>');
         plan.objects.append(page);
         plan.objects.append(tableObject());
     }
@@ -207,8 +210,5 @@ BENCHMARK(BM_RandomTurns5000)->Unit(benchmark::kMillisecond)->Iterations(500);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeers(argc, argv, {{"BM_PageTurn", "BM_QTextDocumentPageTurn"}});
 }

@@ -3,6 +3,7 @@
 // book link followed inside the open manual, beside the link only being resolved.
 // Goals: a window on the manual in under 1 s, a followed link in under 100 ms.
 
+#include "bench/common/peer_ratio.h"
 #include "platform/dialogs/dialogs.h"
 #include "reader/app/main_form.h"
 #include "reader/engine/docset/aeh_set.h"
@@ -74,8 +75,7 @@ int main(int argc, char** argv) {
         return platform::dialogs::Reply{platform::dialogs::Button::Ok, {}};
     });
     readerapp::setApplicationTitle(readerapp::kReaderTitle);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeers(
+        argc, argv,
+        {{"BM_MainWindowOpensManual", "BM_PeerSetOpensManual"}, {"BM_GoToLinkInManual", "BM_PeerParseBookLink"}});
 }

@@ -1,5 +1,6 @@
 // Opening and saving a registry store of 100,000 keys (each with a text and a number)
 // through the public keys, beside reading and writing the same file with QFile alone.
+#include "bench/common/peer_ratio.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
 
@@ -76,7 +77,8 @@ void BM_QFileReadAndWrite(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
-BENCHMARK(BM_RegistryOpenAndSave)->Unit(benchmark::kMillisecond);
+// Warmed up: the first round also pays for the heap growing to the size of the tree.
+BENCHMARK(BM_RegistryOpenAndSave)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2);
 BENCHMARK(BM_QFileReadAndWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -85,8 +87,5 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeers(argc, argv, {{"BM_RegistryOpenAndSave", "BM_QFileReadAndWrite"}});
 }

@@ -1,8 +1,9 @@
 // A page of 200 paragraphs with bold runs and links, laid out for a width and painted into
-// an offscreen image: by the rich text box (layout only, with fixed and with Qt metrics,
-// and layout plus paint) and by QTextDocument from the same text as HTML. Each iteration
-// alternates between two widths so that every line is broken again.
+// an offscreen image: by the rich text box (layout only, with fixed and with Qt metrics;
+// layout and paint; first show; repaint) and by QTextDocument from the same text as HTML
+// (no margins, no paragraph spacing) doing the same.
 
+#include "bench/common/peer_ratio.h"
 #include "reader/render/markup/fake_markup_context.h"
 #include "reader/render/richtext/aeh_box.h"
 
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <type_traits>
 
 namespace {
 
@@ -96,55 +98,117 @@ void BM_LayoutQtMetrics(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutQtMetrics);
 
-void BM_BoxLayoutAndPaint(benchmark::State& state) {
-    const render::QtTextMeasurer measurer;
-    render::FakeMarkupContext context(&measurer);
-    render::TAEHbox box;
-    box.setGeometry(0, 0, Width, 100);
-    box.SetReadOnly(true);
-    box.SetParagraphs(render::ReadText(page().markup, context));
-    const int height = box.LayoutForWidth(Width);
-    box.resize(Width, height);
-    QImage image(Width, height, QImage::Format_ARGB32_Premultiplied);
-    int width = Width;
-    for (auto _ : state) {
-        box.LayoutForWidth(width);
-        box.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        benchmark::DoNotOptimize(image.bits());
-        width ^= 1;
+// The box and the document of the page, each laid out for Width; both sides paint
+// into an image cleared before each paint.
+struct BoxSide {
+    // One measurer for the program, as the page window has: its width tables outlive a page.
+    static const render::QtTextMeasurer& screenMeasurer() {
+        static const render::QtTextMeasurer measurer;
+        return measurer;
     }
-    state.counters["height"] = height;
-}
-BENCHMARK(BM_BoxLayoutAndPaint)->Unit(benchmark::kMillisecond);
+    render::FakeMarkupContext context{&screenMeasurer()};
+    render::TAEHbox box;
 
-void BM_QTextDocumentLayoutAndPaint(benchmark::State& state) {
+    int show() {
+        box.setGeometry(0, 0, Width, 100);
+        box.SetReadOnly(true);
+        box.SetParagraphs(render::ReadText(page().markup, context));
+        const int height = box.LayoutForWidth(Width);
+        box.resize(Width, height);
+        return height;
+    }
+    void paint(QImage& image) {
+        image.fill(Qt::white);
+        box.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+};
+
+struct DocumentSide {
     QTextDocument document;
-    document.setHtml(page().html);
-    document.setTextWidth(Width);
-    const int height = static_cast<int>(document.size().height());
-    QImage image(Width, height, QImage::Format_ARGB32_Premultiplied);
-    int width = Width;
-    for (auto _ : state) {
-        document.setTextWidth(width);
-        benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+
+    int show() {
+        // No frame margin and no paragraph spacing: the box has neither.
+        document.setDocumentMargin(0);
+        document.setDefaultStyleSheet(QStringLiteral("p { margin: 0 }"));
+        document.setHtml(page().html);
+        document.setTextWidth(Width);
+        return static_cast<int>(document.documentLayout()->documentSize().height());
+    }
+    void paint(QImage& image) {
         image.fill(Qt::white);
         QPainter painter(&image);
         document.drawContents(&painter);
-        painter.end();
+    }
+};
+
+// Layout at widths one pixel apart (so every line is broken again), then paint.
+template <typename Side>
+void layoutAndPaint(benchmark::State& state) {
+    Side side;
+    const int height = side.show();
+    QImage image(Width, height, QImage::Format_ARGB32_Premultiplied);
+    int width = Width;
+    for (auto _ : state) {
+        if constexpr (std::is_same_v<Side, BoxSide>) {
+            side.box.LayoutForWidth(width);
+        } else {
+            side.document.setTextWidth(width);
+            benchmark::DoNotOptimize(side.document.documentLayout()->documentSize());
+        }
+        side.paint(image);
         benchmark::DoNotOptimize(image.bits());
         width ^= 1;
     }
     state.counters["height"] = height;
 }
-BENCHMARK(BM_QTextDocumentLayoutAndPaint)->Unit(benchmark::kMillisecond);
+
+// A page shown for the first time: the stored text read (markup or HTML), measured, laid
+// out and painted.
+template <typename Side>
+void firstShow(benchmark::State& state) {
+    int height = 0;
+    for (auto _ : state) {
+        Side side;
+        height = side.show();
+        QImage image(Width, height, QImage::Format_ARGB32_Premultiplied);
+        side.paint(image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["height"] = height;
+}
+
+// A laid-out page painted again.
+template <typename Side>
+void repaint(benchmark::State& state) {
+    Side side;
+    const int height = side.show();
+    QImage image(Width, height, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        side.paint(image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["height"] = height;
+}
+
+// The box and QTextDocument side by side for each case, under the names the peers use.
+void registerSides() {
+    using benchmark::RegisterBenchmark;
+    RegisterBenchmark("BM_BoxLayoutAndPaint", layoutAndPaint<BoxSide>)->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_QTextDocumentLayoutAndPaint", layoutAndPaint<DocumentSide>)->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_BoxFirstShow", firstShow<BoxSide>)->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_QTextDocumentFirstShow", firstShow<DocumentSide>)->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_BoxRepaint", repaint<BoxSide>)->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_QTextDocumentRepaint", repaint<DocumentSide>)->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    registerSides();
+    return bench::runWithPeers(argc, argv,
+                               {{"BM_BoxLayoutAndPaint", "BM_QTextDocumentLayoutAndPaint"},
+                                {"BM_BoxFirstShow", "BM_QTextDocumentFirstShow"},
+                                {"BM_BoxRepaint", "BM_QTextDocumentRepaint"}});
 }

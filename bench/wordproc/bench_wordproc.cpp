@@ -2,6 +2,7 @@
 // times and split across runs, merged by 24 replace-all calls, beside a plain
 // std::string replace-all of the same placeholders over the same text; and the whole
 // open, merge and save.
+#include "bench/common/peer_ratio.h"
 #include "platform/wordproc/document.h"
 
 #include <benchmark/benchmark.h>
@@ -15,10 +16,9 @@ using platform::wordproc::Package;
 
 namespace {
 
-const char* const kKeys[] = {"1stName", "mName",   "lName",  "fName",     "Attn",      "Salut",
-                             "Funct",   "Dept",    "Phone",  "Mob",       "Fax",       "Email",
-                             "cName",   "cbAddress", "cbZip", "cbCity",   "csAddress", "csZip",
-                             "csCity",  "cPhone",  "cFax",   "Vat",       "District",  "Country"};
+const char* const kKeys[] = {"1stName",   "mName", "lName",  "fName",  "Attn",  "Salut",     "Funct",    "Dept",
+                             "Phone",     "Mob",   "Fax",    "Email",  "cName", "cbAddress", "cbZip",    "cbCity",
+                             "csAddress", "csZip", "csCity", "cPhone", "cFax",  "Vat",       "District", "Country"};
 
 struct Corpus {
     QByteArray package;
@@ -33,13 +33,16 @@ const Corpus& corpus() {
         QString body;
         int k = 0;
         for (int p = 0; p < 800; ++p) {
-            const QString filler = QString("Paragraph %1 of the letter, with ordinary words to search through. ").arg(p);
+            const QString filler =
+                QString("Paragraph %1 of the letter, with ordinary words to search through. ").arg(p);
             if (p % 4 == 0) {
                 const QString a = kKeys[k++ % 24];
                 const QString b = kKeys[k++ % 24];
-                body += "<w:p><w:r><w:t xml:space=\"preserve\">" + filler + "\u00AB" + a + "\u00BB and \u00AB</w:t></w:r>"
-                        "<w:proofErr w:type=\"spellStart\"/><w:r><w:rPr><w:b/></w:rPr><w:t>" + b.left(2) +
-                        "</w:t></w:r><w:r><w:t xml:space=\"preserve\">" + b.mid(2) + "\u00BB end.</w:t></w:r></w:p>";
+                body += "<w:p><w:r><w:t xml:space=\"preserve\">" + filler + "\u00AB" + a +
+                        "\u00BB and \u00AB</w:t></w:r>"
+                        "<w:proofErr w:type=\"spellStart\"/><w:r><w:rPr><w:b/></w:rPr><w:t>" +
+                        b.left(2) + "</w:t></w:r><w:r><w:t xml:space=\"preserve\">" + b.mid(2) +
+                        "\u00BB end.</w:t></w:r></w:p>";
                 result.text += (filler + "\u00AB" + a + "\u00BB and \u00AB" + b + "\u00BB end.\r").toStdString();
             } else {
                 body += "<w:p><w:r><w:t xml:space=\"preserve\">" + filler + "</w:t></w:r></w:p>";
@@ -99,4 +102,6 @@ BENCHMARK(BM_OpenMergeSave)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithPeers(argc, argv, {{"BM_MergeTwentyPages", "BM_PlainStringReplace"}});
+}

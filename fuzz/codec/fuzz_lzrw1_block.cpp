@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr int kBlock = engine::TLZR::kBlockSize;
     const int length = static_cast<int>(size < size_t{kBlock + 1} ? size : size_t{kBlock + 1});
     // Exact-size heap copies, so that any read or write past them is reported.
-    auto source = std::make_unique<uint8_t[]>(static_cast<size_t>(length) + 1);
+    auto source = std::make_unique<uint8_t[]>(static_cast<size_t>(length));
     std::memcpy(source.get(), data, static_cast<size_t>(length));
     auto target = std::make_unique<uint8_t[]>(kBlock);
     const int n = engine::TLZR::DecompressBlock(source.get(), length, target.get(), kBlock);

@@ -62,8 +62,7 @@ std::optional<QString> Key::readString(const QString& name) const {
         Node* node = findNode(tree, splitPath(path_));
         const detail::NamedValue* v = node ? node->value(name) : nullptr;
         if (v) {
-            const auto* text = std::get_if<QString>(&v->value);
-            result = text ? *text : QString::number(std::get<qint64>(v->value));
+            result = detail::valueText(v->value);
         }
         return true;
     });
@@ -78,14 +77,14 @@ std::optional<qint64> Key::readInteger(const QString& name) const {
         if (!v) {
             return true;
         }
-        if (const auto* text = std::get_if<QString>(&v->value)) {
-            bool ok = false;
-            const qint64 number = text->trimmed().toLongLong(&ok);
-            if (ok) {
-                result = number;
-            }
+        if (const auto* number = std::get_if<qint64>(&v->value)) {
+            result = *number;
         } else {
-            result = std::get<qint64>(v->value);
+            bool ok = false;
+            const qint64 parsed = detail::valueText(v->value).trimmed().toLongLong(&ok);
+            if (ok) {
+                result = parsed;
+            }
         }
         return true;
     });

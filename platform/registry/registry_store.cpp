@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
+#include <charconv>
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -50,78 +52,143 @@ const char* rootName(Root root) {
 // "Name"="text with \" and \\ escaped"
 // "Count"=int:42
 
-void appendQuoted(QString& out, QStringView text) {
+// Appends text as UTF-8; plain ASCII, by far the most common, is copied byte by byte.
+void appendUtf8(std::string& out, QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch >= 0x80) {
+            const QByteArray rest = text.mid(i).toUtf8();
+            out.append(rest.constData(), static_cast<size_t>(rest.size()));
+            return;
+        }
+        out += static_cast<char>(ch);
+    }
+}
+
+void appendQuoted(std::string& out, QStringView text) {
     out += '"';
-    for (const QChar ch : text) {
-        switch (ch.unicode()) {
+    qsizetype plain = 0;  // start of the characters not yet written
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        const char* escape = nullptr;
+        char hex[8];
+        switch (ch) {
             case '\\':
-                out += QLatin1String("\\\\");
+                escape = "\\\\";
                 break;
             case '"':
-                out += QLatin1String("\\\"");
+                escape = "\\\"";
                 break;
             case '\n':
-                out += QLatin1String("\\n");
+                escape = "\\n";
                 break;
             case '\r':
-                out += QLatin1String("\\r");
+                escape = "\\r";
                 break;
             case '\t':
-                out += QLatin1String("\\t");
+                escape = "\\t";
                 break;
             default:
-                if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) {
-                    out += QString("\\x%1").arg(ch.unicode(), 2, 16, QChar('0'));
-                } else {
-                    out += ch;
+                if (ch < 0x20 || ch == 0x7F) {
+                    std::snprintf(hex, sizeof hex, "\\x%02x", unsigned(ch));
+                    escape = hex;
                 }
         }
+        if (escape) {
+            appendUtf8(out, text.mid(plain, i - plain));
+            out += escape;
+            plain = i + 1;
+        }
     }
+    appendUtf8(out, text.mid(plain));
     out += '"';
 }
 
+int hexDigit(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return -1;
+}
+
+// Value names repeat from key to key ("Name", "Count"): the last few read are kept and
+// shared, so a store of many similar keys does not decode and allocate each one again.
+class RecentNames {
+public:
+    QString get(QByteArrayView stored) {
+        for (const auto& [bytes, name] : names_) {
+            if (bytes == stored) {
+                return name;
+            }
+        }
+        if (names_.size() == kKept) {
+            names_.erase(names_.begin());
+        }
+        names_.emplace_back(stored, QString::fromUtf8(stored));
+        return names_.back().second;
+    }
+
+private:
+    static constexpr size_t kKept = 8;
+    std::vector<std::pair<QByteArrayView, QString>> names_;  // views into the text being read
+};
+
 // Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote.
-bool unquote(QStringView line, qsizetype& pos, QString& out) {
+// A text without escapes is taken from `recent` when given.
+bool unquote(QByteArrayView line, qsizetype& pos, QString& out, RecentNames* recent = nullptr) {
     if (pos >= line.size() || line[pos] != '"') {
         return false;
     }
-    out.clear();
-    for (++pos; pos < line.size(); ++pos) {
-        const QChar ch = line[pos];
+    ++pos;
+    // Most texts hold no escape: one decoding of the bytes between the quotes.
+    qsizetype close = pos;
+    while (close < line.size() && line[close] != '"' && line[close] != '\\') {
+        ++close;
+    }
+    if (close < line.size() && line[close] == '"') {
+        const QByteArrayView text = line.sliced(pos, close - pos);
+        out = recent ? recent->get(text) : QString::fromUtf8(text);
+        pos = close + 1;
+        return true;
+    }
+    QByteArray bytes;  // the text as UTF-8 with its escapes resolved
+    for (; pos < line.size(); ++pos) {
+        const char ch = line[pos];
         if (ch == '"') {
             ++pos;
+            out = QString::fromUtf8(bytes);
             return true;
         }
         if (ch != '\\') {
-            out += ch;
+            bytes += ch;
             continue;
         }
         if (++pos >= line.size()) {
             return false;
         }
-        switch (line[pos].unicode()) {
+        switch (line[pos]) {
             case '\\':
-                out += '\\';
+                bytes += '\\';
                 break;
             case '"':
-                out += '"';
+                bytes += '"';
                 break;
             case 'n':
-                out += '\n';
+                bytes += '\n';
                 break;
             case 'r':
-                out += '\r';
+                bytes += '\r';
                 break;
             case 't':
-                out += '\t';
+                bytes += '\t';
                 break;
             case 'x': {
-                bool ok = false;
-                const uint code = line.mid(pos + 1, 2).toUInt(&ok, 16);
-                if (!ok || pos + 2 >= line.size()) {
+                const int high = pos + 2 < line.size() ? hexDigit(line[pos + 1]) : -1;
+                const int low = high >= 0 ? hexDigit(line[pos + 2]) : -1;
+                if (low < 0) {
                     return false;
                 }
-                out += QChar(code);
+                bytes += QString(QChar(high * 16 + low)).toUtf8();
                 pos += 2;
                 break;
             }
@@ -132,29 +199,52 @@ bool unquote(QStringView line, qsizetype& pos, QString& out) {
     return false;
 }
 
+// The bytes between the quotes of a quoted text at the start of `text` that holds no
+// escape; null when it does not start with one.
+QByteArrayView plainQuoted(QByteArrayView text) {
+    if (text.isEmpty() || text[0] != '"') {
+        return {};
+    }
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            return text.sliced(1, i - 1);
+        }
+        if (text[i] == '\\') {
+            return {};
+        }
+    }
+    return {};
+}
+
 // Pre-order, children in creation order, without recursion: one frame per open level
 // and one path buffer cut back to the parent's length before each child.
-void writeTree(const Node& root, QString& out) {
+void writeTree(const Node& root, std::string& out) {
     struct Frame {
         const Node* node;
         size_t next;
-        qsizetype pathLength;
+        size_t pathLength;
     };
-    QString path;
+    std::string path;
     std::vector<Frame> open;
     const auto enter = [&](const Node& node) {
         // Every key gets its header, so keys without values survive a reload.
         out += '[';
         out += path;
-        out += QLatin1String("]\n");
+        out += "]\n";
         for (const NamedValue& v : node.values) {
             appendQuoted(out, v.name);
             out += '=';
             if (const auto* text = std::get_if<QString>(&v.value)) {
                 appendQuoted(out, *text);
+            } else if (const auto* stored = std::get_if<StoredText>(&v.value)) {
+                out += '"';
+                out.append(stored->utf8.data(), static_cast<size_t>(stored->utf8.size()));
+                out += '"';
             } else {
-                out += QLatin1String("int:");
-                out += QString::number(std::get<qint64>(v.value));
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, std::get<qint64>(v.value)).ptr;
+                out += "int:";
+                out.append(digits, end);
             }
             out += '\n';
         }
@@ -168,45 +258,86 @@ void writeTree(const Node& root, QString& out) {
             continue;
         }
         const Node& child = *top.node->children[top.next++];
-        path.truncate(top.pathLength);
-        if (!path.isEmpty()) {
+        path.resize(top.pathLength);
+        if (!path.empty()) {
             path += '\\';
         }
-        path += child.name;
+        appendUtf8(path, child.name);
         enter(child);
     }
 }
 
+bool hasControlBytes(QByteArrayView name) {
+    for (const char ch : name) {
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Calls fn on each non-empty name of a "\"-separated path; stops when fn answers false.
+template <typename Fn>
+bool forEachName(QByteArrayView path, Fn fn) {
+    qsizetype start = 0;
+    while (start <= path.size()) {
+        qsizetype end = path.indexOf('\\', start);
+        if (end < 0) {
+            end = path.size();
+        }
+        if (end > start && !fn(path.sliced(start, end - start))) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 // The key a header names, made where missing. Null when the header names a key that
 // cannot be stored (control characters, too deep).
-Node* openHeader(Node& root, QStringView path, std::vector<std::pair<QStringView, Node*>>& previous) {
+Node* openHeader(Node& root, QByteArrayView path, std::vector<std::pair<QByteArrayView, Node*>>& previous) {
     // Checked whole first, so a refused header leaves no keys behind.
     qsizetype depth = 0;
-    for (const QStringView name : path.tokenize(u'\\', Qt::SkipEmptyParts)) {
-        if (++depth > kMaxKeyDepth || hasControlCharacters(name)) {
-            previous.clear();
-            return nullptr;
-        }
+    if (!forEachName(path, [&](QByteArrayView name) { return ++depth <= kMaxKeyDepth && !hasControlBytes(name); })) {
+        previous.clear();
+        return nullptr;
     }
     size_t shared = 0;  // leading names equal to the previous header's
     bool same = true;
     Node* node = &root;
-    for (const QStringView name : path.tokenize(u'\\', Qt::SkipEmptyParts)) {
+    forEachName(path, [&](QByteArrayView name) {
         if (same && shared < previous.size() && previous[shared].first == name) {
             node = previous[shared++].second;
-            continue;
+            return true;
         }
         if (same) {
             same = false;
             previous.resize(shared);
         }
-        node = node->addChild(name.toString());
+        node = node->addChild(QString::fromUtf8(name));
         previous.emplace_back(name, node);
-    }
+        return true;
+    });
     if (same) {
         previous.resize(shared);
     }
     return node;
+}
+
+bool isBlank(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f';
+}
+
+QByteArrayView trimmedLine(QByteArrayView line) {
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && isBlank(line[begin])) {
+        ++begin;
+    }
+    while (end > begin && isBlank(line[end - 1])) {
+        --end;
+    }
+    return line.sliced(begin, end - begin);
 }
 
 // ---- file, lock and cache -------------------------------------------------------
@@ -275,7 +406,7 @@ bool save(const QString& path, const Node& tree, Root which, Cached& cached) {
         std::fprintf(stderr, "registry: cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return false;
     }
-    file.write(serialiseStore(tree, which));
+    file.write(serialiseStore(tree, which, cached.stamp.size));
     if (!file.commit()) {
         std::fprintf(stderr, "registry: cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return false;
@@ -331,48 +462,63 @@ bool refresh(const QString& path, Root which, Cached& cached) {
 
 }  // namespace
 
-QByteArray serialiseStore(const Node& root, Root which) {
-    QString out = QString("; Carrow Tessel registry store: %1\n").arg(rootName(which));
+QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize) {
+    std::string out;
+    out.reserve(static_cast<size_t>(expectedSize + expectedSize / 8 + 256));
+    out += "; Carrow Tessel registry store: ";
+    out += rootName(which);
+    out += '\n';
     writeTree(root, out);
-    return out.toUtf8();
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 int parseStore(const QByteArray& bytes, Node& root) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    int firstBad = decoder.hasError() ? 1 : 0;
+    // The text is read as bytes: every character that gives a line its form is ASCII,
+    // and names and values are decoded from UTF-8 one by one.
+    const QByteArrayView all(bytes);
+    const bool validUtf8 = all.isValidUtf8();
+    int firstBad = validUtf8 ? 0 : 1;
+    // Plain text values stay in the file's bytes, which the root keeps. Not from a file
+    // that is not UTF-8: its values are decoded (damage replaced), so that what is written
+    // back is UTF-8.
+    if (validUtf8) {
+        root.source = bytes;
+    }
     Node* current = nullptr;
     // The keys of the previous header: stores list sub-keys after their parent, so most
     // headers share a leading part with the one before and need no look-up for it.
-    std::vector<std::pair<QStringView, Node*>> previous;
-    const QStringView all(text);
+    std::vector<std::pair<QByteArrayView, Node*>> previous;
+    RecentNames valueNames;
     qsizetype start = 0;
     for (int number = 1; start <= all.size(); ++number) {
-        qsizetype end = all.indexOf(u'\n', start);
-        if (end < 0) {
-            end = all.size();
-        }
-        const QStringView trimmed = all.mid(start, end - start).trimmed();
+        const void* newline = start < all.size()
+                                  ? std::memchr(all.data() + start, '\n', static_cast<size_t>(all.size() - start))
+                                  : nullptr;
+        const qsizetype end = newline ? static_cast<const char*>(newline) - all.data() : all.size();
+        const QByteArrayView trimmed = trimmedLine(all.sliced(start, end - start));
         start = end + 1;
         bool ok = true;
-        if (trimmed.isEmpty() || trimmed.startsWith(u';')) {
+        if (trimmed.isEmpty() || trimmed.startsWith(';')) {
             continue;
         }
-        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
-            current = openHeader(root, trimmed.mid(1, trimmed.size() - 2), previous);
+        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+            current = openHeader(root, trimmed.sliced(1, trimmed.size() - 2), previous);
             ok = current != nullptr;
-        } else if (current && trimmed.startsWith(u'"')) {
+        } else if (current && trimmed.startsWith('"')) {
             qsizetype pos = 0;
             QString name;
-            ok = unquote(trimmed, pos, name) && pos < trimmed.size() && trimmed[pos] == u'=';
+            ok = unquote(trimmed, pos, name, &valueNames) && pos < trimmed.size() && trimmed[pos] == '=';
             if (ok) {
                 ++pos;
                 QString value;
-                if (trimmed.mid(pos).startsWith(u"int:")) {
-                    const qint64 number = trimmed.mid(pos + 4).toLongLong(&ok);
+                if (trimmed.sliced(pos).startsWith("int:")) {
+                    const qint64 number = trimmed.sliced(pos + 4).toLongLong(&ok);
                     if (ok) {
                         current->setValue(name, number);
                     }
+                } else if (const QByteArrayView plain = plainQuoted(trimmed.sliced(pos));
+                           validUtf8 && !plain.isNull() && pos + plain.size() + 2 == trimmed.size()) {
+                    current->setValue(name, StoredText{plain});
                 } else if (unquote(trimmed, pos, value) && pos == trimmed.size()) {
                     current->setValue(name, value);
                 } else {
@@ -387,6 +533,36 @@ int parseStore(const QByteArray& bytes, Node& root) {
         }
     }
     return firstBad;
+}
+
+QString valueText(const Value& value) {
+    if (const auto* text = std::get_if<QString>(&value)) {
+        return *text;
+    }
+    if (const auto* stored = std::get_if<StoredText>(&value)) {
+        return QString::fromUtf8(stored->utf8);
+    }
+    return QString::number(std::get<qint64>(value));
+}
+
+size_t foldedNameHash(QStringView name) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t ch = name[i].unicode();
+        if (ch < 0x80) {
+            if (ch >= 'A' && ch <= 'Z') {
+                ch += 'a' - 'A';
+            }
+        } else {
+            if (QChar::isHighSurrogate(ch) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+                ch = QChar::surrogateToUcs4(name[i], name[i + 1]);
+                ++i;
+            }
+            ch = QChar::toCaseFolded(ch);
+        }
+        hash = (hash ^ ch) * 0x100000001b3ULL;
+    }
+    return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
 Node::~Node() {
@@ -406,11 +582,21 @@ Node::~Node() {
 constexpr size_t kIndexedChildren = 16;
 
 Node* Node::child(const QString& childName) const {
-    if (!index_.isEmpty()) {
-        return index_.value(childName.toCaseFolded(), nullptr);
+    return findChild(childName, foldedNameHash(childName));
+}
+
+Node* Node::findChild(const QString& childName, size_t hash) const {
+    if (!index_.empty()) {
+        const size_t mask = index_.size() - 1;
+        for (size_t slot = hash & mask; index_[slot]; slot = (slot + 1) & mask) {
+            if (index_[slot]->nameHash == hash && sameName(index_[slot]->name, childName)) {
+                return index_[slot];
+            }
+        }
+        return nullptr;
     }
     for (const auto& c : children) {
-        if (sameName(c->name, childName)) {
+        if (c->nameHash == hash && sameName(c->name, childName)) {
             return c.get();
         }
     }
@@ -418,20 +604,50 @@ Node* Node::child(const QString& childName) const {
 }
 
 Node* Node::addChild(const QString& childName) {
-    if (Node* existing = child(childName)) {
+    const size_t hash = foldedNameHash(childName);
+    if (Node* existing = findChild(childName, hash)) {
         return existing;
     }
-    children.push_back(std::make_unique<Node>());
-    Node* added = children.back().get();
+    auto added = std::make_unique<Node>();
     added->name = childName;
-    if (!index_.isEmpty()) {
-        index_.insert(childName.toCaseFolded(), added);
-    } else if (children.size() > kIndexedChildren) {
-        for (const auto& c : children) {
-            index_.insert(c->name.toCaseFolded(), c.get());
+    added->nameHash = hash;
+    return insertChild(std::move(added));
+}
+
+Node* Node::insertChild(std::unique_ptr<Node> added) {
+    Node* node = added.get();
+    children.push_back(std::move(added));
+    if (children.size() > kIndexedChildren && children.size() * 2 > index_.size()) {
+        rebuildIndex();  // the first time there are many, or when the table fills up
+    } else if (!index_.empty()) {
+        const size_t mask = index_.size() - 1;
+        size_t slot = node->nameHash & mask;
+        while (index_[slot]) {
+            slot = (slot + 1) & mask;
         }
+        index_[slot] = node;
     }
-    return added;
+    return node;
+}
+
+void Node::rebuildIndex() {
+    index_.clear();
+    if (children.size() <= kIndexedChildren) {
+        return;
+    }
+    size_t capacity = 64;
+    while (capacity < children.size() * 4) {
+        capacity *= 2;
+    }
+    index_.assign(capacity, nullptr);
+    const size_t mask = capacity - 1;
+    for (const auto& c : children) {
+        size_t slot = c->nameHash & mask;
+        while (index_[slot]) {
+            slot = (slot + 1) & mask;
+        }
+        index_[slot] = c.get();
+    }
 }
 
 bool Node::removeChild(const QString& childName) {
@@ -439,8 +655,8 @@ bool Node::removeChild(const QString& childName) {
     if (!found) {
         return false;
     }
-    index_.remove(found->name.toCaseFolded());
     std::erase_if(children, [found](const std::unique_ptr<Node>& c) { return c.get() == found; });
+    rebuildIndex();
     return true;
 }
 
@@ -457,6 +673,9 @@ void Node::setValue(const QString& valueName, Value newValue) {
     if (NamedValue* existing = value(valueName)) {
         existing->value = std::move(newValue);
     } else {
+        if (values.empty()) {
+            values.reserve(4);  // keys hold a few values: one allocation for them
+        }
         values.push_back({valueName, std::move(newValue)});
     }
 }

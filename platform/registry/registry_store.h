@@ -4,7 +4,6 @@
 
 #include "platform/registry/registry.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,7 +13,17 @@
 
 namespace platform::registry::detail {
 
-using Value = std::variant<QString, qint64>;
+// A text value as the store file holds it, when it needs no unescaping: its UTF-8 bytes,
+// inside the file's bytes that the tree's root keeps. Decoded only when it is read, and
+// written back as it was read.
+struct StoredText {
+    QByteArrayView utf8;
+};
+
+using Value = std::variant<QString, qint64, StoredText>;
+
+// The text of a value; an integer gives its decimal digits.
+QString valueText(const Value& value);
 
 struct NamedValue {
     QString name;  // as first written
@@ -28,6 +37,7 @@ struct Node {
     QString name;                                 // as first written
     std::vector<std::unique_ptr<Node>> children;  // in creation order
     std::vector<NamedValue> values;               // in writing order
+    QByteArray source;                            // the root's: the file bytes StoredText values lie in
 
     Node() = default;
     Node(Node&&) = default;
@@ -42,9 +52,19 @@ struct Node {
     void setValue(const QString& name, Value value);
     bool removeValue(const QString& name);
 
+    size_t nameHash = 0;  // of the case-folded name; set when the node is added as a child
+
 private:
-    QHash<QString, Node*> index_;  // case-folded name -> child, once there are many
+    Node* findChild(const QString& name, size_t hash) const;
+    Node* insertChild(std::unique_ptr<Node> added);
+    void rebuildIndex();
+    // Children by nameHash (open addressing, a power of two slots, at most half full),
+    // kept once there are many; empty while few are searched in turn.
+    std::vector<Node*> index_;
 };
+
+// Hash of a name's case-folded characters: names equal without regard to case hash alike.
+size_t foldedNameHash(QStringView name);
 
 // The key names of a path: "\" separates them, empty names (leading, trailing or doubled
 // separators) are dropped.
@@ -56,7 +76,8 @@ Node* makeNode(Node& root, const QStringList& names);
 
 // The text form of a store. parseStore answers the number of the first line that could
 // not be read (0 when all could); every readable line is taken whatever comes before it.
-QByteArray serialiseStore(const Node& root, Root which);
+// expectedSize (the size of the file read, say) saves growing the text on the way.
+QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize = 0);
 int parseStore(const QByteArray& bytes, Node& root);
 
 // Runs `fn` on the root's tree while holding a lock that every process using the store

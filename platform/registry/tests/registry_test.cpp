@@ -69,8 +69,11 @@ TEST(Registry, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
 TEST(Registry, ValuesOfBothKindsSurviveAReloadFromDisk) {
     auto key = Key::open(Root::LocalMachine, "Software\\Carrow\\Values", true);
     ASSERT_TRUE(key);
-    const QString awkward = "C:\\Books\\\"Quoted\" = [x]\nsecond line\ttab ; not a comment";
+    const QString awkward =
+        QString::fromUtf8("C:\\Books\\\"Quoted\" = [x]\nsecond line\ttab ; not a comment \x01 Zo\u00eb \U0001F600");
+    const QString owner = QString::fromUtf8("Zo\u00eb M\u00fcller \U0001F600");
     ASSERT_TRUE(key->writeString("Path", awkward));
+    ASSERT_TRUE(key->writeString(QString::fromUtf8("Eigent\u00fcmer"), owner));
     ASSERT_TRUE(key->writeInteger("Big", -9000000000LL));
     ASSERT_TRUE(key->writeString("Number", " 42 "));
     ASSERT_TRUE(key->writeString("", "default value"));
@@ -96,7 +99,8 @@ TEST(Registry, ValuesOfBothKindsSurviveAReloadFromDisk) {
     EXPECT_EQ(again->readInteger("Number"), 42);
     EXPECT_EQ(again->readInteger("Path"), std::nullopt);
     EXPECT_EQ(again->readString(""), "default value");
-    EXPECT_EQ(again->valueNames(), (QStringList{"Path", "Big", "Number", ""}));
+    EXPECT_EQ(again->readString(QString::fromUtf8("EIGENT\u00dcMER")), owner);
+    EXPECT_EQ(again->valueNames(), (QStringList{"Path", QString::fromUtf8("Eigent\u00fcmer"), "Big", "Number", ""}));
     EXPECT_EQ(again->subKeyNames(), QStringList{"Empty"});
     EXPECT_EQ(again->readString("missing"), std::nullopt);
 }
@@ -229,8 +233,8 @@ TEST(Registry, KeysNestedTooDeeplyAreRefusedAndCountAsDamage) {
     const QString file = detail::storeFilePath(Root::CurrentUser);
     // The deepest header is far past the limit: reading and freeing it must neither
     // recurse per level nor keep it.
-    const QByteArray stored = "[Software\\Kept]\n\"Name\"=\"value\"\n[" + nested(200000).toUtf8() + "]\n\"Deep\"=int:1\n[" +
-                              nested(detail::kMaxKeyDepth).toUtf8() + "]\n\"AtLimit\"=int:2\n";
+    const QByteArray stored = "[Software\\Kept]\n\"Name\"=\"value\"\n[" + nested(200000).toUtf8() +
+                              "]\n\"Deep\"=int:1\n[" + nested(detail::kMaxKeyDepth).toUtf8() + "]\n\"AtLimit\"=int:2\n";
     writeFile(file, stored);
 
     testing::internal::CaptureStderr();
@@ -275,6 +279,8 @@ TEST(Registry, ManySiblingsAreFoundWithoutCaseInCreationOrder) {
         stored += QString("[Software\\Many\\Key%1]\n\"N\"=int:%1\n").arg(i).toUtf8();
         expected << QString("Key%1").arg(i);
     }
+    stored += QString::fromUtf8("[Software\\Many\\\u00c4rger \U0001F600]\n\"N\"=int:-1\n").toUtf8();
+    expected << QString::fromUtf8("\u00c4rger \U0001F600");
     writeFile(detail::storeFilePath(Root::CurrentUser), stored);
     EXPECT_EQ(Key::open(Root::CurrentUser, "software\\many\\KEY42")->readInteger("n"), 42);
     ASSERT_TRUE(Key::remove(Root::CurrentUser, "Software\\Many\\kEy20"));
@@ -284,4 +290,6 @@ TEST(Registry, ManySiblingsAreFoundWithoutCaseInCreationOrder) {
     expected << "key20";
     EXPECT_EQ(Key::open(Root::CurrentUser, "Software\\Many")->subKeyNames(), expected);
     EXPECT_EQ(Key::open(Root::CurrentUser, "SOFTWARE\\MANY\\KEY59")->path(), "Software\\Many\\Key59");
+    EXPECT_EQ(
+        Key::open(Root::CurrentUser, QString::fromUtf8("software\\many\\\u00e4RGER \U0001F600"))->readInteger("n"), -1);
 }

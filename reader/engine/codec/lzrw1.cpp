@@ -144,12 +144,10 @@ struct Tlzrw1Core::Run {
         return got;
     }
 
-    // Reads exactly count bytes of the compressed data; an input that ends early is a
-    // damaged stream and fails with message.
-    void readExactly(uint8_t* to, qint64 count, const QString& endMessage) {
-        const qint64 got = readUpTo(to, count);
-        if (got < 0) fail(readError());
-        if (got != count) fail(endMessage);
+    // Reads exactly count bytes of the compressed data: a read that fails or gives fewer
+    // bytes (the input ends early) is a read error, not a size mismatch.
+    void readExactly(uint8_t* to, qint64 count) {
+        if (readUpTo(to, count) != count) fail(readError());
         bytesIn += count;
     }
 
@@ -245,12 +243,12 @@ struct Tlzrw1Core::Run {
         openOutput();
 
         uint8_t header[4];
-        readExactly(header, 4, headerError());
+        readExactly(header, 4);
         const int32_t id = getInt32(header);
         if (id != kFastId && id != kGoodId) fail(headerError());
         format = id == kFastId ? Format::Fast : Format::Good;
         bytesOut = 0;
-        readExactly(header, 4, sizeError());
+        readExactly(header, 4);
         const int32_t size = getInt32(header);
         if (size < 0) fail(sizeError());
 
@@ -258,10 +256,10 @@ struct Tlzrw1Core::Run {
             int n = 0;
             do {
                 uint8_t stored[2];
-                readExactly(stored, 2, sizeError());
+                readExactly(stored, 2);
                 const int length = stored[0] | (stored[1] << 8);
                 if (length > kMaxStoredLength) fail(sizeError());
-                readExactly(in.get(), length, sizeError());
+                readExactly(in.get(), length);
                 progress();
                 n = TLZR::DecompressBlock(in.get(), length, out.get(), kChunk);
                 // A damaged block, or one that would pass the recorded size, ends the run

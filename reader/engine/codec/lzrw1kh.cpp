@@ -93,9 +93,11 @@ int TLZR::CompressBlock(const uint8_t* source, int count, uint8_t* target) {
         control <<= 1;
         ++items;
         const uint8_t b = source[p];
-        const int runLimit = std::min(count - p, kMaxRun);
         int run = 1;
-        while (run < runLimit && source[p + run] == b) ++run;
+        if (p + 1 < count && source[p + 1] == b) {  // a run is looked for only when the next byte repeats
+            const int runLimit = std::min(count - p, kMaxRun);
+            while (run < runLimit && source[p + run] == b) ++run;
+        }
         int matchPosition = 0;
         int matchLength = 0;
         if (run >= kMinRun) {
@@ -148,8 +150,16 @@ int TLZR::DecompressBlock(const uint8_t* source, int length, uint8_t* target, in
             bitsLeft = kGroupItems;
         }
         if ((control & 0x8000) == 0) {
-            if (out >= capacity) return -1;
-            target[out++] = source[in++];
+            // The literals up to the next copy or run item (or the group's or input's
+            // end) are copied in one go, with one bound check for all of them.
+            const int literals = std::min({std::countl_zero(static_cast<uint16_t>(control)), bitsLeft, length - in});
+            if (literals > capacity - out) return -1;
+            std::memcpy(target + out, source + in, static_cast<size_t>(literals));
+            in += literals;
+            out += literals;
+            control <<= literals;
+            bitsLeft -= literals;
+            continue;
         } else {
             if (in + 2 > length) return -1;
             const uint32_t v = (uint32_t{source[in]} << 8) | source[in + 1];

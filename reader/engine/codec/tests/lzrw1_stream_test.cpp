@@ -85,6 +85,7 @@ QList<QByteArray> fastBlocks(const QByteArray& stream) {
 const QString kFastSize = "Lzrw1 (decompression LZRW1/KH) : Original and compressed sizes do not match !";
 const QString kGoodSize = "Lzrw1 (LZH decompression) : Original and compressed sizes do not match !";
 const QString kNoHeader = "Lzrw1 decompression : input stream contains no valid header !";
+const QString kReadError = "Lzrw1 : Error reading from input stream !";
 
 TEST(Lzrw1Stream, EmptyInputGivesHeaderAndOneEmptyBlock) {
     EXPECT_EQ(compress({}, TCompressMode::Fast), hex("57525a4c00000000010080"));
@@ -217,7 +218,7 @@ TEST(Lzrw1Stream, ShowsProgressAndResultTexts) {
     EXPECT_EQ(empty.texts.last(), "Lzrw1 : inputstream successfully compressed at 0%");
 }
 
-TEST(Lzrw1Stream, DamagedInputFailsWithTheHeaderOrSizeMessage) {
+TEST(Lzrw1Stream, DamagedInputFailsWithTheHeaderSizeOrReadMessage) {
     const QByteArray text = codec_samples::make(codec_samples::Kind::Text, 40000);
     const QByteArray fast = compress(text, TCompressMode::Fast);
     const QByteArray good = compress(text, TCompressMode::Good);
@@ -232,8 +233,12 @@ TEST(Lzrw1Stream, DamagedInputFailsWithTheHeaderOrSizeMessage) {
     };
     const std::vector<Case> cases = {
         {"unknown id", hex("00112233") + fast.mid(4), kNoHeader},
-        {"input shorter than an id", hex("5752"), kNoHeader},
-        {"fast body one byte short", fast.chopped(1), kFastSize},
+        {"empty input", {}, kReadError},
+        {"input shorter than an id", hex("5752"), kReadError},
+        {"input cut in the recorded size", hex("57525a4c0000"), kReadError},
+        {"fast stream cut in a block length", fast.left(9), kReadError},
+        {"fast stream cut between blocks", fast.left(10 + fastBlocks(fast)[0].size()), kReadError},
+        {"fast body one byte short", fast.chopped(1), kReadError},
         {"fast header size too small", withSize(fast, 39999), kFastSize},
         {"fast header size too large", withSize(fast, 40001), kFastSize},
         {"stored length beyond the buffer", hex("57525a4c10000000ffff80"), kFastSize},
@@ -364,6 +369,11 @@ TEST_F(Lzrw1Files, FailuresNameTheFileAndKeepAnEarlierOutput) {
     core.InputFile = path("damaged");
     core.OutputFile = path("existing");
     EXPECT_EQ(error([&] { core.Decompress(); }), kFastSize);
+    EXPECT_EQ(read(path("existing")), QByteArray("earlier content"));
+
+    write(path("cut"), hex("57525a4c050000000300"));
+    core.InputFile = path("cut");
+    EXPECT_EQ(error([&] { core.Decompress(); }), "Lzrw1 : Error reading from input file : " + path("cut"));
     EXPECT_EQ(read(path("existing")), QByteArray("earlier content"));
 
     core.InputFile = path("noheader");
