@@ -53,31 +53,14 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (IsSkipped()) return;
-        word_ = std::make_unique<Application>();
-        publieken().WordApp = word_.get();
-        // The add-in's buttons as its start-up puts them on the menu bar, in editing state.
-        auto add = [this](const QString& caption, const char* tag, bool visible) {
-            CommandBarButton* button = word_->menuBar()->add(CommandBarButton::kTypeButton, 0, true);
-            button->setCaption(caption);
-            button->setTag(tag);
-            button->setVisible(visible);
-            return button;
-        };
-        cardora_ = add("&Cardora", "Cardora", false);
-        cardora_->setEnabled(false);
-        for (auto [id, tag] : {std::pair{190, "Duruduz"}, {191, "Company"}, {204, "Template"}}) {
-            add(LoadResString(qint16(id)), tag, true);
-        }
-        // A folder of this test's own: the scratch folder serves the whole process.
-        folder_ =
-            testsupport::scratchDir() + "/Templates_" +
-            QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()).replace('/', '_');
-        QDir().mkpath(folder_ + "/" + QString::number(kOwn));
-        addin::modRegistry().PersonalTemplatesFolder = folder_;
+        host_.emplace();
+        word_ = host_->word.get();
+        cardora_ = host_->cardora;
+        folder_ = host_->folder + "/Templates";
+        addin::SetTemplateEditingButtons(true);
     }
     void TearDown() override {
-        publieken().WordApp = nullptr;
-        word_.reset();
+        host_.reset();
         WindowTest::TearDown();
     }
 
@@ -100,15 +83,10 @@ protected:
         EXPECT_FALSE(addin::DefaultInstance<addin::frmTemplateFields>::exists());
     }
 
-    void expectEditingButtons(bool editing) {
-        EXPECT_EQ(cardora_->visible(), !editing);
-        EXPECT_EQ(cardora_->enabled(), !editing);
-        for (int id : {190, 191, 204}) {
-            EXPECT_EQ(word_->menuBar()->controlByCaption(LoadResString(qint16(id)))->visible(), editing) << id;
-        }
-    }
+    void expectEditingButtons(bool editing) { EXPECT_TRUE(editing ? host_->editingButtons() : host_->normalButtons()); }
 
-    std::unique_ptr<Application> word_;
+    std::optional<maindata_testing::WordProcessor> host_;
+    Application* word_ = nullptr;
     CommandBarButton* cardora_ = nullptr;
     QString folder_;
 };
@@ -195,9 +173,7 @@ TEST_P(TemplateFieldsTest, DontSaveDropsTheTemplateAndANonTemplateIsNotSaved) {
     expectEditingButtons(false);
 
     // A document without a template number: a message, and it stays open unsaved.
-    cardora_->setVisible(false);
-    cardora_->setEnabled(false);
-    for (int id : {190, 191, 204}) word_->menuBar()->controlByCaption(LoadResString(qint16(id)))->setVisible(true);
+    addin::SetTemplateEditingButtons(true);
     Document* plain = openTemplate(false);
     plain->replaceRange({0, 0}, "x");
     testsupport::ScriptedDialogs dialogs;
