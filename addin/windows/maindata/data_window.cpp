@@ -131,10 +131,22 @@ frmData::frmData(QWidget* parent) : AddinForm(parent) {
 frmData::~frmData() = default;
 
 void frmData::CreatePopupMenus() {
-    for (PopupMenu** menu : {&ContactsMenu, &CompaniesMenu, &CompanyContactsMenu, &MailingMenu, &MailingContactsMenu,
-                             &TemplateMenu, &ContactsMailingMenu, &ListsMenu, &OptionsMenu, &myHelpMenu}) {
+    const std::pair<PopupMenu**, const char*> menus[] = {
+        {&ContactsMenu, "ContactsMenu"},
+        {&CompaniesMenu, "CompaniesMenu"},
+        {&CompanyContactsMenu, "CompanyContactsMenu"},
+        {&MailingMenu, "MailingMenu"},
+        {&MailingContactsMenu, "MailingContactsMenu"},
+        {&TemplateMenu, "TemplateMenu"},
+        {&ContactsMailingMenu, "ContactsMailingMenu"},
+        {&ListsMenu, "ListsMenu"},
+        {&OptionsMenu, "OptionsMenu"},
+        {&myHelpMenu, "myHelpMenu"},
+    };
+    for (const auto& [menu, name] : menus) {
         delete *menu;
         *menu = new PopupMenu(this);
+        (*menu)->setObjectName(name);
         (*menu)->setOwner(this);
     }
     const std::pair<PopupMenu*, void (frmData::*)(int)> handlers[] = {

@@ -102,8 +102,10 @@ void frmData::openTemplateInWord(qint32 id, bool isNew) {
         NewTemplateDocument(id, true);
     }
     SetTemplateEditingButtons(true);
-    word.setCaption(" (" + LoadResString(208) + ")");
+    // The window goes first: its closing puts the active company's name in the caption,
+    // which template editing replaces.
     Unload();
+    word.setCaption(" (" + LoadResString(208) + ")");
 }
 
 void frmData::NewTemplateDocument(qint32 id, bool keepOpen) {

@@ -1,6 +1,7 @@
 // The commands of the main data window: who may run them by menu, key and mouse, what
 // the keys and the right button of each list do, linking, and deleting after questions.
 #include "addin/core/menus/popup_menu.h"
+#include "addin/core/splash/splash.h"
 #include "addin/core/state/state.h"
 #include "addin/core/ui/strings.h"
 #include "addin/office/lookup/fast_lookup.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
+#include <QToolBar>
 #include <QtTest/QTest>
 
 using addin::frmData;
@@ -189,6 +192,7 @@ TEST_P(DataCommandsTest, TheRightButtonOpensEachListsMenuWithItsDefaultBesideThe
         SCOPED_TRACE(list->objectName().toStdString() + " on " + (w.*c.page)->objectName().toStdString());
         w.ShowListPage(w.*c.page);
         MenuUser menus;
+        menus.shot = "datawindow_" + (w.*c.menu)->objectName();
         QTest::mouseClick(list->viewport(), Qt::RightButton, {}, QPoint(10, 20));
         EXPECT_EQ(menus.shown, w.*c.menu);
         EXPECT_EQ(menus.defaultKey, c.defaultKey);
@@ -357,6 +361,83 @@ TEST_P(DataCommandsTest, DeletesAskAndNoKeepsEveryRow) {
         EXPECT_EQ(templates(), d.templatesAfter);
         EXPECT_EQ(list->findItems(d.item, Qt::MatchExactly).isEmpty(), d.answer == Button::Yes);
     }
+}
+
+TEST_P(DataCommandsTest, ToolbarMenusDropBelowTheirButtonsAndRunTheirItems) {
+    frmData& w = openIn(kOwn);
+    auto* toolbar = w.findChild<QToolBar*>("Toolbar1");
+    ASSERT_NE(toolbar, nullptr);
+    auto index = [&](const char* key) {
+        const QList<QAction*> actions = toolbar->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            if (actions[i]->data().toString() == key) return i + 1;
+        }
+        return 0;
+    };
+    auto below = [&](const char* key) {
+        QWidget* button = nullptr;
+        for (QAction* action : toolbar->actions()) {
+            if (action->data().toString() == key) button = toolbar->widgetForAction(action);
+        }
+        return button->mapTo(&w, QPoint(0, button->height()));
+    };
+    {
+        MenuUser menus;
+        menus.choose = "Templates";
+        menus.shot = "datawindow_ListsMenu";
+        w.RunToolbarButton(index("Lists"));
+        EXPECT_EQ(menus.shown, w.ListsMenu);
+        EXPECT_EQ(menus.defaultKey, "Companies");
+        EXPECT_EQ(menus.at, below("Lists"));
+        EXPECT_TRUE(w.lst_Templates->isVisible());
+        EXPECT_FALSE(w.lst_Companies->isVisible());
+    }
+    {
+        // The about box stays until it is closed.
+        MenuUser menus;
+        menus.choose = "Info";
+        addin::testing::ScriptedModal modal;
+        int interval = -1;
+        modal.then([&](QDialog& d) {
+            interval = dynamic_cast<addin::frmSplash&>(d).Timer1->interval();
+            d.hide();
+        });
+        w.RunToolbarButton(index("Help"));
+        EXPECT_EQ(menus.defaultKey, "HelpIndex");
+        EXPECT_EQ(interval, 0);
+    }
+    // The options run the windows registered for them; a maintenance that changed data
+    // closes this window when the menu returns.
+    QStringList ran;
+    bool changed = false;
+    addin::setDataWindowOptions({[&](frmData&) {
+                                     ran << "maintenance";
+                                     return changed;
+                                 },
+                                 [&](frmData&) {
+                                     ran << "settings";
+                                     return false;
+                                 },
+                                 [&](frmData&) { ran << "superuser"; }});
+    struct Case {
+        const char* key;
+        bool changes;
+        bool closes;
+    };
+    for (const Case& c : {Case{"Settings", false, false}, Case{"Data maintenance", false, false},
+                          Case{"Data maintenance", true, true}}) {
+        SCOPED_TRACE(c.key);
+        changed = c.changes;
+        MenuUser menus;
+        menus.choose = c.key;
+        w.RunToolbarButton(index("Options"));
+        EXPECT_EQ(menus.defaultKey, "Data maintenance");
+        EXPECT_EQ(w.isVisible(), !c.closes);
+    }
+    addin::setDataWindowOptions({});
+    window_ = nullptr;  // closed: the test's instance is no default one and stays to be freed
+    EXPECT_EQ(ran, (QStringList{"settings", "maintenance", "maintenance"}));
+    delete &w;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DataCommandsTest, TARN_ALL_BACKENDS, platform::ado::testing::backendName);

@@ -65,6 +65,7 @@ public:
     ~MenuUser() { addin::PopupMenu::setRunner(std::move(previous_)); }
     QString choose;
     QString shot;
+    QWidget* backdrop = nullptr;
     addin::PopupMenu* shown = nullptr;
     QPoint at;
     QString defaultKey;
@@ -78,14 +79,15 @@ private:
         }
         shownMenu->adjustSize();
         const QPixmap picture = shownMenu->grab();
-        QPixmap window = owner && owner->isVisible() ? owner->window()->grab() : QPixmap();
-        QPoint place = point;
-        if (window.isNull() || owner->width() < 10) {
+        // Behind the menu: the backdrop window when one is named, else the owner's window.
+        QWidget* behind = backdrop ? backdrop : owner ? owner->window() : nullptr;
+        QPixmap window = behind && behind->isVisible() ? behind->grab() : QPixmap();
+        QPoint place(20, 20);
+        if (!window.isNull() && owner) {
+            place = behind->mapFromGlobal(owner->mapToGlobal(point));
+        } else {
             window = QPixmap(picture.size() + QSize(40, 40));
             window.fill(Qt::white);
-            place = QPoint(20, 20);
-        } else if (owner != owner->window()) {
-            place = owner->mapTo(owner->window(), point);
         }
         QPixmap canvas(std::max(window.width(), place.x() + picture.width()),
                        std::max(window.height(), place.y() + picture.height()));
