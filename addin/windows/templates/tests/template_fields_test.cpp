@@ -3,6 +3,7 @@
 #include "addin/core/menus/popup_menu.h"
 #include "addin/core/state/state.h"
 #include "addin/core/ui/strings.h"
+#include "addin/office/events/word_events.h"
 #include "addin/office/templates/documents.h"
 #include "addin/windows/base/testing/scripted_modal.h"
 #include "addin/windows/maindata/tests/window_fixture.h"
@@ -185,6 +186,15 @@ TEST_P(TemplateFieldsTest, DontSaveDropsTheTemplateAndANonTemplateIsNotSaved) {
     EXPECT_FALSE(plain->saved());
     EXPECT_FALSE(QFile::exists(addin::office::TemplateFileName(7)));
     expectEditingButtons(true);
+}
+
+TEST_P(TemplateFieldsTest, ClosingTheTemplateOtherwiseAlsoGivesTheMenuBarBack) {
+    addin::office::WordEvents events(*word_, {});
+    Document* document = openTemplate();
+    document->replaceRange({0, 0}, "x");
+    word_->closeDocument(document, Application::PromptToSaveChanges);  // asks nothing: a template is not saved so
+    EXPECT_EQ(word_->documentCount(), 0);
+    expectEditingButtons(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TemplateFieldsTest, TARN_ALL_BACKENDS, platform::ado::testing::backendName);
