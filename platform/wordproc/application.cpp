@@ -31,8 +31,14 @@ void CommandBarButton::setVisible(bool visible) {
     visible_ = visible;
     emit changed();
 }
+void CommandBarButton::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    emit changed();
+}
 void CommandBarButton::execute() {
-    emit clicked(this);
+    if (enabled_) {
+        emit clicked(this);
+    }
 }
 
 CommandBar::CommandBar(const QString& name, QObject* parent) : QObject(parent), name_(name) {}
@@ -200,9 +206,9 @@ void Application::closeDocument(Document* document, SaveChanges save) {
     const auto it = std::find_if(documents_.begin(), documents_.end(),
                                  [&](const std::unique_ptr<Document>& d) { return d.get() == document; });
     if (save == PromptToSaveChanges && !document->saved()) {
-        const dialogs::Button answer = dialogs::question(
-            caption_.isEmpty() ? QStringLiteral("Word Processor") : caption_,
-            QStringLiteral("Do you want to save the changes to %1?").arg(document->name()), true);
+        const dialogs::Button answer =
+            dialogs::question(caption_.isEmpty() ? QStringLiteral("Word Processor") : caption_,
+                              QStringLiteral("Do you want to save the changes to %1?").arg(document->name()), true);
         if (answer == dialogs::Button::Cancel) return;
         if (answer == dialogs::Button::Yes) save = SaveChangesYes;
     }

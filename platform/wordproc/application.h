@@ -42,9 +42,12 @@ public:
     virtual void setFaceId(int face);
     virtual bool visible() const { return visible_; }
     virtual void setVisible(bool visible);
+    // A disabled button shows greyed and its click does nothing.
+    virtual bool enabled() const { return enabled_; }
+    virtual void setEnabled(bool enabled);
     virtual bool temporary() const { return temporary_; }
 
-    // What a click on the button does: raises clicked().
+    // What a click on the button does: raises clicked() when the button is enabled.
     virtual void execute();
 
 signals:
@@ -57,6 +60,7 @@ private:
     int style_ = 0;
     int faceId_ = 0;
     bool visible_ = true;
+    bool enabled_ = true;
     bool temporary_ = false;
 };
 

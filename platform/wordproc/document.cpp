@@ -16,7 +16,8 @@ namespace {
 constexpr const char* kMainPart = "word/document.xml";
 constexpr const char* kCustomPart = "docProps/custom.xml";
 constexpr const char* kCustomType = "application/vnd.openxmlformats-officedocument.custom-properties+xml";
-constexpr const char* kCustomRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
+constexpr const char* kCustomRel =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
 constexpr const char* kPropertySet = "{D5CDD505-2E9C-101B-9397-08002B2CF9AE}";
 
 bool named(const pugi::xml_node& node, const char* name) {
@@ -187,7 +188,8 @@ struct Document::Impl {
                 walkInline(node.child("mc:Choice"), paragraph, fields);
             } else if (named(node, "w:hyperlink") || named(node, "w:smartTag") || named(node, "w:sdt") ||
                        named(node, "w:sdtContent") || named(node, "w:customXml") || named(node, "w:fldSimple") ||
-                       named(node, "w:ins") || named(node, "w:moveTo") || named(node, "w:dir") || named(node, "w:bdo")) {
+                       named(node, "w:ins") || named(node, "w:moveTo") || named(node, "w:dir") ||
+                       named(node, "w:bdo")) {
                 walkInline(node, paragraph, fields);
             }
             // Deleted and moved-away text, proofing marks, paragraph properties and
@@ -217,7 +219,9 @@ struct Document::Impl {
                 paragraph.text += text;
             } else if (named(node, "w:tab") || named(node, "w:br") || named(node, "w:cr") ||
                        named(node, "w:noBreakHyphen")) {
-                const QChar c = named(node, "w:tab") ? QChar('\t') : named(node, "w:noBreakHyphen") ? QChar('-') : QChar('\v');
+                const QChar c = named(node, "w:tab")             ? QChar('\t')
+                                : named(node, "w:noBreakHyphen") ? QChar('-')
+                                                                 : QChar('\v');
                 paragraph.segments.push_back({node, int(paragraph.text.size()), 1, false});
                 paragraph.text += c;
             } else if (named(node, "mc:AlternateContent")) {
@@ -348,6 +352,102 @@ struct Document::Impl {
         pugi::xml_node run = paragraph.node.append_child("w:r");
         setElementText(run.append_child("w:t"), text);
     }
+
+    // ---- bookmarks ----
+
+    void collect(pugi::xml_node parent, const char* name, std::vector<pugi::xml_node>& found) const {
+        for (pugi::xml_node node : parent.children()) {
+            if (named(node, name)) {
+                found.push_back(node);
+            }
+            collect(node, name, found);
+        }
+    }
+
+    std::vector<pugi::xml_node> allNamed(const char* name) const {
+        std::vector<pugi::xml_node> found;
+        collect(main.child("w:document").child("w:body"), name, found);
+        return found;
+    }
+
+    // Splits `run` so that `node`, one of its children, begins a run of its own (the
+    // copy keeps the run's properties); answers that run.
+    static pugi::xml_node splitRunBefore(pugi::xml_node run, pugi::xml_node node) {
+        int index = 0;
+        bool first = true;
+        for (pugi::xml_node child = run.first_child(); child && child != node; child = child.next_sibling()) {
+            ++index;
+            if (!named(child, "w:rPr")) {
+                first = false;
+            }
+        }
+        if (first) {
+            return run;
+        }
+        pugi::xml_node copy = run.parent().insert_copy_after(run, run);
+        // The original keeps what precedes the node; the copy the properties, the node and
+        // what follows it.
+        for (pugi::xml_node child = node; child;) {
+            pugi::xml_node next = child.next_sibling();
+            run.remove_child(child);
+            child = next;
+        }
+        int at = 0;
+        for (pugi::xml_node child = copy.first_child(); child && at < index; ++at) {
+            pugi::xml_node next = child.next_sibling();
+            if (!named(child, "w:rPr")) {
+                copy.remove_child(child);
+            }
+            child = next;
+        }
+        return copy;
+    }
+
+    // Puts a bookmark mark at a position of the main text, splitting the text element
+    // and run that hold it so that the mark stands exactly there.
+    void insertMarks(int position, const std::vector<std::pair<const char*, std::pair<int, QString>>>& marks) {
+        if (paragraphs.empty()) {
+            throw DocumentError(QStringLiteral("the document has no paragraph to hold a bookmark"));
+        }
+        Paragraph* target = &paragraphs.back();
+        for (Paragraph& paragraph : paragraphs) {
+            if (position <= paragraph.start + int(paragraph.text.size())) {
+                target = &paragraph;
+                break;
+            }
+        }
+        const int offset = std::clamp(position - target->start, 0, int(target->text.size()));
+        pugi::xml_node parent = target->node;
+        pugi::xml_node before;
+        for (const Segment& segment : target->segments) {
+            if (segment.start <= offset && offset < segment.start + segment.length) {
+                pugi::xml_node node = segment.node;
+                if (offset > segment.start) {
+                    // Inside a text element: its second part becomes an element of its own.
+                    const QString text = elementText(node);
+                    const int cut = offset - segment.start;
+                    pugi::xml_node rest = node.parent().insert_child_after("w:t", node);
+                    setPlain(rest, text.mid(cut));
+                    setPlain(node, text.left(cut));
+                    node = rest;
+                }
+                pugi::xml_node run = node.parent();
+                if (named(run, "w:r")) {
+                    before = splitRunBefore(run, node);
+                    parent = before.parent();
+                }
+                break;
+            }
+        }
+        for (const auto& [element, idAndName] : marks) {
+            pugi::xml_node mark = before ? parent.insert_child_before(element, before) : parent.append_child(element);
+            mark.append_attribute("w:id") = idAndName.first;
+            if (!idAndName.second.isEmpty()) {
+                mark.append_attribute("w:name") = idAndName.second.toUtf8().constData();
+            }
+        }
+        buildIndex();
+    }
 };
 
 // ---- Find and Selection ----
@@ -394,10 +494,20 @@ QString Selection::text() const {
     return document_.text(range_);
 }
 
+void Selection::setText(const QString& text) {
+    const TextRange typed = range_;
+    if (!document_.replaceRange(typed, text)) {
+        throw DocumentError(QStringLiteral("%1: text can only be typed within one paragraph").arg(document_.name()));
+    }
+    range_ = {typed.start, typed.start + int(text.size())};
+}
+
 // ---- Document ----
 
 Document::Document(std::unique_ptr<Impl> impl, const QString& fullName)
-    : impl_(std::move(impl)), selection_(new Selection(*this)), contentFind_(new Find(*this, &contentRange_, true)),
+    : impl_(std::move(impl)),
+      selection_(new Selection(*this)),
+      contentFind_(new Find(*this, &contentRange_, true)),
       fullName_(fullName) {}
 
 Document::~Document() = default;
@@ -518,27 +628,27 @@ Package Document::package() const {
             QString text;
             const char* type = "vt:lpwstr";
             switch (property.type) {
-            case PropertyType::Number: {
-                const qint64 number = property.value.toLongLong();
-                type = (number >= INT32_MIN && number <= INT32_MAX) ? "vt:i4" : "vt:i8";
-                text = QString::number(number);
-                break;
-            }
-            case PropertyType::Float:
-                type = "vt:r8";
-                text = QString::number(property.value.toDouble(), 'g', 17);
-                break;
-            case PropertyType::Boolean:
-                type = "vt:bool";
-                text = property.value.toBool() ? "true" : "false";
-                break;
-            case PropertyType::Date:
-                type = "vt:filetime";
-                text = property.value.toString();
-                break;
-            case PropertyType::String:
-                text = property.value.toString();
-                break;
+                case PropertyType::Number: {
+                    const qint64 number = property.value.toLongLong();
+                    type = (number >= INT32_MIN && number <= INT32_MAX) ? "vt:i4" : "vt:i8";
+                    text = QString::number(number);
+                    break;
+                }
+                case PropertyType::Float:
+                    type = "vt:r8";
+                    text = QString::number(property.value.toDouble(), 'g', 17);
+                    break;
+                case PropertyType::Boolean:
+                    type = "vt:bool";
+                    text = property.value.toBool() ? "true" : "false";
+                    break;
+                case PropertyType::Date:
+                    type = "vt:filetime";
+                    text = property.value.toString();
+                    break;
+                case PropertyType::String:
+                    text = property.value.toString();
+                    break;
             }
             node.append_child(type).text().set(xmlSafe(text).toUtf8().constData());
         }
@@ -797,6 +907,50 @@ std::optional<TextRange> Document::bookmarkRange(const QString& name) const {
     }
     start = std::min(start, impl_->totalLength);
     return TextRange{start, std::clamp(end < 0 ? start : end, start, impl_->totalLength)};
+}
+
+void Document::addBookmark(const QString& name, TextRange range) {
+    if (name.isEmpty()) {
+        throw DocumentError(QStringLiteral("%1: a bookmark needs a name").arg(this->name()));
+    }
+    deleteBookmark(name);
+    int id = 0;
+    for (const pugi::xml_node& mark : impl_->allNamed("w:bookmarkStart")) {
+        id = std::max(id, mark.attribute("w:id").as_int(-1) + 1);
+    }
+    const int length = impl_->totalLength;
+    const int start = std::clamp(range.start, 0, length);
+    const int end = std::clamp(range.end, start, length);
+    if (start == end) {
+        impl_->insertMarks(start, {{"w:bookmarkStart", {id, name}}, {"w:bookmarkEnd", {id, QString()}}});
+    } else {
+        // The later mark first: the earlier position does not move when it is placed.
+        impl_->insertMarks(end, {{"w:bookmarkEnd", {id, QString()}}});
+        impl_->insertMarks(start, {{"w:bookmarkStart", {id, name}}});
+    }
+    touch();
+}
+
+bool Document::deleteBookmark(const QString& name) {
+    bool removed = false;
+    for (pugi::xml_node start : impl_->allNamed("w:bookmarkStart")) {
+        if (QString::fromUtf8(start.attribute("w:name").value()).compare(name, Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        const int id = start.attribute("w:id").as_int(-1);
+        for (pugi::xml_node end : impl_->allNamed("w:bookmarkEnd")) {
+            if (end.attribute("w:id").as_int(-2) == id) {
+                end.parent().remove_child(end);
+            }
+        }
+        start.parent().remove_child(start);
+        removed = true;
+    }
+    if (removed) {
+        impl_->buildIndex();
+        touch();
+    }
+    return removed;
 }
 
 std::vector<CustomProperty> Document::customProperties() const {

@@ -81,6 +81,12 @@ public:
     // Start of the document (the word processor's HomeKey with the story unit).
     void homeKey() { setRange(0, 0); }
     QString text() const;
+    // Typing over the selection (the selection's Text): the text replaces the selected
+    // text and is then selected. A selection that crosses a paragraph end, or text that
+    // would end a paragraph, raises DocumentError with nothing changed.
+    void setText(const QString& text);
+    // Collapses the selection to its end (the cursor after what was typed).
+    void collapseToEnd() { range_.start = range_.end; }
     Find& find() { return find_; }
 
 private:
@@ -148,6 +154,11 @@ public:
     // Bookmarks in the order their starts appear.
     QStringList bookmarkNames() const;
     std::optional<TextRange> bookmarkRange(const QString& name) const;
+    // Adds a bookmark over the range (empty for a place between two characters); a
+    // bookmark of that name is replaced. Raises DocumentError for an empty name.
+    void addBookmark(const QString& name, TextRange range);
+    // Removes the bookmark; false when the document has none of that name.
+    bool deleteBookmark(const QString& name);
 
     std::vector<CustomProperty> customProperties() const;
     std::optional<CustomProperty> customProperty(const QString& name) const;

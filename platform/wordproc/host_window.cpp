@@ -141,6 +141,7 @@ void HostWindow::rebuildMenuBar() {
         }
         QAction* action = bar->addAction(button->caption());
         action->setObjectName(button->tag());
+        action->setEnabled(button->enabled());
         connect(action, &QAction::triggered, button, [button] {
             if (button) {
                 button->execute();

@@ -40,9 +40,47 @@ private:
     QPointer<QLabel> bar_;
 };
 
+PopupMenu::Runner& popupRunner() {
+    static PopupMenu::Runner runner;
+    return runner;
+}
+
 }  // namespace
 
 PopupMenu::PopupMenu(QObject* parent) : QObject(parent) {}
+
+PopupMenu::Runner PopupMenu::setRunner(Runner runner) {
+    Runner previous = std::move(popupRunner());
+    popupRunner() = std::move(runner);
+    return previous;
+}
+
+int PopupMenu::showAt(int x, int y, int defaultIndex) {
+    int chosen = 0;
+    if (const Runner& runner = popupRunner()) {
+        chosen = runner(*this, QPoint(x, y), defaultIndex);
+        // A runner stands for the user: what the shown menu would not offer is not chosen.
+        if (!item(chosen) || !enabled(chosen)) return 0;
+        for (int i = 1; i <= count(); ++i) {
+            if (items_[size_t(i - 1)].parent == chosen) return 0;  // opens a sub-menu only
+        }
+        emit itemClicked(chosen);
+        emit clicked(key(chosen));
+        return chosen;
+    }
+    std::unique_ptr<QMenu> menu(createMenu(owner_));
+    QList<QMenu*> menus = menu->findChildren<QMenu*>();
+    menus << menu.get();
+    for (QMenu* m : menus) {
+        for (QAction* action : m->actions()) {
+            if (defaultIndex != 0 && action->property("ItemIndex").toInt() == defaultIndex) m->setDefaultAction(action);
+        }
+    }
+    const QPoint place = owner_ ? owner_->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+    QAction* picked = menu->exec(place);
+    if (picked) chosen = picked->property("ItemIndex").toInt();
+    return chosen;
+}
 
 const PopupMenu::Item* PopupMenu::item(int index) const {
     return index >= 1 && index <= count() ? &items_[size_t(index - 1)] : nullptr;
@@ -173,7 +211,10 @@ void PopupMenu::fill(QMenu* menu, int parent) {
         } else {
             action = menu->addAction(label);
             const QString key = i.key;
-            connect(action, &QAction::triggered, this, [this, key] { emit clicked(key); });
+            connect(action, &QAction::triggered, this, [this, key, index] {
+                emit itemClicked(index);
+                emit clicked(key);
+            });
         }
         action->setProperty("ItemIndex", index);
         action->setEnabled(i.enabled);

@@ -7,8 +7,10 @@
 // "picSideBar", as cLogo painted it) runs along the left edge beside such items.
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QMenu;
@@ -25,8 +27,7 @@ public:
 
     // Adds an item and answers its index. Parent 0: a top-level item; a parent that is no
     // item also makes a top-level item. Picture -1: none.
-    int add(const QString& caption, int parent = 0, int picture = -1, const QString& key = {},
-            bool enabled = true);
+    int add(const QString& caption, int parent = 0, int picture = -1, const QString& key = {}, bool enabled = true);
     // The index of the first item with the key, or 0.
     int find(const QString& key) const;
     // Removes the item and the items under it; indexes after it move up.
@@ -60,8 +61,23 @@ public:
     // item emits clicked with its key.
     QMenu* createMenu(QWidget* parent = nullptr);
 
+    // Shows the menu at (x, y), in pixels of the owner window (of the screen without one),
+    // with the item `defaultIndex` marked as the default, and returns once the user chose
+    // an item or dismissed the menu. A chosen item raises itemClicked and clicked before
+    // the call returns; a disabled item is never chosen. Answers the chosen index, or 0.
+    int showAt(int x, int y, int defaultIndex = 0);
+
+    // What shows the menu: answers the index chosen (0: dismissed). The default runs the
+    // QMenu; tests install one that records the point and picks an item.
+    using Runner = std::function<int(PopupMenu& menu, QPoint point, int defaultIndex)>;
+    // Installs a runner for every popup menu; answers the previous one. Empty restores
+    // the QMenu.
+    static Runner setRunner(Runner runner);
+
 signals:
     void clicked(const QString& key);
+    // The chosen item's index (the menu objects' Click event).
+    void itemClicked(int index);
 
 private:
     struct Item {

@@ -67,6 +67,8 @@ void WordEvents::DocumentBeforeClose(Document* document, bool*) {
             for (int id : {190, 191, 204}) setButtonVisible(bar, LoadResString(id), false);
             setButtonVisible(bar, "Cardora", true);
             setButtonVisible(bar, "&Cardora", true);
+            // Template editing disabled the main button as well as hiding it.
+            if (CommandBarButton* main = bar->findControl("Cardora")) main->setEnabled(true);
             // A template is stored only through the template commands.
             document->setSaved(true);
         } else if (!IsDocumentFiled(*document)) {

@@ -121,21 +121,49 @@ frmData::frmData(QWidget* parent) : AddinForm(parent) {
     onListClick(lst_Mailing_Contacts, [this] { lst_Mailing_Contacts_Click(); });
 
     auto* selectOnFocus = new SelectOnFocus(this);
-    for (QListWidget* list :
-         {lst_Contacts, lst_Company_Contacts, lst_Mailingen, lst_Mailing_Contacts, lst_Templates}) {
+    for (QListWidget* list : {lst_Contacts, lst_Company_Contacts, lst_Mailingen, lst_Mailing_Contacts, lst_Templates}) {
         list->installEventFilter(selectOnFocus);
     }
+    connectListEvents();
     watchFieldFocus(this);
 }
 
 frmData::~frmData() = default;
 
 void frmData::CreatePopupMenus() {
-    for (PopupMenu** menu : {&ContactsMenu, &CompaniesMenu, &CompanyContactsMenu, &MailingMenu, &MailingContactsMenu,
-                             &TemplateMenu, &ContactsMailingMenu, &ListsMenu, &OptionsMenu, &myHelpMenu}) {
+    const std::pair<PopupMenu**, const char*> menus[] = {
+        {&ContactsMenu, "ContactsMenu"},
+        {&CompaniesMenu, "CompaniesMenu"},
+        {&CompanyContactsMenu, "CompanyContactsMenu"},
+        {&MailingMenu, "MailingMenu"},
+        {&MailingContactsMenu, "MailingContactsMenu"},
+        {&TemplateMenu, "TemplateMenu"},
+        {&ContactsMailingMenu, "ContactsMailingMenu"},
+        {&ListsMenu, "ListsMenu"},
+        {&OptionsMenu, "OptionsMenu"},
+        {&myHelpMenu, "myHelpMenu"},
+    };
+    for (const auto& [menu, name] : menus) {
         delete *menu;
         *menu = new PopupMenu(this);
+        (*menu)->setObjectName(name);
         (*menu)->setOwner(this);
+    }
+    const std::pair<PopupMenu*, void (frmData::*)(int)> handlers[] = {
+        {ContactsMenu, &frmData::ContactsMenu_Click},
+        {CompaniesMenu, &frmData::CompaniesMenu_Click},
+        {CompanyContactsMenu, &frmData::CompanyContactsMenu_Click},
+        {MailingMenu, &frmData::MailingMenu_Click},
+        {MailingContactsMenu, &frmData::MailingContactsMenu_Click},
+        {TemplateMenu, &frmData::TemplateMenu_Click},
+        {ContactsMailingMenu, &frmData::ContactsMailingMenu_Click},
+        {ListsMenu, &frmData::ListsMenu_Click},
+        {OptionsMenu, &frmData::OptionsMenu_Click},
+        {myHelpMenu, &frmData::myHelpMenu_Click},
+    };
+    for (const auto& [menu, handler] : handlers) {
+        connect(menu, &PopupMenu::itemClicked, this,
+                [this, handler](int index) { guarded([this, handler, index] { (this->*handler)(index); }); });
     }
 }
 
@@ -150,10 +178,12 @@ void frmData::Form_Load() {
     SetupForm(this, {ContactsMenu, CompaniesMenu, CompanyContactsMenu, MailingMenu, MailingContactsMenu, TemplateMenu,
                      ContactsMailingMenu, ListsMenu, OptionsMenu, myHelpMenu});
     if (auto* toolbar = findChild<QToolBar*>("Toolbar1")) {
-        connect(toolbar, &QToolBar::actionTriggered, this,
-                [this](QAction* action) { guarded([this, action] { ToolbarClick(action->data().toString()); }); });
+        connect(toolbar, &QToolBar::actionTriggered, this, [this, toolbar](QAction* action) {
+            guarded([this, toolbar, action] { RunToolbarButton(int(toolbar->actions().indexOf(action)) + 1); });
+        });
     }
-    const QString mode = GetRegistryValue(platform::registry::Root::CurrentUser, kActiveKey, "Personal_Work_Mode", "No");
+    const QString mode =
+        GetRegistryValue(platform::registry::Root::CurrentUser, kActiveKey, "Personal_Work_Mode", "No");
     if (mode == "No") {
         publieken().CurrentUserId = -1;
     }
@@ -178,7 +208,8 @@ void frmData::Form_Activate() {
     blnFilling = true;
     const QString user = number(publieken().CurrentUserId);
     fill(lst_Mailingen, "Select * from Mailing_Definition where User_Id = " + user, "Mailing_Name", "Mailing_Id", 0);
-    fill(lst_Contacts, "Select Contact_Id, Fullname from Contacts where User_Id  =" + user + " and not deleted order by fullname ",
+    fill(lst_Contacts,
+         "Select Contact_Id, Fullname from Contacts where User_Id  =" + user + " and not deleted order by fullname ",
          "Fullname", "Contact_Id", publieken().CurrentContact->Contact_Id());
     showCaption();
     ApplyWorkModeToMenus();
@@ -365,7 +396,8 @@ void frmData::refillList(qint16 list) {
             break;
         case kTemplatesList:
             fill(lst_Templates,
-                 "Select * from Template_Definition where User_Id = " + user + " and not deleted order by Template_name ",
+                 "Select * from Template_Definition where User_Id = " + user +
+                     " and not deleted order by Template_name ",
                  "Template_Name", "Template_Id", 0);
             break;
         case kMailingsList:
@@ -416,20 +448,6 @@ void frmData::SwitchToCorporate() {
     setInterval(Tmr_Message, kMessageInterval);
 }
 
-void frmData::ToolbarClick(const QString& key) {
-    if (key == "Personal") {
-        SwitchToPersonal();
-    } else if (key == "Corporate") {
-        SwitchToCorporate();
-    } else if (key == "Close") {
-        Unload();
-        return;
-    }
-    if (blnCloseWindow) {
-        Unload();
-    }
-}
-
 void frmData::SaveActiveSelection() {
     ModRegistry& settings = modRegistry();
     const QString safety = settings.SafetyOn;
@@ -457,9 +475,9 @@ void frmData::SaveActiveSelection() {
     const qint32 contactId = publieken().CurrentContact->Contact_Id();
     if (mayChangeData()) {
         // Only a changed contact person is written.
-        strSQL = "Update Companies set Contact_Id =" + number(contactId) + " where Company_id = " +
-                 number(company.lng_Company_Id()) + " and (Contact_Id is null or Contact_Id <> " + number(contactId) +
-                 ")";
+        strSQL = "Update Companies set Contact_Id =" + number(contactId) +
+                 " where Company_id = " + number(company.lng_Company_Id()) +
+                 " and (Contact_Id is null or Contact_Id <> " + number(contactId) + ")";
         db().execute(strSQL);
     }
     company.Read_From_Recordset();
@@ -488,7 +506,8 @@ void frmData::Form_Unload() {
 }
 
 bool frmData::Form_KeyDown(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
+    // F1 in a filled contacts list is the list's own key (its help page).
+    if (event->key() == Qt::Key_F1 && !(focusWidget() == lst_Contacts && lst_Contacts->count() > 0)) {
         office::OpenHelpPage(this, "6");
         return true;
     }

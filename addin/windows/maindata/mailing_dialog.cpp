@@ -92,7 +92,10 @@ frmEditMailing::frmEditMailing(QWidget* parent) : AddinForm(parent) {
     txt_Body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     opt_standard->setChecked(true);
 
-    connect(txt_MailingName, &QLineEdit::textEdited, this, [this] { nameRefused_ = false; updateSaveButton(); });
+    connect(txt_MailingName, &QLineEdit::textEdited, this, [this] {
+        nameRefused_ = false;
+        updateSaveButton();
+    });
     connect(cbo_Templates, &QComboBox::currentIndexChanged, this, [this] { updateSaveButton(); });
     watchFieldFocus(this);
 }
@@ -262,12 +265,13 @@ void frmEditMailing::InsertMailing() {
     const QString name = txt_MailingName->text().trimmed();
     const QString subject = txt_Subject->text().trimmed().isEmpty() ? "Subject" : txt_Subject->text();
     const QString body = txt_Body->toPlainText().trimmed().isEmpty() ? "Bodytext" : txt_Body->toPlainText();
-    const QString sql = "Insert Into Mailing_definition (Template_Id,Mailing_Name,Standard,Fax,Email,Email_Attm,"
-                        "EmailSubject,EmailBody,User_Id) Values(" +
-                        QString::number(cbo_Templates->currentData().toInt()) + "," + quoted(name) + "," +
-                        boolean(opt_standard->isChecked()) + "," + boolean(opt_Fax->isChecked()) + "," +
-                        boolean(opt_email->isChecked()) + "," + boolean(opt_Email_Attm->isChecked()) + "," +
-                        quoted(subject) + "," + quoted(body) + "," + QString::number(publieken().CurrentUserId) + ")";
+    const QString sql =
+        "Insert Into Mailing_definition (Template_Id,Mailing_Name,Standard,Fax,Email,Email_Attm,"
+        "EmailSubject,EmailBody,User_Id) Values(" +
+        QString::number(cbo_Templates->currentData().toInt()) + "," + quoted(name) + "," +
+        boolean(opt_standard->isChecked()) + "," + boolean(opt_Fax->isChecked()) + "," +
+        boolean(opt_email->isChecked()) + "," + boolean(opt_Email_Attm->isChecked()) + "," + quoted(subject) + "," +
+        quoted(body) + "," + QString::number(publieken().CurrentUserId) + ")";
     lngNewMailingId = duruduz::InsertAndNumber(db(), sql, "Mailing_Definition", "Mailing_Id");
     strSavedMailingName = name;
 }

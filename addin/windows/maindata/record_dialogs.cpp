@@ -32,12 +32,18 @@ using records::Duruduz;
 
 const std::vector<FieldAccess<Duruduz>>& contactFields() {
     static const std::vector<FieldAccess<Duruduz>> fields = {
-        {&Duruduz::strFirstName, &Duruduz::setStrFirstName},     {&Duruduz::strMiddleName, &Duruduz::setStrMiddleName},
-        {&Duruduz::strLastName, &Duruduz::setStrLastName},       {&Duruduz::StrFullName, &Duruduz::setStrFullName},
-        {&Duruduz::strAttentionOf, &Duruduz::setStrAttentionOf}, {&Duruduz::StrSalutation, &Duruduz::setStrSalutation},
-        {&Duruduz::strFunction, &Duruduz::setStrFunction},       {&Duruduz::strDepartment, &Duruduz::setStrDepartment},
-        {&Duruduz::strPhone, &Duruduz::setStrPhone},             {&Duruduz::strMobile, &Duruduz::setStrMobile},
-        {&Duruduz::strFax, &Duruduz::setStrFax},                 {&Duruduz::strEmail, &Duruduz::setStrEmail},
+        {&Duruduz::strFirstName, &Duruduz::setStrFirstName},
+        {&Duruduz::strMiddleName, &Duruduz::setStrMiddleName},
+        {&Duruduz::strLastName, &Duruduz::setStrLastName},
+        {&Duruduz::StrFullName, &Duruduz::setStrFullName},
+        {&Duruduz::strAttentionOf, &Duruduz::setStrAttentionOf},
+        {&Duruduz::StrSalutation, &Duruduz::setStrSalutation},
+        {&Duruduz::strFunction, &Duruduz::setStrFunction},
+        {&Duruduz::strDepartment, &Duruduz::setStrDepartment},
+        {&Duruduz::strPhone, &Duruduz::setStrPhone},
+        {&Duruduz::strMobile, &Duruduz::setStrMobile},
+        {&Duruduz::strFax, &Duruduz::setStrFax},
+        {&Duruduz::strEmail, &Duruduz::setStrEmail},
     };
     return fields;
 }

@@ -222,3 +222,64 @@ TEST(DocumentPackage, AFailedSaveKeepsTheNameAndTheEarlierFile) {
     EXPECT_EQ(document->fullName(), QFileInfo(dir + "/first.doc").absoluteFilePath());
     EXPECT_EQ(Package::fromFile(dir + "/first.doc").part("word/document.xml"), before);
 }
+
+TEST(DocumentBookmarks, AddedAtAPlaceInsideARunAndMovedByAddingAgain) {
+    // Two runs, the first bold, and a bookmark of someone else that must stay.
+    auto document = fromBody(
+        "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Dear</w:t></w:r><w:r><w:t xml:space=\"preserve\"> Sir,</w:t></w:r></w:p>"
+        "<w:p><w:bookmarkStart w:id=\"3\" w:name=\"Other\"/><w:r><w:t>Body</w:t></w:r><w:bookmarkEnd w:id=\"3\"/></w:p>");
+    struct Case {
+        TextRange range;
+        QStringList names;
+    };
+    const QStringList first{"StartTyping", "Other"};
+    // Inside the bold run, at a run boundary, at a paragraph end, over a range, in the
+    // other bookmark; each time the one before goes.
+    for (const Case& c : {Case{{2, 2}, first}, Case{{4, 4}, first}, Case{{9, 9}, first}, Case{{1, 7}, first},
+                          Case{{12, 12}, {"Other", "StartTyping"}}}) {
+        SCOPED_TRACE(c.range.start);
+        document->addBookmark("StartTyping", c.range);
+        EXPECT_EQ(document->bookmarkRange("StartTyping"), c.range);
+        EXPECT_EQ(document->bookmarkNames(), c.names);
+        EXPECT_EQ(document->content(), "Dear Sir,\rBody\r");
+        EXPECT_EQ(document->bookmarkRange("Other"), (TextRange{10, 14}));
+        EXPECT_EQ(mainXml(*document).count("w:name=\"StartTyping\""), 1);
+    }
+    // The bold run was split, not its format lost: "De" and "ar" are both bold.
+    const auto paragraphs = document->formattedParagraphs();
+    for (const Document::Run& run : paragraphs[0]) {
+        if (run.text == "De" || run.text == "ar") {
+            EXPECT_TRUE(run.bold) << run.text.toStdString();
+        }
+    }
+    EXPECT_TRUE(document->deleteBookmark("StartTyping"));
+    EXPECT_FALSE(document->deleteBookmark("StartTyping"));
+    EXPECT_EQ(document->bookmarkNames(), QStringList{"Other"});
+    EXPECT_THROW(document->addBookmark("", {0, 0}), DocumentError);
+
+    // What we wrote is a bookmark to a reader we did not write.
+    document->addBookmark("StartTyping", {5, 5});
+    const QString path = testsupport::scratchDir() + "/bookmarked.docx";
+    document->saveAs(path);
+    EXPECT_EQ(Document::open(path)->bookmarkRange("StartTyping"), (TextRange{5, 5}));
+    const DocxReading reading = readWithPythonDocx(path);
+    ASSERT_TRUE(reading.error.isEmpty()) << reading.error.toStdString();
+    EXPECT_EQ(reading.paragraphs, (QStringList{"Dear Sir,", "Body"}));
+    EXPECT_EQ(reading.bookmarks, (QStringList{"StartTyping", "Other"}));
+}
+
+TEST(DocumentSelection, TypingReplacesTheSelectionAndSelectsWhatWasTyped) {
+    auto document = fromBody(P.arg("Dear Sir,") + P.arg("Body"));
+    Selection& selection = document->selection();
+    selection.setRange(5, 8);
+    selection.setText("\u00ABlName\u00BB");
+    EXPECT_EQ(document->content(), "Dear \u00ABlName\u00BB,\rBody\r");
+    EXPECT_EQ(selection.text(), "\u00ABlName\u00BB");
+    selection.collapseToEnd();
+    EXPECT_EQ(selection.range(), (TextRange{12, 12}));
+    EXPECT_FALSE(document->saved());
+    // A selection over a paragraph end is refused and changes nothing.
+    selection.setRange(10, 15);
+    EXPECT_THROW(selection.setText("x"), DocumentError);
+    EXPECT_EQ(document->content(), "Dear \u00ABlName\u00BB,\rBody\r");
+}

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -58,5 +60,28 @@ TEST(HostWindowDocument, ShowsTheActiveDocumentAndTakesTyping) {
     EXPECT_EQ(Document::open(path)->content(), "Dear Bo,\rline\vnext!\r");
     if (qEnvironmentVariableIsSet("TARN_TEST_SHOTS")) {
         window.grab().save(qEnvironmentVariable("TARN_TEST_SHOTS") + "/host_window.png");
+    }
+}
+
+TEST(HostWindowMenuBar, ADisabledButtonShowsGreyAndItsClickDoesNothing) {
+    Application app;
+    HostWindow window(app);
+    CommandBarButton* button = app.menuBar()->add(CommandBarButton::kTypeButton, 0, true);
+    button->setCaption("&Cardora");
+    button->setTag("Cardora");
+    int clicks = 0;
+    QObject::connect(button, &CommandBarButton::clicked, [&] { ++clicks; });
+    for (bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled);
+        button->setEnabled(enabled);
+        QApplication::processEvents();
+        QAction* shown = nullptr;
+        for (QAction* action : window.menuBar()->actions()) {
+            if (action->objectName() == "Cardora") shown = action;
+        }
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->isEnabled(), enabled);
+        button->execute();
+        EXPECT_EQ(clicks, enabled ? 1 : 0);
     }
 }

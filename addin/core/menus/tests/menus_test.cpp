@@ -352,3 +352,37 @@ TEST_P(MenusBuildTest, DressedWindowsShowTheirMenuSideBarAndToolbar) {
         EXPECT_TRUE(dataWindow.grab().save(folder + "/DataToolBar_" + locale + ".png"));
     }
 }
+
+TEST(PopupMenuShow, TheChosenItemClicksBeforeTheShowReturnsAndUnofferedItemsNever) {
+    addin::PopupMenu menu;
+    const int open = menu.add("Open", 0, -1, "Open");
+    const int grey = menu.add("Grey", 0, -1, "Grey", false);
+    const int send = menu.add("Send", 0, -1, "Send");
+    const int fax = menu.add("Fax", send, -1, "Fax");
+    QStringList clicked;
+    QObject::connect(&menu, &addin::PopupMenu::clicked, [&](const QString& key) { clicked << key; });
+    QPoint shownAt;
+    int shownDefault = -1;
+    int choice = 0;
+    auto previous = addin::PopupMenu::setRunner([&](addin::PopupMenu&, QPoint point, int defaultIndex) {
+        shownAt = point;
+        shownDefault = defaultIndex;
+        return choice;
+    });
+    struct Case {
+        int choice;
+        int answered;
+        const char* key;  // nullptr: no click
+    };
+    for (const Case& c : {Case{open, open, "Open"}, Case{fax, fax, "Fax"}, Case{grey, 0, nullptr},
+                          Case{send, 0, nullptr}, Case{0, 0, nullptr}, Case{99, 0, nullptr}}) {
+        SCOPED_TRACE(c.choice);
+        clicked.clear();
+        choice = c.choice;
+        EXPECT_EQ(menu.showAt(12, 34, open), c.answered);
+        EXPECT_EQ(clicked, c.key ? QStringList{c.key} : QStringList{});
+        EXPECT_EQ(shownAt, QPoint(12, 34));
+        EXPECT_EQ(shownDefault, open);
+    }
+    addin::PopupMenu::setRunner(std::move(previous));
+}

@@ -43,7 +43,7 @@ TEST_F(UiRoutinesTest, StringTableHasEnglishAndDutchByLocale) {
         const char* dutch;
     };
     const Case cases[] = {
-        {101, "Duruduz already exists in company", "Duruduz bestaat al bij dit bedrijf"},
+        {101, "Duruduz already exists in mailing", "Duruduz bestaat al in deze mailing"},
         {148, "You are noted as a new user", "U bent geregistreerd als nieuwe gebruiker"},
         {178, "Create document with this template ", "Document maken met dit sjabloon "},
         {212, "Don't show this screen again", "Dit scherm niet meer tonen"},

@@ -27,83 +27,9 @@ namespace reg = platform::registry;
 namespace {
 
 using maindata_testing::kOwn;
-constexpr const char* kActive = "Software\\Carrow & Tessel\\active";
+using namespace maindata_testing;
 
-std::optional<QString> activeValue(const QString& name) {
-    auto key = reg::Key::open(reg::Root::CurrentUser, kActive);
-    return key ? key->readString(name) : std::nullopt;
-}
-
-void setActiveValue(const QString& name, const QString& value) {
-    reg::Key::open(reg::Root::CurrentUser, kActive, true)->writeString(name, value);
-}
-
-QStringList texts(const QListWidget* list) {
-    QStringList result;
-    for (int i = 0; i < list->count(); ++i) result << list->item(i)->text();
-    return result;
-}
-
-QString selectedText(const QListWidget* list) {
-    return list->currentRow() < 0 ? QString() : list->currentItem()->text();
-}
-
-class DataWindowTest : public maindata_testing::WindowTest {
-protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        if (IsSkipped()) return;
-        publieken().WindowsUserName = "jan";
-        publieken().MachineName = "pc1";
-        reg::Key::remove(reg::Root::CurrentUser, kActive);
-        exec("Insert into User_Definition (User_Id, Username, Machine_Name, Superuser, Connected, Last_Message_List) "
-             "values (5, 'jan', 'pc1', false, false, -1)");
-        exec("Insert into User_Definition (User_Id, Username, Machine_Name, Superuser, Connected, Last_Message_List) "
-             "values (6, 'piet', 'pc2', false, true, -1)");
-    }
-    void TearDown() override {
-        delete window_;
-        WindowTest::TearDown();
-    }
-
-    void exec(const QString& sql) { connection().execute(sql); }
-    qint64 scalar(const QString& sql) {
-        auto rs = connection().execute(sql);
-        return rs.eof() || rs.field(0).isNull() ? -1 : rs.field(0).toLongLong();
-    }
-    qint32 company(const QString& name, qint32 owner, qint32 person = 0) {
-        return duruduz::InsertAndNumber(connection(),
-                                        "Insert into Companies (Company_Id, Bedrijfsnaam, Contact_Id, User_Id, Deleted) "
-                                        "values (0, '" + duruduz::SqlQuote(name) + "', " + QString::number(person) +
-                                            ", " + QString::number(owner) + ", false)",
-                                        "Companies", "Company_Id");
-    }
-    qint32 contact(const QString& name, qint32 owner) {
-        return duruduz::InsertAndNumber(connection(),
-                                        "Insert into Contacts (Contact_Id, Fullname, User_Id, Deleted) values (0, '" +
-                                            duruduz::SqlQuote(name) + "', " + QString::number(owner) + ", false)",
-                                        "Contacts", "Contact_Id");
-    }
-    void link(qint32 contactId, qint32 companyId) {
-        exec("Insert into RelationContactsAndCompanies (Contact_Id, Company_Id) values (" +
-             QString::number(contactId) + ", " + QString::number(companyId) + ")");
-    }
-    qint32 mailing(const QString& name, qint32 owner) {
-        return duruduz::InsertAndNumber(connection(),
-                                        "Insert into Mailing_Definition (Mailing_Id, Template_Id, Mailing_Name, User_Id) "
-                                        "values (0, 0, '" + duruduz::SqlQuote(name) + "', " + QString::number(owner) + ")",
-                                        "Mailing_Definition", "Mailing_Id");
-    }
-
-    frmData& open() {
-        window_ = new frmData();
-        window_->LoadForm();
-        window_->ShowModeless();
-        return *window_;
-    }
-
-    frmData* window_ = nullptr;
-};
+using DataWindowTest = maindata_testing::DataWindowTest;
 
 TEST_P(DataWindowTest, StoredWorkModeChoosesTheDataSetCaptionAndPolling) {
     struct Case {
@@ -158,7 +84,8 @@ TEST_P(DataWindowTest, CompanyChainMakesTheContactPersonCurrentAndStoresOnlyACha
         w.lst_Companies->setCurrentRow(c.row);
         EXPECT_EQ(publieken().CurrentCompany->lng_Company_Id(), c.companyId);
         EXPECT_EQ(publieken().CurrentContact->Contact_Id(), c.current);
-        EXPECT_EQ(scalar("Select Contact_Id from Companies where Company_Id = " + QString::number(c.companyId)), c.current);
+        EXPECT_EQ(scalar("Select Contact_Id from Companies where Company_Id = " + QString::number(c.companyId)),
+                  c.current);
         EXPECT_EQ(selectedText(w.lst_Company_Contacts), c.selected);
         if (c.current) {
             EXPECT_EQ(selectedText(w.lst_Contacts), c.selected);
@@ -262,8 +189,9 @@ TEST_P(DataWindowTest, ClosingOnTheTemplatesPageStoresWithoutAsking) {
 TEST_P(DataWindowTest, ListChangesReachOtherConnectedCorporateUsersOnly) {
     // This window is user 5 ("jan"); user 6 ("piet", connected) and user 7 (not connected)
     // share the corporate set.
-    exec("Insert into User_Definition (User_Id, Username, Machine_Name, Superuser, Connected, Last_Message_List) "
-         "values (7, 'kees', 'pc3', false, false, -1)");
+    exec(
+        "Insert into User_Definition (User_Id, Username, Machine_Name, Superuser, Connected, Last_Message_List) "
+        "values (7, 'kees', 'pc3', false, false, -1)");
     publieken().WindowsUserName = QString::fromUtf8("jan O'Neil \xC2\xBB \xF0\x9F\x98\x80");
     setActiveValue("Personal_Work_Mode", "No");
     frmData& w = open();
@@ -307,7 +235,9 @@ TEST_P(DataWindowTest, EachPageShowsItsListsAndCaptionsInEitherLanguage) {
     const qint32 news = mailing("Nieuwsbrief", kOwn);
     exec("Insert into RelationContactsAndMailing (Mailing_Id, Contact_Id) values (" + QString::number(news) + ", " +
          QString::number(anna) + ")");
-    exec("Insert into Template_Definition (Template_Id, Template_Name, Deleted, User_Id) values (1, 'Offerte', false, 5)");
+    exec(
+        "Insert into Template_Definition (Template_Id, Template_Name, Deleted, User_Id) values (1, 'Offerte', false, "
+        "5)");
     const QString shots = qEnvironmentVariable("TARN_SCREENSHOT_DIR");
     for (const char* locale : {"0409", "0413"}) {
         publieken().LocaleId = locale;

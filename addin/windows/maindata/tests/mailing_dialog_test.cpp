@@ -27,7 +27,8 @@ protected:
         if (IsSkipped()) return;
         publieken().IsWindowsNT = true;
         connection().execute(
-            "Insert into Template_Definition (Template_Id, Template_Name, Deleted, User_Id) values (11, 'Offerte', false, 5)");
+            "Insert into Template_Definition (Template_Id, Template_Name, Deleted, User_Id) values (11, 'Offerte', "
+            "false, 5)");
     }
     static addin::Publieken& publieken() { return addin::publieken(); }
     QString text(const QString& sql) {
@@ -41,14 +42,13 @@ protected:
         d.LoadForm();
         d.ShowModeless();
     }
-    bool saveEnabled(frmEditMailing& d) {
-        return d.findChild<QToolBar*>("Toolbar1")->actions().at(0)->isEnabled();
-    }
+    bool saveEnabled(frmEditMailing& d) { return d.findChild<QToolBar*>("Toolbar1")->actions().at(0)->isEnabled(); }
 };
 
 TEST_P(MailingDialogTest, NewMailingNamesAndWhatIsStored) {
-    connection().execute("Insert into Mailing_Definition (Mailing_Id, Template_Id, Mailing_Name, User_Id) "
-                         "values (1, 11, 'Taken', 5)");
+    connection().execute(
+        "Insert into Mailing_Definition (Mailing_Id, Template_Id, Mailing_Name, User_Id) "
+        "values (1, 11, 'Taken', 5)");
     struct Case {
         const char* typed;
         qint16 refusal;  // 0: stored
@@ -100,13 +100,15 @@ TEST_P(MailingDialogTest, ALongBodyWithLineBreaksSurvivesAnEdit) {
     d.txt_Subject->setText("Nieuw onderwerp");
     d.ToolbarClick("SaveAndClose");
     EXPECT_FALSE(d.blnChangeCancelled);
-    EXPECT_EQ(text("Select EmailBody from Mailing_Definition where Mailing_Id = 3"), QString(body).replace("\r\n", "\n"));
+    EXPECT_EQ(text("Select EmailBody from Mailing_Definition where Mailing_Id = 3"),
+              QString(body).replace("\r\n", "\n"));
     EXPECT_EQ(text("Select EmailSubject from Mailing_Definition where Mailing_Id = 3"), "Nieuw onderwerp");
 }
 
 TEST_P(MailingDialogTest, KindsShowTheirFieldsAndADeletedTemplateBlocksSaving) {
-    connection().execute("Insert into Mailing_Definition (Mailing_Id, Template_Id, Mailing_Name, Standard, User_Id) "
-                         "values (4, 99, 'Orphan', true, 5)");
+    connection().execute(
+        "Insert into Mailing_Definition (Mailing_Id, Template_Id, Mailing_Name, Standard, User_Id) "
+        "values (4, 99, 'Orphan', true, 5)");
     frmEditMailing d;
     open(d, false, "Orphan", 4);
     EXPECT_EQ(d.cbo_Templates->currentIndex(), -1);

@@ -35,10 +35,18 @@ void press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::N
 
 void leave(addin::RecordDialog& d, Way way) {
     switch (way) {
-        case Way::Save: d.ToolbarClick("SaveAndClose"); break;
-        case Way::DontSave: d.ToolbarClick("DontSaveAndClose"); break;
-        case Way::Escape: press(d, Qt::Key_Escape); break;
-        case Way::CloseBox: d.close(); break;
+        case Way::Save:
+            d.ToolbarClick("SaveAndClose");
+            break;
+        case Way::DontSave:
+            d.ToolbarClick("DontSaveAndClose");
+            break;
+        case Way::Escape:
+            press(d, Qt::Key_Escape);
+            break;
+        case Way::CloseBox:
+            d.close();
+            break;
     }
 }
 
