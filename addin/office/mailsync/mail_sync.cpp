@@ -109,18 +109,19 @@ QString InsertContactFromOutlook(const ContactItem& item) {
         columns << QLatin1String(c.column);
         values << "'" + SqlQuote(item.get(c.field)) + "'";
     }
-    const QString sql = "Insert Into Contacts (" + columns.join(',') + ",User_Id) Values(" + values.join(',') + "," +
-                        userId() + ")";
+    const QString sql =
+        "Insert Into Contacts (" + columns.join(',') + ",User_Id) Values(" + values.join(',') + "," + userId() + ")";
     // The new row's own number, never a look-up by name (two cards may share one).
-    return QString::number(InsertAndNumber(connection(), sql, QStringLiteral("Contacts"), QStringLiteral("Contact_Id")));
+    return QString::number(
+        InsertAndNumber(connection(), sql, QStringLiteral("Contacts"), QStringLiteral("Contact_Id")));
 }
 
 void UpdateContactFromOutlook(const ContactItem& item, qint32 contactId) {
     QStringList assignments;
     for (const ColumnField& c : kColumns)
         assignments << QLatin1String(c.column) + QStringLiteral(" = '") + SqlQuote(item.get(c.field)) + "'";
-    connection().execute("Update Contacts Set " + assignments.join(',') + " where Contact_Id = " +
-                         QString::number(contactId) + " and User_Id = " + userId());
+    connection().execute("Update Contacts Set " + assignments.join(',') +
+                         " where Contact_Id = " + QString::number(contactId) + " and User_Id = " + userId());
 }
 
 SyncCounts SynchroniseOutlookContacts(bool importAll) {
@@ -135,7 +136,8 @@ SyncCounts SynchroniseOutlookContacts(bool importAll) {
     std::vector<ContactItem> items = folder.items();
     for (ContactItem& item : items) {
         if (statusSink())
-            statusSink()(QStringLiteral("Contacts added: %1  contacts updated: %2").arg(counts.added).arg(counts.updated));
+            statusSink()(
+                QStringLiteral("Contacts added: %1  contacts updated: %2").arg(counts.added).arg(counts.updated));
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
         if (item.itemClass() != platform::mailclient::ClassContact) continue;
         const std::optional<qint32> link = importAll ? std::nullopt : ContactLink(item.user1());
@@ -151,9 +153,12 @@ SyncCounts SynchroniseOutlookContacts(bool importAll) {
         }
     }
 
+    // Cards that cannot be read are no items: left on disk as they are, and counted.
+    counts.damaged = qint32(folder.damagedFiles().size());
+
     std::vector<QString> gone;
-    for (platform::ado::Recordset rs = db.execute("Select Contact_Id from Contacts where User_Id = " + userId() +
-                                                  " order by Contact_Id");
+    for (platform::ado::Recordset rs =
+             db.execute("Select Contact_Id from Contacts where User_Id = " + userId() + " order by Contact_Id");
          !rs.eof(); rs.moveNext()) {
         const QString id = QString::number(rs.field(QStringLiteral("Contact_Id")).value().toLongLong());
         if (!folder.findByUser1(id)) gone.push_back(id);
@@ -168,6 +173,8 @@ SyncCounts SynchroniseOutlookContacts(bool importAll) {
     WriteLog(db, state.CurrentUserId, QString::number(counts.deleted) + "\t Deleted", false, 1);
     if (counts.added > 0) WriteLog(db, state.CurrentUserId, QString::number(counts.added) + "\t Added", false, 1);
     if (counts.updated > 0) WriteLog(db, state.CurrentUserId, QString::number(counts.updated) + "\t Updated", false, 1);
+    if (counts.damaged > 0)
+        WriteLog(db, state.CurrentUserId, QString::number(counts.damaged) + "\t Damaged cards skipped", false, 1);
     return counts;
 }
 

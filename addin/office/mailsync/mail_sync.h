@@ -28,6 +28,7 @@ struct SyncCounts {
     qint32 added = 0;
     qint32 updated = 0;
     qint32 deleted = 0;
+    qint32 damaged = 0;  // card files that could not be read, left as they were
 };
 
 // Opens the mail client's session when there is none and takes its default contacts
@@ -44,7 +45,8 @@ void SetSyncStatusSink(std::function<void(const QString&)> sink);
 // importAll: every contact item is imported as a new row and linked (a new user's first
 // import); otherwise linked items update their rows and the others are imported. Rows of
 // the data set that no item links to are soft-deleted with their mailing and company
-// links. Writes the topic "Outlook: ## items" with the counts into the log. Throws
+// links. Writes the topic "Outlook: ## items" with the counts (and the number of card
+// files that could not be read, which are skipped) into the log. Throws
 // SyncRefused in the corporate set.
 SyncCounts SynchroniseOutlookContacts(bool importAll);
 
