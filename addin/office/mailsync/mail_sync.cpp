@@ -3,6 +3,7 @@
 #include "addin/core/db/database.h"
 #include "addin/core/log/log_writer.h"
 #include "addin/core/state/state.h"
+#include "platform/wordproc/application.h"
 
 #include <QCoreApplication>
 
@@ -37,9 +38,12 @@ constexpr ColumnField kColumns[] = {
     {"EmailAddress", ContactField::Email1Address},
 };
 
-std::function<void(const QString&)>& statusSink() {
-    static std::function<void(const QString&)> sink;
-    return sink;
+// The progress shown in the word processor's status bar while the items are read.
+void showProgress(const SyncCounts& counts) {
+    platform::wordproc::Application* word = addin::publieken().WordApp.data();
+    if (!word) return;
+    word->setStatusBar(
+        QStringLiteral("Contacts added: %1  contacts updated: %2").arg(counts.added).arg(counts.updated));
 }
 
 platform::ado::Connection& connection() {
@@ -66,10 +70,6 @@ void linkItem(ContactItem& item, const QString& id) {
 }
 
 }  // namespace
-
-void SetSyncStatusSink(std::function<void(const QString&)> sink) {
-    statusSink() = std::move(sink);
-}
 
 std::shared_ptr<platform::mailclient::Namespace> CreateOutlookSession() {
     auto& state = addin::publieken();
@@ -135,9 +135,7 @@ SyncCounts SynchroniseOutlookContacts(bool importAll) {
     Folder folder = contactsFolder();
     std::vector<ContactItem> items = folder.items();
     for (ContactItem& item : items) {
-        if (statusSink())
-            statusSink()(
-                QStringLiteral("Contacts added: %1  contacts updated: %2").arg(counts.added).arg(counts.updated));
+        showProgress(counts);
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
         if (item.itemClass() != platform::mailclient::ClassContact) continue;
         const std::optional<qint32> link = importAll ? std::nullopt : ContactLink(item.user1());
@@ -152,6 +150,8 @@ SyncCounts SynchroniseOutlookContacts(bool importAll) {
             linkItem(item, InsertContactFromOutlook(item));
         }
     }
+
+    showProgress(counts);  // the last item's counts too
 
     // Cards that cannot be read are no items: left on disk as they are, and counted.
     counts.damaged = qint32(folder.damagedFiles().size());

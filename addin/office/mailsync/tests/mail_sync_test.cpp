@@ -4,6 +4,7 @@
 #include "addin/core/log/log_writer.h"
 #include "addin/core/state/state.h"
 #include "platform/testsupport/test_env.h"
+#include "platform/wordproc/application.h"
 
 #include <QFile>
 #include <QProcess>
@@ -175,7 +176,16 @@ TEST_P(MailSyncTest, LinkedItemsUpdateTheirRowsAndOthersAreImported) {
         file.write(damaged);
     }
 
+    platform::wordproc::Application word;
+    addin::publieken().WordApp = &word;
+    QStringList progress;
+    QObject::connect(&word, &platform::wordproc::Application::statusBarChanged,
+                     [&progress](const QString& text) { progress << text; });
     const SyncCounts counts = SynchroniseOutlookContacts(false);
+    addin::publieken().WordApp = nullptr;
+    ASSERT_GE(progress.size(), 2);
+    EXPECT_EQ(progress.front(), "Contacts added: 0  contacts updated: 0");
+    EXPECT_EQ(progress.back(), "Contacts added: 2  contacts updated: 2");
     EXPECT_EQ(counts.updated, 2);
     EXPECT_EQ(counts.added, 2);
     EXPECT_EQ(counts.deleted, 1);
