@@ -33,6 +33,13 @@ std::optional<FileSignature> signatureOf(const QString& path) {
 
 }  // namespace
 
+QStringList FolderIndex::unreadable() const {
+    QStringList names;
+    for (const auto& [fileName, entry] : files_)
+        if (!entry.readable) names << fileName;
+    return names;
+}
+
 bool isCardFileName(const QString& fileName) {
     return !fileName.startsWith('.') && fileName.size() > 4 &&
            fileName.endsWith(QLatin1String(".vcf"), Qt::CaseInsensitive);

@@ -7,6 +7,7 @@
 #include "platform/mailclient/vcard.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     void refresh();
     // The readable cards by file name (after refresh()).
     const std::map<QString, VCard>& cards() const { return cards_; }
+    // The card files that could not be read (damaged, or too large), by name.
+    QStringList unreadable() const;
     // The first file (by name) whose card's User1 equals value without regard to case.
     std::optional<QString> firstByUser1(const QString& value);
 

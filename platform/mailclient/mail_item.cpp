@@ -88,7 +88,8 @@ QString hostName() {
 
 QByteArray readAttachment(const MailAttachment& attachment) {
     QFile file(attachment.path);
-    if (!file.open(QIODevice::ReadOnly)) fail("Cannot read the attachment " + attachment.path + ": " + file.errorString());
+    if (!file.open(QIODevice::ReadOnly))
+        fail("Cannot read the attachment " + attachment.path + ": " + file.errorString());
     return file.readAll();
 }
 

@@ -36,7 +36,8 @@ public:
     // Adds a file at a 1-based position (beyond the end: at the end). Only attachments by
     // value exist here. An empty display name takes the file's own name. A file that
     // cannot be read throws MailClientError naming it.
-    void addAttachment(const QString& path, int type = AttachByValue, int position = 0, const QString& displayName = {});
+    void addAttachment(const QString& path, int type = AttachByValue, int position = 0,
+                       const QString& displayName = {});
     const std::vector<MailAttachment>& attachments() const { return attachments_; }
 
     // Writes the message into the outbox's new/ folder and returns its file's path.

@@ -199,6 +199,12 @@ qsizetype Folder::count() const {
     return qsizetype(folder->cards().size());
 }
 
+QStringList Folder::damagedFiles() const {
+    auto folder = index();
+    folder->refresh();
+    return folder->unreadable();
+}
+
 ContactItem Folder::add() const {
     VCard card("3.0");
     detail::writeField(card, ContactField::LastName, QString());

@@ -4,8 +4,8 @@
 // contact items of a contacts folder.
 //
 // On disk the mail client is one folder (see Namespace::defaultRoot) holding a folder per
-// mail folder; the Outbox is a Maildir that senders drain (mail_item.h). A contacts folder is a vdir: one vCard file per contact ("<uid>.vcf"), the
-// layout that contact tools on Linux read and sync. Files are written atomically
+// mail folder; the Outbox is a Maildir that senders drain (mail_item.h). A contacts folder is a vdir: one vCard file
+// per contact ("<uid>.vcf"), the layout that contact tools on Linux read and sync. Files are written atomically
 // (temporary file, then rename). Cards written by other programs (vCard 3.0 or 4.0) are
 // read, and what this code does not map survives a rewrite. Each contacts folder keeps
 // an index of its cards, brought up to date from the kernel's change notifications, so
@@ -118,6 +118,9 @@ public:
     // Contact items (contacts folders only; a mail folder throws MailClientError).
     std::vector<ContactItem> items() const;  // every readable card, by file name
     qsizetype count() const;
+    // The card files of the folder that are not items because they cannot be read; they
+    // are left on disk as they are.
+    QStringList damagedFiles() const;
     ContactItem add() const;  // a new, not yet saved, contact item
     // The first item (by file name) matching a filter of the form "[Field] = 'value'"
     // (the value may also stand between double quotes; '' is one apostrophe). Values

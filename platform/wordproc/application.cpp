@@ -113,6 +113,11 @@ void Application::setCaption(const QString& caption) {
     emit captionChanged(caption);
 }
 
+void Application::setStatusBar(const QString& text) {
+    statusBar_ = text;
+    emit statusBarChanged(text);
+}
+
 CommandBar* Application::commandBar(const QString& name) const {
     return name.compare(menuBar_->name(), Qt::CaseInsensitive) == 0 ? menuBar_ : nullptr;
 }

@@ -103,6 +103,9 @@ public:
 
     virtual QString caption() const { return caption_; }
     virtual void setCaption(const QString& caption);
+    // The text the window's status bar shows (the object model's StatusBar property).
+    virtual QString statusBar() const { return statusBar_; }
+    virtual void setStatusBar(const QString& text);
     // The host's whole command line, program first.
     virtual QStringList commandLine() const { return commandLine_; }
     // The command bar of that name (compared without regard to case), or nothing.
@@ -144,6 +147,7 @@ public:
 
 signals:
     void captionChanged(const QString& caption);
+    void statusBarChanged(const QString& text);
     void documentsChanged();
     // The application events, raised synchronously on the thread that caused them.
     // Handlers may open and close documents. Before every close, whoever closes: a
@@ -159,6 +163,7 @@ private:
     bool isOpen(const Document* document) const;
 
     QString caption_;
+    QString statusBar_;
     QStringList commandLine_;
     CommandBar* menuBar_;
     std::vector<std::unique_ptr<Document>> documents_;

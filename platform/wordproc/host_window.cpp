@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <functional>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -38,6 +39,8 @@ HostWindow::HostWindow(Application& application, QWidget* parent) : QMainWindow(
     };
     applyCaption(application.caption());
     connect(&application, &Application::captionChanged, this, applyCaption);
+    connect(&application, &Application::statusBarChanged, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
     // Buttons change in batches; one rebuild after the batch is enough.
     connect(application.menuBar(), &CommandBar::changed, this, &HostWindow::rebuildMenuBar, Qt::QueuedConnection);
     rebuildMenuBar();

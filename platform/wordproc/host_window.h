@@ -1,7 +1,8 @@
 #pragma once
 // The host program's main window: the active document as formatted text the user can
 // type into, under a menu bar that shows the buttons of the application's "Menu Bar"
-// command bar, titled with its caption.
+// command bar, titled with its caption, over a status bar showing the application's
+// StatusBar text.
 
 #include <QMainWindow>
 #include <QPointer>

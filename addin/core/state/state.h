@@ -23,6 +23,9 @@ class Folder;
 namespace platform::wordproc {
 class Application;
 }
+namespace platform::fax {
+class FaxServer;
+}
 namespace addin::records {
 class Duruduz;
 class Company;
@@ -52,6 +55,7 @@ struct Publieken {
     std::shared_ptr<platform::ado::Recordset> SharedRecordset;  // replaced by each query run into it
     bool AddinDisabled = false;                                 // the add-in object stays inactive
     qint32 HelpDdeChannel = 0;                                  // open DDE channel to the reader, 0 when none
+    std::shared_ptr<platform::fax::FaxServer> FaxServer;        // the fax service, once a fax was sent
 };
 
 // Start and end of the time window within which faxes are sent.

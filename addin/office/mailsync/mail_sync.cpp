@@ -3,6 +3,7 @@
 #include "addin/core/db/database.h"
 #include "addin/core/log/log_writer.h"
 #include "addin/core/state/state.h"
+#include "platform/wordproc/application.h"
 
 #include <QCoreApplication>
 
@@ -37,9 +38,12 @@ constexpr ColumnField kColumns[] = {
     {"EmailAddress", ContactField::Email1Address},
 };
 
-std::function<void(const QString&)>& statusSink() {
-    static std::function<void(const QString&)> sink;
-    return sink;
+// The progress shown in the word processor's status bar while the items are read.
+void showProgress(const SyncCounts& counts) {
+    platform::wordproc::Application* word = addin::publieken().WordApp.data();
+    if (!word) return;
+    word->setStatusBar(
+        QStringLiteral("Contacts added: %1  contacts updated: %2").arg(counts.added).arg(counts.updated));
 }
 
 platform::ado::Connection& connection() {
@@ -66,10 +70,6 @@ void linkItem(ContactItem& item, const QString& id) {
 }
 
 }  // namespace
-
-void SetSyncStatusSink(std::function<void(const QString&)> sink) {
-    statusSink() = std::move(sink);
-}
 
 std::shared_ptr<platform::mailclient::Namespace> CreateOutlookSession() {
     auto& state = addin::publieken();
@@ -109,18 +109,19 @@ QString InsertContactFromOutlook(const ContactItem& item) {
         columns << QLatin1String(c.column);
         values << "'" + SqlQuote(item.get(c.field)) + "'";
     }
-    const QString sql = "Insert Into Contacts (" + columns.join(',') + ",User_Id) Values(" + values.join(',') + "," +
-                        userId() + ")";
+    const QString sql =
+        "Insert Into Contacts (" + columns.join(',') + ",User_Id) Values(" + values.join(',') + "," + userId() + ")";
     // The new row's own number, never a look-up by name (two cards may share one).
-    return QString::number(InsertAndNumber(connection(), sql, QStringLiteral("Contacts"), QStringLiteral("Contact_Id")));
+    return QString::number(
+        InsertAndNumber(connection(), sql, QStringLiteral("Contacts"), QStringLiteral("Contact_Id")));
 }
 
 void UpdateContactFromOutlook(const ContactItem& item, qint32 contactId) {
     QStringList assignments;
     for (const ColumnField& c : kColumns)
         assignments << QLatin1String(c.column) + QStringLiteral(" = '") + SqlQuote(item.get(c.field)) + "'";
-    connection().execute("Update Contacts Set " + assignments.join(',') + " where Contact_Id = " +
-                         QString::number(contactId) + " and User_Id = " + userId());
+    connection().execute("Update Contacts Set " + assignments.join(',') +
+                         " where Contact_Id = " + QString::number(contactId) + " and User_Id = " + userId());
 }
 
 SyncCounts SynchroniseOutlookContacts(bool importAll) {
@@ -134,8 +135,7 @@ SyncCounts SynchroniseOutlookContacts(bool importAll) {
     Folder folder = contactsFolder();
     std::vector<ContactItem> items = folder.items();
     for (ContactItem& item : items) {
-        if (statusSink())
-            statusSink()(QStringLiteral("Contacts added: %1  contacts updated: %2").arg(counts.added).arg(counts.updated));
+        showProgress(counts);
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
         if (item.itemClass() != platform::mailclient::ClassContact) continue;
         const std::optional<qint32> link = importAll ? std::nullopt : ContactLink(item.user1());
@@ -151,9 +151,14 @@ SyncCounts SynchroniseOutlookContacts(bool importAll) {
         }
     }
 
+    showProgress(counts);  // the last item's counts too
+
+    // Cards that cannot be read are no items: left on disk as they are, and counted.
+    counts.damaged = qint32(folder.damagedFiles().size());
+
     std::vector<QString> gone;
-    for (platform::ado::Recordset rs = db.execute("Select Contact_Id from Contacts where User_Id = " + userId() +
-                                                  " order by Contact_Id");
+    for (platform::ado::Recordset rs =
+             db.execute("Select Contact_Id from Contacts where User_Id = " + userId() + " order by Contact_Id");
          !rs.eof(); rs.moveNext()) {
         const QString id = QString::number(rs.field(QStringLiteral("Contact_Id")).value().toLongLong());
         if (!folder.findByUser1(id)) gone.push_back(id);
@@ -168,6 +173,8 @@ SyncCounts SynchroniseOutlookContacts(bool importAll) {
     WriteLog(db, state.CurrentUserId, QString::number(counts.deleted) + "\t Deleted", false, 1);
     if (counts.added > 0) WriteLog(db, state.CurrentUserId, QString::number(counts.added) + "\t Added", false, 1);
     if (counts.updated > 0) WriteLog(db, state.CurrentUserId, QString::number(counts.updated) + "\t Updated", false, 1);
+    if (counts.damaged > 0)
+        WriteLog(db, state.CurrentUserId, QString::number(counts.damaged) + "\t Damaged cards skipped", false, 1);
     return counts;
 }
 

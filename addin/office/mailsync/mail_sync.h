@@ -11,7 +11,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +27,7 @@ struct SyncCounts {
     qint32 added = 0;
     qint32 updated = 0;
     qint32 deleted = 0;
+    qint32 damaged = 0;  // card files that could not be read, left as they were
 };
 
 // Opens the mail client's session when there is none and takes its default contacts
@@ -37,14 +37,12 @@ void ConnectOutlook();
 // namespace.
 std::shared_ptr<platform::mailclient::Namespace> CreateOutlookSession();
 
-// Where the progress text goes ("Contacts added: n  contacts updated: m"): the host's
-// status bar once registered; nothing by default.
-void SetSyncStatusSink(std::function<void(const QString&)> sink);
-
 // importAll: every contact item is imported as a new row and linked (a new user's first
 // import); otherwise linked items update their rows and the others are imported. Rows of
 // the data set that no item links to are soft-deleted with their mailing and company
-// links. Writes the topic "Outlook: ## items" with the counts into the log. Throws
+// links. The word processor's status bar shows "Contacts added: n  contacts updated: m"
+// as the items are read. Writes the topic "Outlook: ## items" with the counts (and the number of card
+// files that could not be read, which are skipped) into the log. Throws
 // SyncRefused in the corporate set.
 SyncCounts SynchroniseOutlookContacts(bool importAll);
 

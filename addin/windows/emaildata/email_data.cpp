@@ -50,7 +50,8 @@ frmEmailData::frmEmailData(QWidget* parent)
     lst_Attachments->setUniformItemSizes(true);
     setFixedSize(400, 190 + kLinePixels + 8);
 
-    connect(cmd_ShowFileDialog, &QPushButton::clicked, this, [this] { guarded([this] { cmd_ShowFileDialog_Click(); }); });
+    connect(cmd_ShowFileDialog, &QPushButton::clicked, this,
+            [this] { guarded([this] { cmd_ShowFileDialog_Click(); }); });
 }
 
 int frmEmailData::attachmentListTwips() const {
@@ -61,6 +62,15 @@ void frmEmailData::Form_Load() {
     HasAttachments = false;
     SetupForm(this);
     if (auto* toolbar = findChild<QToolBar*>(QStringLiteral("Toolbar1"))) {
+        // Buttons with their captions under the pictures: the strip takes their height
+        // and the fields move down with the dialog's bottom.
+        const int extra = toolbar->sizeHint().height() - picToolbar->height();
+        if (extra > 0) {
+            for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (child != picToolbar) child->move(child->x(), child->y() + extra);
+            picToolbar->resize(picToolbar->width(), picToolbar->height() + extra);
+            setFixedSize(width(), height() + extra);
+        }
         connect(toolbar, &QToolBar::actionTriggered, this,
                 [this](QAction* action) { guarded([&] { cToolbar1_ButtonClick(action->data().toString()); }); });
     }

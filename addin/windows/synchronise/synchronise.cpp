@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMovie>
 
 namespace addin {
 
@@ -65,6 +66,16 @@ void frmSynchronise::run() {
 }
 
 void frmSynchronise::Form_Activate() {
+    // The animation: the letter flying into the mailbox that the splash window shows too.
+    if (!myAni->movie()) {
+        auto* animation = new QMovie(libraryFolder() + "/BriefNaarPostbus.gif", QByteArray(), myAni);
+        if (animation->isValid()) {
+            myAni->setMovie(animation);
+            animation->start();
+        } else {
+            delete animation;
+        }
+    }
     QCoreApplication::processEvents();
     guarded([this] { run(); });
     Unload();

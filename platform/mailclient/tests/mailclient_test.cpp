@@ -224,6 +224,7 @@ TEST(MailClient, DamagedCardsAreNotItemsAndAreLeftAlone) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].itemClass(), ClassDistributionList);
     EXPECT_FALSE(contacts.findByUser1("9"));
+    EXPECT_EQ(contacts.damagedFiles(), QStringList{"damaged.vcf"});
     ContactItem added = contacts.add();
     added.set(ContactField::User1, "9");
     added.save();

@@ -48,12 +48,14 @@ TEST(Outbox, SentMessageReadsBackWithItsTextAndAttachmentsInOrder) {
     qputenv("TARN_MAIL_FROM", "Office <office@example.org>");
     MailItem mail = outbox.folder.addMailItem();
     mail.setTo("jan.obrien@example.nl");
-    const QString subject = QString::fromUtf8("Offerte für O'Brien – «Zürich» met een lange onderwerpregel die verder gaat");
+    const QString subject =
+        QString::fromUtf8("Offerte für O'Brien – «Zürich» met een lange onderwerpregel die verder gaat");
     mail.setSubject(subject);
-    const QString body = QString::fromUtf8("\r\n\r\nGeachte heer O'Brien,\r\n\r\nMet vriendelijke groet,\r\nAnne Bäcker");
+    const QString body =
+        QString::fromUtf8("\r\n\r\nGeachte heer O'Brien,\r\n\r\nMet vriendelijke groet,\r\nAnne Bäcker");
     mail.setBody(body);
-    mail.addAttachment(pdf, AttachByValue, 5);                       // beyond the end: appended
-    mail.addAttachment(letter, AttachByValue, 1);                    // first
+    mail.addAttachment(pdf, AttachByValue, 5);     // beyond the end: appended
+    mail.addAttachment(letter, AttachByValue, 1);  // first
     mail.addAttachment(notes, AttachByValue, 2, QString::fromUtf8("Notizen \"Q1\"\r\n.txt"));  // second
     const QString written = mail.send();
     qunsetenv("TARN_MAIL_FROM");
@@ -75,7 +77,9 @@ TEST(Outbox, SentMessageReadsBackWithItsTextAndAttachmentsInOrder) {
     const QJsonArray attachments = m["attachments"].toArray();
     ASSERT_EQ(attachments.size(), 3);
     const std::pair<QString, QByteArray> expected[] = {
-        {"Letter 12.docx", binary}, {QString::fromUtf8("Notizen Q1  .txt"), "line one\r\nline two\n"}, {"terms.pdf", "%PDF-1.4 terms\n"}};
+        {"Letter 12.docx", binary},
+        {QString::fromUtf8("Notizen Q1  .txt"), "line one\r\nline two\n"},
+        {"terms.pdf", "%PDF-1.4 terms\n"}};
     for (int i = 0; i < 3; ++i) {
         const QJsonObject a = attachments[i].toObject();
         EXPECT_EQ(a["name"].toString(), expected[i].first) << i;

@@ -4,6 +4,7 @@
 #include "addin/core/log/log_writer.h"
 #include "addin/core/state/state.h"
 #include "platform/testsupport/test_env.h"
+#include "platform/wordproc/application.h"
 
 #include <QFile>
 #include <QProcess>
@@ -55,7 +56,9 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    Folder contacts() { return addin::publieken().OutlookNamespace->defaultFolder(platform::mailclient::FolderContacts); }
+    Folder contacts() {
+        return addin::publieken().OutlookNamespace->defaultFolder(platform::mailclient::FolderContacts);
+    }
 
     QString addCard(const Card& c) {
         ContactItem item = contacts().add();
@@ -77,11 +80,11 @@ protected:
 
     // A Contacts row with a mailing and a company link; returns its Contact_Id.
     qint32 addRow(qint32 user, const QString& fullName, bool deleted = false) {
-        const qint32 id = InsertAndNumber(connection(),
-                                          "Insert into Contacts (FullName, Phone, User_Id, Deleted) values ('" +
-                                              SqlQuote(fullName) + "', 'old', " + QString::number(user) + ", " +
-                                              (deleted ? "True" : "False") + ")",
-                                          "Contacts", "Contact_Id");
+        const qint32 id =
+            InsertAndNumber(connection(),
+                            "Insert into Contacts (FullName, Phone, User_Id, Deleted) values ('" + SqlQuote(fullName) +
+                                "', 'old', " + QString::number(user) + ", " + (deleted ? "True" : "False") + ")",
+                            "Contacts", "Contact_Id");
         connection().execute("Insert into RelationContactsAndMailing (Mailing_Id, Contact_Id) values (1, " +
                              QString::number(id) + ")");
         connection().execute("Insert into RelationContactsAndCompanies (Company_Id, Contact_Id) values (1, " +
@@ -93,23 +96,25 @@ protected:
         std::map<qint32, Row> out;
         for (Recordset rs = connection().execute("Select * from Contacts where User_Id = " + QString::number(user));
              !rs.eof(); rs.moveNext())
-            out[rs["Contact_Id"].toInt()] = {rs["Contact_Id"].toInt(), rs["FullName"].toString(), rs["Phone"].toString(),
-                                             rs["Deleted"].toBool()};
+            out[rs["Contact_Id"].toInt()] = {rs["Contact_Id"].toInt(), rs["FullName"].toString(),
+                                             rs["Phone"].toString(), rs["Deleted"].toBool()};
         return out;
     }
 
     int links(qint32 contactId) {
         const QString id = QString::number(contactId);
         return connection().execute("Select * from RelationContactsAndMailing where Contact_Id = " + id).recordCount() +
-               connection().execute("Select * from RelationContactsAndCompanies where Contact_Id = " + id).recordCount();
+               connection()
+                   .execute("Select * from RelationContactsAndCompanies where Contact_Id = " + id)
+                   .recordCount();
     }
 
     QStringList logLines() {
         QStringList out;
         for (Recordset rs = connection().execute("Select Topic from Logging order by Id"); !rs.eof(); rs.moveNext())
             out << rs["Topic"].toString();
-        for (Recordset rs = connection().execute("Select LineMessage, Indent from LoggingDetails order by Id"); !rs.eof();
-             rs.moveNext())
+        for (Recordset rs = connection().execute("Select LineMessage, Indent from LoggingDetails order by Id");
+             !rs.eof(); rs.moveNext())
             out << QString::number(rs["Indent"].toInt()) + ":" + rs["LineMessage"].toString();
         return out;
     }
@@ -163,11 +168,28 @@ TEST_P(MailSyncTest, LinkedItemsUpdateTheirRowsAndOthersAreImported) {
     addCard({"Retired", "Row", "Retired Row", "r@example.org", "new 2", " " + QString::number(retired) + " "});
     addCard({"Typed", "Link", "Typed Link", "t@example.org", "new 3", QString::number(live) + "abc"});
     addCard({"Foreign", "Link", "Foreign Link", "f@example.org", "new 4", QString::number(foreign)});
+    const QByteArray damaged =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Cut off\r\nX-CARDORA-USER1:" + QByteArray::number(live) + "\r\n";
+    {
+        QFile file(folder_ + "/damaged.vcf");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
 
+    platform::wordproc::Application word;
+    addin::publieken().WordApp = &word;
+    QStringList progress;
+    QObject::connect(&word, &platform::wordproc::Application::statusBarChanged,
+                     [&progress](const QString& text) { progress << text; });
     const SyncCounts counts = SynchroniseOutlookContacts(false);
+    addin::publieken().WordApp = nullptr;
+    ASSERT_GE(progress.size(), 2);
+    EXPECT_EQ(progress.front(), "Contacts added: 0  contacts updated: 0");
+    EXPECT_EQ(progress.back(), "Contacts added: 2  contacts updated: 2");
     EXPECT_EQ(counts.updated, 2);
     EXPECT_EQ(counts.added, 2);
     EXPECT_EQ(counts.deleted, 1);
+    EXPECT_EQ(counts.damaged, 1);
 
     const auto mine = rows(kUser);
     EXPECT_EQ(mine.at(live).phone, "new 1");
@@ -189,7 +211,11 @@ TEST_P(MailSyncTest, LinkedItemsUpdateTheirRowsAndOthersAreImported) {
     const std::optional<ContactItem> found = FindOutlookContactItem(*typedId);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->fullName(), "Typed Link");
-    EXPECT_EQ(logLines(), (QStringList{"Outlook: ## items", "1:1\t Deleted", "1:2\t Added", "1:2\t Updated"}));
+    EXPECT_EQ(logLines(), (QStringList{"Outlook: ## items", "1:1\t Deleted", "1:2\t Added", "1:2\t Updated",
+                                       "1:1\t Damaged cards skipped"}));
+    QFile left(folder_ + "/damaged.vcf");
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), damaged);
 }
 
 TEST_P(MailSyncTest, TheCorporateSetIsRefusedAndLeftAsItWas) {
@@ -213,14 +239,15 @@ QString khard(const QString& configHome, const QStringList& arguments) {
     process.setStandardInputFile(QProcess::nullDevice());
     process.start("khard", arguments);
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "khard " << arguments.join(' ').toStdString() << " failed: "
-                      << process.readAllStandardError().toStdString();
+        ADD_FAILURE() << "khard " << arguments.join(' ').toStdString()
+                      << " failed: " << process.readAllStandardError().toStdString();
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-void writeText(const QString& path, const QByteArray& text, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner) {
+void writeText(const QString& path, const QByteArray& text,
+               QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
@@ -269,9 +296,13 @@ TEST_P(MailSyncTest, AVCardClientReadsTheSyncedContactsAndItsEditsSyncBack) {
 }
 
 TEST(ContactLinkText, OnlyWholeNumbersLink) {
-    const std::pair<QString, std::optional<qint32>> cases[] = {
-        {"12", 12}, {" 12 ", 12}, {"12abc", std::nullopt}, {"", std::nullopt}, {"1; drop table Contacts", std::nullopt},
-        {"99999999999", std::nullopt}, {"-3", -3}};
+    const std::pair<QString, std::optional<qint32>> cases[] = {{"12", 12},
+                                                               {" 12 ", 12},
+                                                               {"12abc", std::nullopt},
+                                                               {"", std::nullopt},
+                                                               {"1; drop table Contacts", std::nullopt},
+                                                               {"99999999999", std::nullopt},
+                                                               {"-3", -3}};
     for (const auto& [text, expected] : cases) EXPECT_EQ(ContactLink(text), expected) << text.toStdString();
 }
 

@@ -43,10 +43,10 @@ protected:
 
     // Opens a letter of three paragraphs; returns it unsaved, as after a merge.
     Document* openLetter(const QString& name = "Letter 7.docx") {
-        auto letter = Document::fromPackage(
-            Document::packageWithBody(para("Dear Mr O'Brien,") + para("Your order ships today.") +
-                                      para(QString::fromUtf8("Kind regards, Anne Bäcker"))),
-            "letter");
+        auto letter =
+            Document::fromPackage(Document::packageWithBody(para("Dear Mr O'Brien,") + para("Your order ships today.") +
+                                                            para(QString::fromUtf8("Kind regards, Anne Bäcker"))),
+                                  "letter");
         const QString path = dir_ + "/" + name;
         letter->saveAs(path);
         Document* document = app_.openDocument(path);
@@ -101,7 +101,7 @@ TEST_F(SendMailTest, AsAttachmentTheLetterKeepsItsNameAndExtraFilesFollowInOrder
     entry.body = "";
     entry.documentPath = letter->fullName();
     SendDocumentAsEmailMessage(entry, true, true, {terms, prices});  // silent: no message
-    EXPECT_FALSE(letter->saved());  // sent before: not saved again
+    EXPECT_FALSE(letter->saved());                                   // sent before: not saved again
 
     const QJsonArray messages = readMaildir(outbox_);
     ASSERT_EQ(messages.size(), 1);

@@ -1,13 +1,17 @@
 #include "addin/windows/emaildata/email_data.h"
 
+#include "addin/core/db/testing/database_fixture.h"
+#include "addin/core/menus/menus.h"
 #include "addin/core/state/state.h"
 #include "platform/testsupport/test_env.h"
 
+#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace addin {
@@ -92,32 +96,74 @@ TEST(EmailData, ConfirmingAndTheCloseBox) {
         form.LoadForm();
         form.show();
         const std::string how = c.how;
-        if (how == "Ok") form.cToolbar1_ButtonClick("Ok");
-        else if (how == "close box") form.close();
-        else QTest::keyClick(form.txt_Subject, Qt::Key_Escape);
+        if (how == "Ok")
+            form.cToolbar1_ButtonClick("Ok");
+        else if (how == "close box")
+            form.close();
+        else
+            QTest::keyClick(form.txt_Subject, Qt::Key_Escape);
         EXPECT_EQ(form.Cancelled, c.cancelled) << c.how;
         EXPECT_FALSE(form.HasAttachments) << c.how;
         EXPECT_TRUE(form.isHidden()) << c.how;
     }
 }
 
-TEST(EmailData, RendersToPng) {
-    frmEmailData form;
-    form.PresetSubject = QString::fromUtf8("Offerte für O'Brien");
-    form.LoadForm();
-    form.show();
-    {
-        testsupport::ScriptedDialogs dialogs;
-        dialogs.expect(Kind::OpenFile, chosen({"/home/anne/Letter 7.docx", "/home/anne/terms.pdf", "/home/anne/prices.xlsx"}));
-        form.cmd_ShowFileDialog_Click();
+class EmailDataToolbarTest : public duruduz::testing::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        resetState();
+        publieken().AdoConnection = std::shared_ptr<platform::ado::Connection>(&connection(), [](auto*) {});
+        modRegistry().AnimationOn = "No";
+        registerMenuBuilders();
     }
-    form.txt_Body->setPlainText("Dear Mr O'Brien,\n\nplease find our offer attached.");
-    const QString dir = qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir());
-    QDir().mkpath(dir);
-    const QString path = dir + "/email_data.png";
-    QTest::qWait(50);  // item views lay out their rows from the event loop
-    EXPECT_TRUE(form.grab().save(path));
+    void TearDown() override {
+        resetState();
+        DatabaseTest::TearDown();
+    }
+};
+
+// The toolbar comes from the "EmailToolBar" rows: "Cancel" cancels, the other button sends.
+TEST_P(EmailDataToolbarTest, TheToolbarFromItsMenuRowsSendsOrCancelsAndRendersToPng) {
+    for (const QString key : {"Ok", "Cancel"}) {
+        frmEmailData form;
+        form.PresetSubject = QString::fromUtf8("Offerte für O'Brien");
+        form.LoadForm();
+        form.show();
+        auto* toolbar = form.findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+        ASSERT_TRUE(toolbar);
+        QStringList keys;
+        QAction* pressed = nullptr;
+        for (QAction* action : toolbar->actions()) {
+            keys << action->data().toString();
+            if (action->data().toString() == key) pressed = action;
+        }
+        EXPECT_EQ(keys, QStringList({"Ok", "Cancel"}));
+        EXPECT_LE(toolbar->sizeHint().height(), form.txt_Subject->y());  // captions under the pictures not cut off
+        {
+            testsupport::ScriptedDialogs dialogs;
+            dialogs.expect(Kind::OpenFile,
+                           chosen({"/home/anne/Letter 7.docx", "/home/anne/terms.pdf", "/home/anne/prices.xlsx"}));
+            form.cmd_ShowFileDialog_Click();
+        }
+        form.txt_Body->setPlainText("Dear Mr O'Brien,\n\nplease find our offer attached.");
+        if (key == "Ok") {
+            const QString dir = qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir());
+            QDir().mkpath(dir);
+            QTest::qWait(50);  // item views lay out their rows from the event loop
+            EXPECT_TRUE(form.grab().save(dir + "/email_data.png"));
+        }
+        ASSERT_TRUE(pressed);
+        pressed->trigger();
+        EXPECT_EQ(form.Cancelled, key == "Cancel");
+        EXPECT_TRUE(form.HasAttachments);
+        EXPECT_EQ(form.AttachmentFiles.size(), 3);
+        EXPECT_TRUE(form.isHidden());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, EmailDataToolbarTest, TARN_ALL_BACKENDS, platform::ado::testing::backendName);
 
 }  // namespace
 }  // namespace addin
