@@ -5,11 +5,13 @@
 #include "addin/core/records/current_records.h"
 #include "addin/core/menus/menus.h"
 #include "addin/core/startup/startup.h"
+#include "addin/core/state/menu_bar_windows.h"
 #include "addin/core/state/state.h"
 #include "addin/library/connect.h"
 #include "addin/library/registration.h"
 #include "addin/library/settings_window.h"
 #include "addin/office/mailsync/mail_sync.h"
+#include "addin/windows/templates/template_fields_window.h"
 #include "platform/ado/ado.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/dialogs_qt.h"
@@ -62,6 +64,8 @@ bool startUpOnce() {
     // Personal contacts mirror into the mail client's contacts folder once its session is open.
     addin::startupServices().connectOutlook = &duruduz::ConnectOutlook;
     addin::registerMenuBuilders();
+    // The template buttons on the menu bar open the field editor.
+    addin::menuBarWindows().setShowTemplateFields(&addin::ShowTemplateFields);
     addin::setActiveNamesProvider(&addin::records::currentActiveNames);
     try {
         addin::Main();
