@@ -234,7 +234,7 @@ BookPlan withChapterTree(const BookPlan& given) {
 BookPlan completeDefaultStyles(BookPlan plan) {
     const int kind = engine::kindNumber(TOggettiHel::stileParagrafo);
     const auto isStyle = [kind](const ObjectPlan& object) { return object.kind == kind; };
-    if (std::count_if(plan.objects.cbegin(), plan.objects.cend(), isStyle) != 1) {
+    if (!plan.completeStyles || std::count_if(plan.objects.cbegin(), plan.objects.cend(), isStyle) != 1) {
         return plan;
     }
     ObjectPlan second = *std::find_if(plan.objects.cbegin(), plan.objects.cend(), isStyle);

@@ -97,6 +97,9 @@ struct BookPlan {
     // "= title" the book root, "#N" page N, any other text a chapter. When given, the book
     // gets a kind-11 tree object (after the listed ones) that the header names.
     QList<QByteArray> chapters;
+    // A plan with a single style gets its table-cell partner so that the book opens; a
+    // test of how the reader treats such a book turns this off.
+    bool completeStyles = true;
 
     static std::array<int, engine::KindCount> filled(int value) {
         std::array<int, engine::KindCount> sizes{};

@@ -73,6 +73,7 @@ TEST(DocsetOpen, BadFilesGiveTheirMessagesAndLeaveAValidSet) {
     wrongMagic.replace(0, 4, "XXXX");
     aehbuild::BookPlan oneStyle = twoPageBook();
     oneStyle.objects.append(objectSpec(17, "only"));
+    oneStyle.completeStyles = false;
     const Case cases[] = {
         {"short.aeh", QByteArray(100, 'x'), {Kind::Information}},
         {"magic.aeh", wrongMagic, {Kind::Information, Kind::Information}},

@@ -53,6 +53,7 @@ void putInt16(QByteArray& bytes, qint64 at, qint16 value) {
 // A book with one object of every kind that holds objects, each with what its kind keeps.
 BookPlan everyKind() {
     BookPlan plan;
+    plan.completeStyles = false;  // one object of each kind, one style among them
     plan.title = "Every kind";
     plan.summaryPage = 0;
     plan.coverPage = 0;
@@ -164,6 +165,7 @@ TEST(AehBookTest, KindCountTwentySixLoadsTwentySevenKinds) {
 
     BookPlan small;
     small.kindCount = 17;
+    small.completeStyles = false;
     small.objects = {object(0, "p"), object(17, "s")};
     ASSERT_EQ(readBytes(aehbuild::build(small).bytes, book), ReadStatus::Ok);
     EXPECT_EQ(book.kindCount, 17);
