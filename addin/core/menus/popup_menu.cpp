@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include <memory>
+
 namespace addin {
 namespace {
 
@@ -192,6 +194,39 @@ QMenu* PopupMenu::createMenu(QWidget* parent) {
     QMenu* menu = new SideBarMenu(parent, anySideBar && bar && !bar->pixmap().isNull() ? bar : nullptr);
     fill(menu, 0);
     return menu;
+}
+
+namespace {
+PopupMenu::Runner& popupRunner() {
+    static PopupMenu::Runner runner;
+    return runner;
+}
+}  // namespace
+
+PopupMenu::Runner PopupMenu::setRunner(Runner runner) {
+    Runner previous = std::move(popupRunner());
+    popupRunner() = std::move(runner);
+    return previous;
+}
+
+QString PopupMenu::showAt(int x, int y, int defaultItem) {
+    std::unique_ptr<QMenu> menu(createMenu(owner_));
+    QList<QMenu*> menus = menu->findChildren<QMenu*>();
+    menus << menu.get();
+    for (QMenu* m : menus) {
+        for (QAction* action : m->actions()) {
+            if (defaultItem > 0 && action->property("ItemIndex").toInt() == defaultItem) m->setDefaultAction(action);
+        }
+    }
+    const QPoint at(x, y);
+    QAction* chosen = nullptr;
+    if (popupRunner()) {
+        chosen = popupRunner()(*menu, at);
+        if (chosen && chosen->isEnabled()) chosen->trigger();  // exec triggers it itself
+    } else {
+        chosen = menu->exec(at);
+    }
+    return chosen && chosen->isEnabled() ? key(chosen->property("ItemIndex").toInt()) : QString();
 }
 
 }  // namespace addin

@@ -9,9 +9,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <vector>
 
+class QAction;
 class QMenu;
+class QPoint;
 #include <QWidget>
 
 namespace addin {
@@ -59,6 +62,15 @@ public:
     // A menu showing the items (built anew on each call; the caller owns it). Choosing an
     // item emits clicked with its key.
     QMenu* createMenu(QWidget* parent = nullptr);
+
+    // Shows the menu at the screen position (pixels) and returns when an item was chosen
+    // or the menu dismissed; a chosen item's clicked() is raised before it returns.
+    // defaultItem (an index, 0 for none) is shown as the default. Answers the chosen key.
+    QString showAt(int x, int y, int defaultItem = 0);
+    // How a shown menu is run: by default QMenu::exec. Tests install a runner that picks
+    // an action (or none); answers the previous runner. An empty runner restores exec.
+    using Runner = std::function<QAction*(QMenu& menu, const QPoint& at)>;
+    static Runner setRunner(Runner runner);
 
 signals:
     void clicked(const QString& key);
