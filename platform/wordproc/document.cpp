@@ -105,6 +105,7 @@ struct Document::Impl {
     bool customLoaded = false;
     std::vector<CustomProperty> custom;
     bool customChanged = false;
+    int nextBookmarkId = -1;  // unknown until a file is inserted
 
     // ---- the text index ----
 
@@ -908,10 +909,15 @@ void Document::insertFile(const QString& path, int position) {
 
     // Bookmarks: names this document has already are dropped, the others get free ids.
     const QStringList existing = bookmarkNames();
-    int nextBookmarkId = 0;
-    for (pugi::xpath_node found : impl_->main.select_nodes("//w:bookmarkStart")) {
-        nextBookmarkId = std::max(nextBookmarkId, found.node().attribute("w:id").as_int() + 1);
+    // The first free bookmark id is found once; later inserts go on from it without
+    // walking the grown document again.
+    if (impl_->nextBookmarkId < 0) {
+        impl_->nextBookmarkId = 0;
+        for (pugi::xpath_node found : impl_->main.select_nodes("//w:bookmarkStart")) {
+            impl_->nextBookmarkId = std::max(impl_->nextBookmarkId, found.node().attribute("w:id").as_int() + 1);
+        }
     }
+    int& nextBookmarkId = impl_->nextBookmarkId;
     std::map<std::string, int> bookmarkIds;  // old id -> new id, or -1 when dropped
     std::vector<pugi::xml_node> dropped;
     for (const pugi::xml_node& copy : copies) {
