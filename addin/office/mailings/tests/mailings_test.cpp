@@ -82,6 +82,9 @@ TEST_P(MailingTest, StandardMailingJoinsTheLettersIntoMailingDoc) {
     const QString failure =
         platform::wordproc::testing::convertWithLibreOffice({mailing->fullName()}, "pdf", out);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    if (qEnvironmentVariableIsSet("TARN_TEST_SHOTS") && GetParam() == platform::ado::testing::Backend::SQLite) {
+        QFile::copy(out + "/Mailing.pdf", qEnvironmentVariable("TARN_TEST_SHOTS") + "/Mailing.pdf");
+    }
     QProcess text;
     text.start("pdftotext", {out + "/Mailing.pdf", "-"});
     ASSERT_TRUE(text.waitForFinished(30000));
