@@ -10,7 +10,11 @@
 #include "addin/library/connect.h"
 #include "addin/library/registration.h"
 #include "addin/library/settings_window.h"
+#include "addin/office/mailings/mailings.h"
 #include "addin/office/mailsync/mail_sync.h"
+#include "addin/office/sending/send_fax.h"
+#include "addin/windows/cardora/menu_window.h"
+#include "addin/windows/maindata/data_window.h"
 #include "addin/windows/templates/template_fields_window.h"
 #include "platform/ado/ado.h"
 #include "platform/dialogs/dialogs.h"
@@ -66,6 +70,18 @@ bool startUpOnce() {
     addin::registerMenuBuilders();
     // The template buttons on the menu bar open the field editor.
     addin::menuBarWindows().setShowTemplateFields(&addin::ShowTemplateFields);
+    // The "&Cardora" button opens the menu window; a mailing's faxes go to the fax service and
+    // its "Duruduz" item opens the main data window.
+    addin::menuBarWindows().setShowMenu(&addin::ShowMainMenu);
+    addin::office::mailingServices().faxMergeDocument = [](const duruduz::SendEntry& entry, bool scheduled) {
+        try {
+            duruduz::FaxMergeDocument(entry, scheduled, false);
+            return QString();
+        } catch (const std::exception& error) {
+            return entry.fullName + " - (" + entry.companyName + ") " + QString::fromUtf8(error.what());
+        }
+    };
+    addin::office::mailingServices().showDataWindow = [](QWidget*) { addin::ShowMainDataWindow(); };
     addin::setActiveNamesProvider(&addin::records::currentActiveNames);
     try {
         addin::Main();

@@ -122,7 +122,7 @@ CommandBar* Application::commandBar(const QString& name) const {
     return name.compare(menuBar_->name(), Qt::CaseInsensitive) == 0 ? menuBar_ : nullptr;
 }
 
-Document* Application::openDocument(const QString& path) {
+Document* Application::openDocument(const QString& path, bool readOnly) {
     const QString full = QFileInfo(path).absoluteFilePath();
     for (const auto& open : documents_) {
         if (open->fullName() == full) {
@@ -132,6 +132,7 @@ Document* Application::openDocument(const QString& path) {
     }
     documents_.push_back(Document::open(full));
     Document* document = documents_.back().get();
+    document->setReadOnly(readOnly);
     connect(document, &Document::changed, this, &Application::documentsChanged);
     active_ = document;
     emit documentsChanged();
@@ -226,6 +227,13 @@ void Application::closeDocument(Document* document, SaveChanges save) {
         active_ = documents_.empty() ? nullptr : documents_.back().get();
     }
     emit documentsChanged();
+}
+
+void Application::printOut(Document* document) {
+    if (!document) document = active_;
+    if (!document) throw DocumentError(QStringLiteral("no document is open to be printed"));
+    if (!printHandler_) throw DocumentError(QStringLiteral("%1: no printer is set up").arg(document->name()));
+    printHandler_(*document);
 }
 
 Selection& Application::selection() const {

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -115,7 +116,7 @@ public:
     // The documents collection. Opening a file that is open already activates it; the
     // opened document becomes the active one. Failures raise DocumentError.
     enum SaveChanges { DoNotSaveChanges = 0, SaveChangesYes = -1, PromptToSaveChanges = -2 };
-    virtual Document* openDocument(const QString& path);
+    virtual Document* openDocument(const QString& path, bool readOnly = false);
     virtual int documentCount() const { return int(documents_.size()); }
     // 1-based, as the collection counts; nothing when out of range.
     virtual Document* document(int index) const;
@@ -134,6 +135,14 @@ public:
     virtual bool quit(SaveChanges save = DoNotSaveChanges);
     // The active document's selection; raises DocumentError when no document is open.
     virtual Selection& selection() const;
+
+    // Prints the document (the active one when none is given) through the print
+    // handler the host window installs; without a handler or a document it raises
+    // DocumentError. Background printing is the only kind here: the call returns when
+    // the job has been handed to the printer.
+    virtual void printOut(Document* document = nullptr);
+    using PrintHandler = std::function<void(Document& document)>;
+    void setPrintHandler(PrintHandler handler) { printHandler_ = std::move(handler); }
 
     // DDE conversations the application's macro calls open (channels are this
     // application's); failures raise platform::dde::Error.
@@ -171,6 +180,7 @@ private:
     int untitledCount_ = 0;
     std::vector<Document*> closing_;  // documents whose documentBeforeClose is running
     std::unique_ptr<dde::Client> dde_;
+    PrintHandler printHandler_;
     int ddeTimeoutMs_ = 5000;
     const dde::Clock* ddeClock_ = nullptr;
 };

@@ -106,6 +106,7 @@ struct Document::Impl {
     bool customLoaded = false;
     std::vector<CustomProperty> custom;
     bool customChanged = false;
+    int nextBookmarkId = -1;  // unknown until a file is inserted
 
     // ---- the text index ----
 
@@ -147,23 +148,27 @@ struct Document::Impl {
 
     void walkBlocks(const pugi::xml_node& parent, std::vector<bool>& fields, std::vector<BookmarkMark>& pending) {
         for (pugi::xml_node node : parent.children()) {
-            if (named(node, "w:p")) {
-                Paragraph paragraph;
-                paragraph.node = node;
-                paragraph.fieldStateAtStart = fields;
-                paragraph.marks = std::move(pending);
-                pending.clear();
-                walkInline(node, paragraph, fields);
-                paragraphs.push_back(std::move(paragraph));
-            } else if (named(node, "w:bookmarkStart") || named(node, "w:bookmarkEnd")) {
-                pending.push_back(mark(node, 0));
-            } else if (named(node, "mc:AlternateContent")) {
-                walkBlocks(node.child("mc:Choice"), fields, pending);
-            } else if (named(node, "w:tbl") || named(node, "w:tr") || named(node, "w:tc") || named(node, "w:sdt") ||
-                       named(node, "w:sdtContent") || named(node, "w:customXml") || named(node, "w:ins") ||
-                       named(node, "w:moveTo")) {
-                walkBlocks(node, fields, pending);
-            }
+            walkBlock(node, fields, pending);
+        }
+    }
+
+    void walkBlock(const pugi::xml_node& node, std::vector<bool>& fields, std::vector<BookmarkMark>& pending) {
+        if (named(node, "w:p")) {
+            Paragraph paragraph;
+            paragraph.node = node;
+            paragraph.fieldStateAtStart = fields;
+            paragraph.marks = std::move(pending);
+            pending.clear();
+            walkInline(node, paragraph, fields);
+            paragraphs.push_back(std::move(paragraph));
+        } else if (named(node, "w:bookmarkStart") || named(node, "w:bookmarkEnd")) {
+            pending.push_back(mark(node, 0));
+        } else if (named(node, "mc:AlternateContent")) {
+            walkBlocks(node.child("mc:Choice"), fields, pending);
+        } else if (named(node, "w:tbl") || named(node, "w:tr") || named(node, "w:tc") || named(node, "w:sdt") ||
+                   named(node, "w:sdtContent") || named(node, "w:customXml") || named(node, "w:ins") ||
+                   named(node, "w:moveTo")) {
+            walkBlocks(node, fields, pending);
         }
     }
 
@@ -219,8 +224,10 @@ struct Document::Impl {
                 paragraph.text += text;
             } else if (named(node, "w:tab") || named(node, "w:br") || named(node, "w:cr") ||
                        named(node, "w:noBreakHyphen")) {
+                const bool pageBreak = named(node, "w:br") && std::strcmp(node.attribute("w:type").value(), "page") == 0;
                 const QChar c = named(node, "w:tab")             ? QChar('\t')
                                 : named(node, "w:noBreakHyphen") ? QChar('-')
+                                : pageBreak                      ? QChar('\f')
                                                                  : QChar('\v');
                 paragraph.segments.push_back({node, int(paragraph.text.size()), 1, false});
                 paragraph.text += c;
@@ -258,6 +265,60 @@ struct Document::Impl {
         }
         paragraph.marks = std::move(outside);
         walkInline(paragraph.node, paragraph, fields);
+    }
+
+    int lastParagraphStart() const { return paragraphs.empty() ? 0 : paragraphs.back().start; }
+
+    // The paragraph holding a position (the last one for positions past the end).
+    size_t paragraphAt(int position) const {
+        const auto holder = std::upper_bound(paragraphs.begin(), paragraphs.end(), position,
+                                             [](int at, const Paragraph& p) { return at < p.start; });
+        return holder == paragraphs.begin() ? 0 : size_t(holder - paragraphs.begin()) - 1;
+    }
+
+    // Puts copies of `blocks` before paragraph `before` and indexes only what was put
+    // there: the paragraphs already indexed are not walked again.
+    std::vector<pugi::xml_node> insertBlocks(const std::vector<pugi::xml_node>& blocks, size_t before) {
+        std::vector<pugi::xml_node> copies;
+        if (paragraphs.empty()) {
+            pugi::xml_node body = main.child("w:document").child("w:body");
+            pugi::xml_node sectPr = body.child("w:sectPr");
+            for (const pugi::xml_node& block : blocks) {
+                copies.push_back(sectPr ? body.insert_copy_before(block, sectPr) : body.append_copy(block));
+            }
+        } else {
+            pugi::xml_node reference = paragraphs[before].node;
+            // Inside a table the copies go before the table, at body level.
+            while (reference.parent() && !named(reference.parent(), "w:body")) {
+                reference = reference.parent();
+            }
+            for (const pugi::xml_node& block : blocks) {
+                copies.push_back(reference.parent().insert_copy_before(block, reference));
+            }
+        }
+        return copies;
+    }
+
+    void indexInserted(const std::vector<pugi::xml_node>& copies, size_t before) {
+        std::vector<Paragraph> added;
+        std::vector<bool> fields;
+        std::vector<BookmarkMark> pending;
+        std::swap(paragraphs, added);
+        for (const pugi::xml_node& copy : copies) {
+            walkBlock(copy, fields, pending);
+        }
+        std::swap(paragraphs, added);
+        const size_t at = std::min(before, paragraphs.size());
+        if (!pending.empty()) {
+            if (at < paragraphs.size()) {
+                paragraphs[at].marks.insert(paragraphs[at].marks.begin(), pending.begin(), pending.end());
+            } else {
+                trailingMarks.insert(trailingMarks.begin(), pending.begin(), pending.end());
+            }
+        }
+        paragraphs.insert(paragraphs.begin() + std::ptrdiff_t(at), std::make_move_iterator(added.begin()),
+                          std::make_move_iterator(added.end()));
+        placeParagraphs();
     }
 
     // ---- editing ----
@@ -483,6 +544,11 @@ bool Find::execute(Replace replace) {
     return true;
 }
 
+void Selection::goToLine(GoToWhich which) {
+    const int at = which == GoToFirst ? 0 : document_.impl_->lastParagraphStart();
+    setRange(at, at);
+}
+
 void Selection::setRange(int start, int end) {
     const int length = document_.length();
     start = std::clamp(start, 0, length);
@@ -699,6 +765,9 @@ Package Document::package() const {
 }
 
 void Document::save() {
+    if (readOnly_) {
+        throw DocumentError(QStringLiteral("%1 is open read-only; save it under another name").arg(fullName_));
+    }
     package().saveTo(fullName_);
     saved_ = true;
 }
@@ -708,6 +777,7 @@ void Document::saveAs(const QString& path) {
     package().saveTo(full);
     fullName_ = full;
     saved_ = true;
+    readOnly_ = false;
     emit changed();
 }
 
@@ -866,6 +936,228 @@ bool Document::replaceRange(TextRange range, const QString& text) {
         }
     }
     return false;
+}
+
+namespace {
+
+constexpr const char* kMainRels = "word/_rels/document.xml.rels";
+constexpr const char* kTypesPart = "[Content_Types].xml";
+
+struct Relationship {
+    std::string type;
+    std::string target;
+    bool external = false;
+};
+
+std::map<std::string, Relationship> readRelationships(const Package& package, const QString& origin) {
+    std::map<std::string, Relationship> result;
+    if (!package.has(kMainRels)) return result;
+    pugi::xml_document rels;
+    parse(rels, package.part(kMainRels), origin, kMainRels);
+    for (pugi::xml_node rel : rels.child("Relationships").children("Relationship")) {
+        result[rel.attribute("Id").value()] = {rel.attribute("Type").value(), rel.attribute("Target").value(),
+                                               std::strcmp(rel.attribute("TargetMode").value(), "External") == 0};
+    }
+    return result;
+}
+
+// A part named by a relationship of the main part: its target is relative to "word/".
+std::string partOfTarget(const std::string& target) {
+    if (!target.empty() && target[0] == '/') return target.substr(1);
+    std::vector<std::string> segments{"word"};
+    size_t from = 0;
+    while (from <= target.size()) {
+        const size_t slash = std::min(target.find('/', from), target.size());
+        const std::string segment = target.substr(from, slash - from);
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        from = slash + 1;
+    }
+    std::string path;
+    for (const std::string& segment : segments) path += (path.empty() ? "" : "/") + segment;
+    return path;
+}
+
+std::string extensionOf(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    const size_t slash = name.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return name.substr(dot + 1);
+}
+
+}  // namespace
+
+void Document::insertFile(const QString& path, int position) {
+    const Package source = Package::fromFile(path);
+    pugi::xml_document sourceMain;
+    parse(sourceMain, source.part(kMainPart), path, kMainPart);
+    const pugi::xml_node sourceBody = sourceMain.child("w:document").child("w:body");
+    if (!sourceBody) {
+        throw DocumentError(QStringLiteral("%1: the main document part has no body").arg(path));
+    }
+    const std::map<std::string, Relationship> sourceRels = readRelationships(source, path);
+
+    // Everything that can fail is read before this document changes.
+    pugi::xml_document rels;
+    if (impl_->package.has(kMainRels)) parse(rels, impl_->package.part(kMainRels), fullName_, kMainRels);
+    pugi::xml_document types;
+    if (impl_->package.has(kTypesPart)) parse(types, impl_->package.part(kTypesPart), fullName_, kTypesPart);
+    pugi::xml_document sourceTypes;
+    if (source.has(kTypesPart)) parse(sourceTypes, source.part(kTypesPart), path, kTypesPart);
+
+    std::vector<pugi::xml_node> blocks;
+    for (pugi::xml_node block : sourceBody.children()) {
+        if (!named(block, "w:sectPr")) blocks.push_back(block);
+    }
+    const size_t before = impl_->paragraphAt(position);
+    const std::vector<pugi::xml_node> copies = impl_->insertBlocks(blocks, before);
+
+    // Bookmarks: names this document has already are dropped, the others get free ids.
+    const QStringList existing = bookmarkNames();
+    // The first free bookmark id is found once; later inserts go on from it without
+    // walking the grown document again.
+    if (impl_->nextBookmarkId < 0) {
+        impl_->nextBookmarkId = 0;
+        for (pugi::xpath_node found : impl_->main.select_nodes("//w:bookmarkStart")) {
+            impl_->nextBookmarkId = std::max(impl_->nextBookmarkId, found.node().attribute("w:id").as_int() + 1);
+        }
+    }
+    int& nextBookmarkId = impl_->nextBookmarkId;
+    std::map<std::string, int> bookmarkIds;  // old id -> new id, or -1 when dropped
+    std::vector<pugi::xml_node> dropped;
+    for (const pugi::xml_node& copy : copies) {
+        std::vector<pugi::xml_node> marks;
+        if (named(copy, "w:bookmarkStart") || named(copy, "w:bookmarkEnd")) marks.push_back(copy);
+        for (pugi::xpath_node found : copy.select_nodes(".//w:bookmarkStart | .//w:bookmarkEnd")) {
+            marks.push_back(found.node());
+        }
+        for (pugi::xml_node m : marks) {
+            const std::string oldId = m.attribute("w:id").value();
+            if (named(m, "w:bookmarkStart")) {
+                const bool taken = existing.contains(QString::fromUtf8(m.attribute("w:name").value()));
+                bookmarkIds[oldId] = taken ? -1 : nextBookmarkId++;
+            }
+            const auto it = bookmarkIds.find(oldId);
+            if (it == bookmarkIds.end() || it->second < 0) {
+                dropped.push_back(m);
+            } else {
+                m.attribute("w:id") = it->second;
+            }
+        }
+    }
+    for (pugi::xml_node m : dropped) {
+        if (std::find(copies.begin(), copies.end(), m) == copies.end()) m.parent().remove_child(m);
+    }
+
+    // Relationships the copies refer to (pictures, hyperlinks, embedded objects).
+    pugi::xml_node relsRoot = rels.child("Relationships");
+    if (!relsRoot) {
+        relsRoot = rels.append_child("Relationships");
+        relsRoot.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/relationships";
+    }
+    std::set<std::string> ids;
+    for (pugi::xml_node rel : relsRoot.children("Relationship")) ids.insert(rel.attribute("Id").value());
+    pugi::xml_node typesRoot = types.child("Types");
+    std::map<std::string, std::string> remapped;
+    bool relsChanged = false;
+    bool typesChanged = false;
+    const auto remap = [&](pugi::xml_attribute attribute) {
+        const std::string oldId = attribute.value();
+        if (const auto done = remapped.find(oldId); done != remapped.end()) {
+            attribute = done->second.c_str();
+            return;
+        }
+        const auto rel = sourceRels.find(oldId);
+        if (rel == sourceRels.end()) return;
+        int n = int(ids.size()) + 1;
+        while (ids.count("rId" + std::to_string(n))) ++n;
+        const std::string newId = "rId" + std::to_string(n);
+        ids.insert(newId);
+        std::string target = rel->second.target;
+        if (!rel->second.external) {
+            const std::string part = partOfTarget(target);
+            std::string name = part;
+            const std::string extension = extensionOf(part);
+            const std::string stem = extension.empty() ? part : part.substr(0, part.size() - extension.size() - 1);
+            for (int k = 1; impl_->package.has(name); ++k) {
+                name = stem + "_" + std::to_string(k) + (extension.empty() ? "" : "." + extension);
+            }
+            impl_->package.setPart(name, source.part(part));
+            target = name.rfind("word/", 0) == 0 ? name.substr(5) : "/" + name;
+            if (typesRoot && !extension.empty() &&
+                !typesRoot.find_child_by_attribute("Default", "Extension", extension.c_str()) &&
+                !typesRoot.find_child_by_attribute("Override", "PartName", ("/" + name).c_str())) {
+                pugi::xml_node sourceDefault =
+                    sourceTypes.child("Types").find_child_by_attribute("Default", "Extension", extension.c_str());
+                pugi::xml_node sourceOverride =
+                    sourceTypes.child("Types").find_child_by_attribute("Override", "PartName", ("/" + part).c_str());
+                const char* contentType = sourceOverride   ? sourceOverride.attribute("ContentType").value()
+                                          : sourceDefault ? sourceDefault.attribute("ContentType").value()
+                                                          : "application/octet-stream";
+                pugi::xml_node override = typesRoot.append_child("Override");
+                override.append_attribute("PartName") = ("/" + name).c_str();
+                override.append_attribute("ContentType") = contentType;
+                typesChanged = true;
+            }
+        }
+        pugi::xml_node added = relsRoot.append_child("Relationship");
+        added.append_attribute("Id") = newId.c_str();
+        added.append_attribute("Type") = rel->second.type.c_str();
+        added.append_attribute("Target") = target.c_str();
+        if (rel->second.external) added.append_attribute("TargetMode") = "External";
+        relsChanged = true;
+        remapped[oldId] = newId;
+        attribute = newId.c_str();
+    };
+    for (const pugi::xml_node& copy : copies) {
+        std::vector<pugi::xml_node> stack{copy};
+        while (!stack.empty()) {
+            pugi::xml_node node = stack.back();
+            stack.pop_back();
+            for (pugi::xml_attribute attribute : node.attributes()) {
+                if (std::strncmp(attribute.name(), "r:", 2) == 0) remap(attribute);
+            }
+            for (pugi::xml_node child : node.children()) {
+                if (child.type() == pugi::node_element) stack.push_back(child);
+            }
+        }
+    }
+    if (relsChanged) {
+        impl_->package.setPart(kMainRels, serialise(rels));
+        if (typesRoot && !typesRoot.find_child_by_attribute("Override", "PartName", "/word/_rels/document.xml.rels") &&
+            !typesRoot.find_child_by_attribute("Default", "Extension", "rels")) {
+            pugi::xml_node def = typesRoot.append_child("Default");
+            def.append_attribute("Extension") = "rels";
+            def.append_attribute("ContentType") = "application/vnd.openxmlformats-package.relationships+xml";
+            typesChanged = true;
+        }
+    }
+    if (typesChanged) impl_->package.setPart(kTypesPart, serialise(types));
+
+    std::vector<pugi::xml_node> kept;
+    for (const pugi::xml_node& copy : copies) {
+        if (std::find(dropped.begin(), dropped.end(), copy) != dropped.end()) {
+            copy.parent().remove_child(copy);
+        } else {
+            kept.push_back(copy);
+        }
+    }
+    impl_->indexInserted(kept, before);
+    selection_->setRange(selection_->start(), selection_->end());
+    touch();
+}
+
+void Document::insertPageBreak(int position) {
+    pugi::xml_document block;
+    pugi::xml_node paragraph = block.append_child("w:p");
+    paragraph.append_child("w:r").append_child("w:br").append_attribute("w:type") = "page";
+    const size_t before = impl_->paragraphAt(position);
+    impl_->indexInserted(impl_->insertBlocks({paragraph}, before), before);
+    selection_->setRange(selection_->start(), selection_->end());
+    touch();
 }
 
 QStringList Document::bookmarkNames() const {

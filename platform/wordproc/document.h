@@ -80,6 +80,10 @@ public:
     void setRange(int start, int end);
     // Start of the document (the word processor's HomeKey with the story unit).
     void homeKey() { setRange(0, 0); }
+    // The selection's GoTo by line: the start of the first or of the last line (the
+    // last paragraph), collapsed.
+    enum GoToWhich { GoToFirst = 1, GoToLast = -1 };
+    void goToLine(GoToWhich which);
     QString text() const;
     // Typing over the selection (the selection's Text): the text replaces the selected
     // text and is then selected. A selection that crosses a paragraph end, or text that
@@ -118,6 +122,20 @@ public:
     // A failure raises DocumentError and changes neither the file nor the name.
     void save();
     void saveAs(const QString& path);
+    // A document opened read-only refuses save() under its own name; saveAs gives it
+    // a new name and makes it writable.
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+    // Inserts the main text of the document file `path` (its paragraphs and tables, not
+    // its section settings) before the paragraph that holds `position`. Pictures and
+    // hyperlinks it refers to come along under new relationship ids; a bookmark whose
+    // name this document has already is left out. A missing or damaged file raises
+    // DocumentError naming it and changes nothing.
+    void insertFile(const QString& path, int position);
+    // Inserts a paragraph holding a page break (shown as "\f") before the paragraph
+    // that holds `position`.
+    void insertPageBreak(int position);
     // The package as it would be saved.
     Package package() const;
 
@@ -175,6 +193,7 @@ signals:
     void changed();
 
 private:
+    friend class Selection;
     struct Impl;
     Document(std::unique_ptr<Impl> impl, const QString& fullName);
     void touch();
@@ -185,6 +204,7 @@ private:
     TextRange contentRange_;
     QString fullName_;
     bool saved_ = true;
+    bool readOnly_ = false;
     int viewType_ = 1;
 };
 

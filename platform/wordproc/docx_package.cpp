@@ -113,13 +113,19 @@ QByteArray Package::toBytes() const {
     zip_error_fini(&error);
     for (const Entry& entry : entries_) {
         zip_source_t* data = zip_source_buffer(archive, entry.bytes.constData(), zip_uint64_t(entry.bytes.size()), 0);
-        if (!data || zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = data ? zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
             if (data) {
                 zip_source_free(data);
             }
             const QString cause = QString::fromUtf8(zip_strerror(archive));
             zip_discard(archive);
             throw DocumentError(QStringLiteral("%1: %2").arg(origin_, cause));
+        }
+        // Small parts (the package's lists, relationships, properties) are stored as they
+        // are: compressing them gains a few bytes and costs a compressor set up per part.
+        if (entry.bytes.size() < kStoredPartBytes) {
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
         }
     }
     if (zip_close(archive) != 0) {

@@ -24,6 +24,8 @@ public:
     // before anything is inflated.
     static constexpr qint64 kMaxPartBytes = 64ll * 1024 * 1024;
     static constexpr qint64 kMaxPackageBytes = 256ll * 1024 * 1024;
+    // Parts smaller than this are written uncompressed.
+    static constexpr qint64 kStoredPartBytes = 4096;
 
     // `origin` names the data in messages (normally the file's path).
     static Package fromBytes(const QByteArray& bytes, const QString& origin);

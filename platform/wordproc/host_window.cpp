@@ -5,6 +5,9 @@
 #include "platform/wordproc/document.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTextDocument>
 #include <QMenu>
 #include <QMenuBar>
 #include <functional>
@@ -17,7 +20,58 @@
 
 namespace platform::wordproc {
 
+void fillTextDocument(QTextDocument& target, const Document& document) {
+    QTextCursor cursor(&target);
+    bool first = true;
+    for (const auto& paragraph : document.formattedParagraphs()) {
+        if (!first) {
+            cursor.insertBlock();
+        }
+        first = false;
+        bool pageBreak = false;
+        for (const Document::Run& run : paragraph) {
+            QTextCharFormat format;
+            format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+            format.setFontItalic(run.italic);
+            format.setFontUnderline(run.underline);
+            pageBreak = pageBreak || run.text.contains(QChar('\f'));
+            // A line break inside a paragraph shows as one.
+            cursor.insertText(QString(run.text).replace(QChar('\v'), QChar(0x2028)).replace(QChar('\f'), QChar(' ')),
+                              format);
+        }
+        if (pageBreak) {
+            QTextBlockFormat block = cursor.blockFormat();
+            block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+            cursor.setBlockFormat(block);
+        }
+    }
+}
+
+void printDocument(const Document& document, QPrinter& printer) {
+    QTextDocument text;
+    fillTextDocument(text, document);
+    text.print(&printer);
+}
+
+void installPrinting(Application& application) {
+    application.setPrintHandler([](Document& document) {
+        QPrinter printer(QPrinter::HighResolution);
+        const QString pdfFolder = qEnvironmentVariable("TARN_PRINT_PDF_DIR");
+        if (!pdfFolder.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdfFolder + "/" + QFileInfo(document.name()).completeBaseName() + ".pdf");
+        }
+        printer.setDocName(document.name());
+        if (!printer.isValid()) {
+            throw DocumentError(QStringLiteral("%1: the printer \"%2\" cannot be used")
+                                    .arg(document.name(), printer.printerName()));
+        }
+        printDocument(document, printer);
+    });
+}
+
 HostWindow::HostWindow(Application& application, QWidget* parent) : QMainWindow(parent), application_(application) {
+    installPrinting(application);
     setObjectName("HostWindow");
     page_ = new QTextEdit(this);
     page_->setObjectName("Document");
@@ -53,22 +107,7 @@ void HostWindow::showActiveDocument() {
     shown_ = document;
     page_->setEnabled(document != nullptr);
     if (document) {
-        QTextCursor cursor(page_->document());
-        bool first = true;
-        for (const auto& paragraph : document->formattedParagraphs()) {
-            if (!first) {
-                cursor.insertBlock();
-            }
-            first = false;
-            for (const Document::Run& run : paragraph) {
-                QTextCharFormat format;
-                format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
-                format.setFontItalic(run.italic);
-                format.setFontUnderline(run.underline);
-                // A line break inside a paragraph shows as one.
-                cursor.insertText(QString(run.text).replace(QChar('\v'), QChar(0x2028)), format);
-            }
-        }
+        fillTextDocument(*page_->document(), *document);
         // Both count one position per paragraph end, so document positions are page positions.
         QTextCursor selection(page_->document());
         selection.setPosition(document->selection().start());

@@ -8,6 +8,8 @@
 #include <QPointer>
 
 class QMenu;
+class QPrinter;
+class QTextDocument;
 class QTextEdit;
 
 namespace platform::wordproc {
@@ -15,6 +17,18 @@ namespace platform::wordproc {
 class Application;
 class Document;
 
+// Fills a text document with the document's paragraphs and character formats: one
+// position per character and per paragraph end, as the document counts them; line
+// breaks show as line separators, a page break as a blank that ends the page.
+void fillTextDocument(QTextDocument& target, const Document& document);
+// Prints the document on the printer, laid out as the host window shows it.
+void printDocument(const Document& document, QPrinter& printer);
+// The application's PrintOut: to the system's default printer, or, when
+// $TARN_PRINT_PDF_DIR names a folder, to "<document name>.pdf" there. A printer that
+// cannot be opened raises DocumentError naming it.
+void installPrinting(Application& application);
+
+// The host window installs printing on the application it shows.
 class HostWindow : public QMainWindow {
     Q_OBJECT
 public:

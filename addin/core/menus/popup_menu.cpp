@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include <memory>
+
 namespace addin {
 namespace {
 

@@ -98,4 +98,14 @@ bool frmFastLookup::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+bool OpenFastLookupOnKey(QListWidget* list, const QKeyEvent& key, const std::function<int(QDialog&)>& showModal) {
+    const bool letter = key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z;
+    if (!letter || (key.modifiers() & Qt::AltModifier) || modRegistry().FastLookupOn != "Yes") return false;
+    frmFastLookup lookup(list->window());
+    lookup.strLookupStart = key.text();
+    lookup.objLookupList = list;
+    showModal(lookup);
+    return true;
+}
+
 }  // namespace addin::office

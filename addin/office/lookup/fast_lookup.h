@@ -6,7 +6,9 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -16,6 +18,11 @@ namespace addin::office {
 // The row of the first item whose text begins with `typed` (trimmed, any letter case),
 // searched only when the typed text ends in a letter A to Z; -1 when there is none.
 int FastLookupMatch(const QListWidget& list, const QString& typed);
+
+// The lists of the pickers: a letter A to Z typed without Alt opens the fast lookup on
+// the list when the setting "Fast lookup in lists" is "Yes". Answers true when it did
+// (the key is then used up); `showModal` shows the window.
+bool OpenFastLookupOnKey(QListWidget* list, const QKeyEvent& key, const std::function<int(QDialog&)>& showModal);
 
 class frmFastLookup : public QDialog {
     Q_OBJECT

@@ -106,12 +106,7 @@ bool frmChooseTemplateInWord::eventFilter(QObject* watched, QEvent* event) {
                 }
                 return true;
             }
-            const bool letter = key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
-            if (letter && !(key->modifiers() & Qt::AltModifier) && modRegistry().FastLookupOn == "Yes") {
-                frmFastLookup lookup(this);
-                lookup.strLookupStart = key->text();
-                lookup.objLookupList = lst_Templates;
-                modalRunner()(lookup);
+            if (OpenFastLookupOnKey(lst_Templates, *key, modalRunner())) {
                 return true;
             }
         }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace platform::wordproc;
 using namespace platform::wordproc::testing;
@@ -282,4 +283,105 @@ TEST(DocumentSelection, TypingReplacesTheSelectionAndSelectsWhatWasTyped) {
     selection.setRange(10, 15);
     EXPECT_THROW(selection.setText("x"), DocumentError);
     EXPECT_EQ(document->content(), "Dear \u00ABlName\u00BB,\rBody\r");
+}
+
+// Letters put one after another into one document, as a mailing joins its letters:
+// text, page breaks, pictures and hyperlinks carried over, bookmarks not doubled.
+TEST(DocumentInsertFile, JoinsLettersWithPageBreaksAndTheirRelationships) {
+    const QString dir = testsupport::scratchDir();
+    const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray("picture bytes");
+    auto letter = [&](const QString& name, const QString& text) {
+        Package package = Document::packageWithBody(
+            "<w:p><w:r><w:t>" + text + "</w:t></w:r><w:hyperlink r:id=\"rId7\"><w:r><w:t xml:space=\"preserve\"> site</w:t></w:r>"
+            "</w:hyperlink></w:p>"
+            "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"StartTyping\"/><w:bookmarkEnd w:id=\"0\"/>"
+            "<w:r><w:drawing><a:blip r:embed=\"rId5\"/></w:drawing></w:r></w:p>"
+            "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>");
+        package.setPart("word/_rels/document.xml.rels",
+                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/image\" Target=\"media/image1.png\"/>"
+                        "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/hyperlink\" Target=\"https://example.org/" + name.toUtf8() +
+                            "\" TargetMode=\"External\"/></Relationships>");
+        package.setPart("word/media/image1.png", picture);
+        const QString path = dir + "/" + name + ".doc";
+        Document::fromPackage(package, path)->saveAs(path);
+        return path;
+    };
+    const QStringList letters = {letter("one", "First"), letter("two", "Second"), letter("three", "Third")};
+
+    Application app;
+    Document* joined = app.addDocument();
+    joined->saveAs(dir + "/Mailing.doc");
+    for (int i = 0; i < letters.size(); ++i) {
+        joined->selection().goToLine(Selection::GoToLast);
+        joined->insertFile(letters[i], joined->selection().start());
+        if (i + 1 < letters.size()) {
+            joined->selection().goToLine(Selection::GoToLast);
+            joined->insertPageBreak(joined->selection().start());
+        }
+    }
+    EXPECT_EQ(joined->content(), "First site\r\r\f\rSecond site\r\r\f\rThird site\r\r\r");
+    joined->selection().goToLine(Selection::GoToLast);
+    EXPECT_EQ(joined->selection().start(), joined->length() - 1);
+    joined->selection().goToLine(Selection::GoToFirst);
+    EXPECT_EQ(joined->selection().start(), 0);
+    EXPECT_EQ(joined->bookmarkNames(), QStringList{"StartTyping"});
+    joined->save();
+
+    // Each hyperlink and picture points at its own relationship; the picture's bytes came along.
+    const Package saved = Package::fromFile(dir + "/Mailing.doc");
+    const QString xml = QString::fromUtf8(saved.part("word/document.xml"));
+    const QString rels = QString::fromUtf8(saved.part("word/_rels/document.xml.rels"));
+    EXPECT_EQ(xml.count("<w:sectPr"), 0);
+    EXPECT_EQ(xml.count("w:type=\"page\""), 2);
+    QStringList linkIds;
+    for (const auto& match : QRegularExpression("hyperlink r:id=\"(rId\\d+)\"").globalMatch(xml)) {
+        linkIds.append(match.captured(1));
+    }
+    ASSERT_EQ(linkIds.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QString target = QStringList{"one", "two", "three"}[i];
+        EXPECT_TRUE(rels.contains(QRegularExpression("Id=\"" + linkIds[i] + "\"[^>]*https://example.org/" + target)))
+            << rels.toStdString();
+    }
+    const auto blip = QRegularExpression("r:embed=\"(rId\\d+)\"").match(xml, xml.lastIndexOf("r:embed"));
+    const auto target = QRegularExpression("Id=\"" + blip.captured(1) + "\"[^>]*Target=\"([^\"]+)\"").match(rels);
+    ASSERT_TRUE(target.hasMatch()) << rels.toStdString();
+    EXPECT_EQ(saved.part("word/" + target.captured(1).toStdString()), picture);
+    EXPECT_TRUE(saved.part("[Content_Types].xml").contains("png"));
+
+    const DocxReading reading = readWithPythonDocx(dir + "/Mailing.doc");
+    ASSERT_TRUE(reading.error.isEmpty()) << reading.error.toStdString();
+    EXPECT_TRUE(reading.paragraphs.join('|').contains(QRegularExpression("(?s)^First.*\\|Second.*\\|Third")))
+        << reading.paragraphs.join('|').toStdString();
+    EXPECT_EQ(reading.bookmarks, QStringList{"StartTyping"});
+
+    // A damaged file is named and leaves the document as it was.
+    QFile damaged(dir + "/damaged.doc");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a package");
+    damaged.close();
+    const QString before = joined->content();
+    try {
+        joined->insertFile(dir + "/damaged.doc", 0);
+        ADD_FAILURE() << "inserted";
+    } catch (const DocumentError& error) {
+        EXPECT_TRUE(error.message().contains("damaged.doc")) << error.what();
+    }
+    EXPECT_EQ(joined->content(), before);
+}
+
+TEST(DocumentPackage, AReadOnlyDocumentIsSavedOnlyUnderAnotherName) {
+    const QString dir = testsupport::scratchDir();
+    fromBody(P.arg("filed"))->saveAs(dir + "/17.Doc");
+    Application app;
+    Document* document = app.openDocument(dir + "/17.Doc", true);
+    EXPECT_TRUE(document->readOnly());
+    document->replaceRange({0, 0}, "x");
+    EXPECT_THROW(document->save(), DocumentError);
+    EXPECT_EQ(Document::open(dir + "/17.Doc")->content(), "filed\r");
+    document->saveAs(dir + "/copy.doc");
+    EXPECT_FALSE(document->readOnly());
 }

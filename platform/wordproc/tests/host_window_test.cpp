@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -84,4 +86,33 @@ TEST(HostWindowMenuBar, ADisabledButtonShowsGreyAndItsClickDoesNothing) {
         button->execute();
         EXPECT_EQ(clicks, enabled ? 1 : 0);
     }
+}
+
+// PrintOut lays the document out as the window shows it; a page break starts a new page.
+TEST(HostWindowPrinting, PrintOutWritesThePagesOfTheDocument) {
+    const QString dir = testsupport::scratchDir();
+    Application app;
+    EXPECT_THROW(app.printOut(), DocumentError);  // nothing open
+    Document::fromPackage(Document::packageWithBody("<w:p><w:r><w:t>Page one</w:t></w:r></w:p>"
+                                                    "<w:p><w:r><w:t>Page two</w:t></w:r></w:p>"),
+                          dir + "/printed.doc")
+        ->saveAs(dir + "/printed.doc");
+    Document* document = app.openDocument(dir + "/printed.doc");
+    EXPECT_THROW(app.printOut(), DocumentError);  // no printer set up
+    HostWindow window(app);
+    document->selection().goToLine(Selection::GoToLast);
+    document->insertPageBreak(document->selection().start());
+    qputenv("TARN_PRINT_PDF_DIR", dir.toUtf8());
+    app.printOut();
+    qunsetenv("TARN_PRINT_PDF_DIR");
+    const QString pdf = dir + "/printed.pdf";
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2) << pages.join("<FF>").toStdString();
+    EXPECT_TRUE(pages[0].contains("Page one")) << pages.join("<FF>").toStdString();
+    EXPECT_FALSE(pages[0].contains("Page two"));
+    EXPECT_TRUE(pages[1].contains("Page two"));
 }

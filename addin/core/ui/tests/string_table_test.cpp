@@ -20,7 +20,7 @@ using namespace addin;
 namespace {
 
 constexpr int kFirstId = 101;
-constexpr int kLastId = 483;
+constexpr int kLastId = 484;
 
 QString sourceDir() {
     return QStringLiteral(TARN_SOURCE_TREE);

@@ -58,9 +58,9 @@ TEST_F(UiRoutinesTest, StringTableHasEnglishAndDutchByLocale) {
         EXPECT_EQ(LoadResString(c.id), c.english) << c.id;
     }
     EXPECT_EQ(LoadResString(100), "");
-    EXPECT_EQ(LoadResString(484), "");
+    EXPECT_EQ(LoadResString(485), "");
     // Both tables carry the same ids.
-    for (int id = 101; id <= 483; ++id) {
+    for (int id = 101; id <= 484; ++id) {
         EXPECT_EQ(LoadResString(id, Language::English).isEmpty(), LoadResString(id, Language::Dutch).isEmpty()) << id;
     }
 }

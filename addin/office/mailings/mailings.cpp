@@ -1,0 +1,340 @@
+#include "addin/office/mailings/mailings.h"
+
+#include "addin/core/db/database.h"
+#include "addin/core/log/log_writer.h"
+#include "addin/core/records/company.h"
+#include "addin/core/records/duruduz.h"
+#include "addin/core/state/state.h"
+#include "addin/core/ui/messages.h"
+#include "addin/core/ui/strings.h"
+#include "addin/office/templates/documents.h"
+#include "addin/office/templates/template_fields.h"
+#include "platform/ado/ado.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/wordproc/application.h"
+#include "platform/wordproc/document.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace addin::office {
+
+using duruduz::SendEntry;
+using platform::wordproc::Application;
+using platform::wordproc::Document;
+using platform::wordproc::DocumentError;
+using platform::wordproc::Selection;
+
+namespace {
+
+const QString kBitware = QStringLiteral("BITWARE");
+const QString kControl = QStringLiteral("Control");
+
+QString ownDocumentsFolder() {
+    return modRegistry().UserDocumentsFolder + "/" + QString::number(publieken().OwnUserId);
+}
+
+platform::ado::Connection& database() {
+    if (!publieken().AdoConnection) throw DocumentError(QStringLiteral("the add-in has no database connection"));
+    return *publieken().AdoConnection;
+}
+
+void logLine(const QString& text) {
+    duruduz::WriteLog(database(), publieken().CurrentUserId, text, false, 1);
+}
+
+QString twoDigits(int value) {
+    return (value < 10 ? QStringLiteral("0") : QString()) + QString::number(value);
+}
+
+bool isOpen(Application& app, const Document* document) {
+    for (int i = 1; i <= app.documentCount(); ++i) {
+        if (app.document(i) == document) return true;
+    }
+    return false;
+}
+
+// What a run must put back however it ends: its merge documents closed, its temporary
+// folder gone (QTemporaryDir), the fax queue going again and the caption as it was.
+struct RunTraces {
+    RunTraces(Application& application, const QString& savedCaption) : app(application), caption(savedCaption) {}
+    RunTraces(const RunTraces&) = delete;
+    RunTraces& operator=(const RunTraces&) = delete;
+
+    Application& app;
+    QString caption;
+    QTemporaryDir folder{QDir::tempPath() + "/duruduz-mailing-XXXXXX"};
+    std::vector<QPointer<Document>> merges;
+    int faxChannel = 0;
+    bool faxesPaused = false;
+
+    void resumeFaxes() {
+        if (faxesPaused) {
+            faxesPaused = false;
+            app.ddeExecute(faxChannel, QStringLiteral("ActivateFaxes"));
+            app.ddeTerminate(faxChannel);
+            faxChannel = 0;
+        }
+    }
+    ~RunTraces() {
+        for (const QPointer<Document>& document : merges) {
+            if (document && isOpen(app, document)) {
+                try {
+                    app.closeDocument(document, Application::DoNotSaveChanges);
+                } catch (const std::exception&) {
+                    // already going; nothing else to put back
+                }
+            }
+        }
+        try {
+            resumeFaxes();
+        } catch (const std::exception&) {
+            // the fax program is gone; its queue is not ours to keep
+        }
+        app.setCaption(caption);
+    }
+};
+
+}  // namespace
+
+QString MailingKindName(qint16 kind) {
+    switch (kind) {
+    case KindStandard:
+        return QStringLiteral("Standard");
+    case KindFax:
+        return QStringLiteral("Fax");
+    case KindEmail:
+        return QStringLiteral("Email");
+    case KindEmailAttachment:
+        return QStringLiteral("Email with attachment");
+    default:
+        return {};
+    }
+}
+
+MailingServices& mailingServices() {
+    static MailingServices services;
+    return services;
+}
+
+QString SendDocumentAsEmail(const SendEntry& entry, qint16 kind, bool silent) {
+    const auto failure = [&](const QString& cause) {
+        return entry.fullName + " - (" + entry.companyName + ") " + cause;
+    };
+    switch (kind) {
+    case KindFax:
+        if (entry.faxNumber.isEmpty()) return failure(LoadResString(455));
+        if (!mailingServices().faxMergeDocument) return failure(QStringLiteral("faxing is not available"));
+        return mailingServices().faxMergeDocument(entry, modRegistry().FaxSchedule == "Yes");
+    case KindEmail:
+    case KindEmailAttachment:
+        if (!entry.validEmail) return failure(LoadResString(456));
+        try {
+            duruduz::SendDocumentAsEmailMessage(entry, kind == KindEmailAttachment, silent);
+        } catch (const std::exception& error) {
+            return failure(QString::fromUtf8(error.what()));
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QString MailingDocumentName() {
+    return ownDocumentsFolder() + "/Mailing.doc";
+}
+
+Document* BuildMailingDocument(const QStringList& mergeDocuments) {
+    Application& app = word();
+    const QString target = QFileInfo(MailingDocumentName()).absoluteFilePath();
+    // An earlier run's result still open would hide the new one under the same name.
+    for (int i = app.documentCount(); i >= 1; --i) {
+        if (app.document(i)->fullName() == target) app.closeDocument(app.document(i), Application::DoNotSaveChanges);
+    }
+    QDir().mkpath(ownDocumentsFolder());
+    Document* mailing = app.addDocument();
+    try {
+        mailing->saveAs(target);
+        for (qsizetype i = 0; i < mergeDocuments.size(); ++i) {
+            mailing->selection().goToLine(Selection::GoToLast);
+            mailing->insertFile(mergeDocuments[i], mailing->selection().start());
+            if (i + 1 < mergeDocuments.size()) {
+                mailing->selection().goToLine(Selection::GoToLast);
+                mailing->insertPageBreak(mailing->selection().start());
+            }
+            QFile::remove(mergeDocuments[i]);
+        }
+        mailing->selection().goToLine(Selection::GoToFirst);
+        mailing->setViewType(Document::kViewPrintLayout);
+        mailing->save();
+    } catch (...) {
+        if (isOpen(app, mailing)) app.closeDocument(mailing, Application::DoNotSaveChanges);
+        throw;
+    }
+    return mailing;
+}
+
+void ExecuteMailing(qint32& mailingId) {
+    Application& app = word();
+    Publieken& state = publieken();
+    const QString caption = app.caption();
+    app.ddeTerminateAll();
+    app.setCaption(LoadResString(271));
+
+    qint16 kind = KindNone;
+    QString mailingName;
+    QString subject;
+    QString body;
+    qint32 templateId = 0;
+    {
+        platform::ado::Recordset rs = database().execute("Select * from Mailing_Definition where Mailing_Id = " +
+                                                         QString::number(mailingId) +
+                                                         " and USER_ID = " + QString::number(state.CurrentUserId));
+        if (!(rs.bof() && rs.eof())) {
+            rs.moveFirst();
+            const char* columns[] = {"Standard", "Fax", "Email", "Email_attm"};
+            for (qint16 k = 0; k < 4 && kind == KindNone; ++k) {
+                if (rs[columns[k]].toBool()) kind = qint16(k + 1);
+            }
+            if (kind == KindEmail || kind == KindEmailAttachment) subject = rs["EmailSubject"].toString();
+            if (kind == KindEmailAttachment) body = duruduz::ReadMemoField(rs["EmailBody"]);
+            templateId = rs["Template_Id"].toInt();
+            mailingName = rs["Mailing_Name"].toString();
+        }
+    }
+    const qint32 topic = duruduz::WriteLog(database(), state.CurrentUserId, QStringLiteral("Mailing executed"), true, 0);
+    logLine("Which mailing: " + mailingName + ": (" + MailingKindName(kind) + ")");
+
+    if (modRegistry().FaxInstalled == "No" && kind == KindFax) {
+        const QString refused = LoadResString(268) + " / " + LoadResString(270);
+        app.setCaption(refused);
+        logLine(refused);
+        ShowTimedMessage(2000, 268, 270, 0, 0, QString());
+        return;
+    }
+    // Letters the user had open go first; unsaved work is asked about, and No stops here.
+    if (!CloseAllDocuments()) {
+        app.setCaption(caption);
+        return;
+    }
+
+    RunTraces run(app, caption);
+    bool hadErrors = false;
+    try {
+        if (!run.folder.isValid()) {
+            throw DocumentError(QStringLiteral("no temporary folder for the merge documents: %1")
+                                    .arg(run.folder.errorString()));
+        }
+        app.setCaption(LoadResString(272) + " / " + LoadResString(273));
+        const QString templateFile = TemplateFileName(templateId);
+        platform::ado::Recordset members = database().execute(
+            "SELECT Mailing_Definition.Mailing_Id, RelationContactsAndMailing.Contact_Id "
+            "FROM Mailing_Definition INNER JOIN RelationContactsAndMailing "
+            "ON Mailing_Definition.Mailing_Id = RelationContactsAndMailing.Mailing_Id "
+            "WHERE (((Mailing_Definition.User_Id)=" +
+            QString::number(state.CurrentUserId) + ")) and Mailing_Definition.mailing_Id = " + QString::number(mailingId) +
+            " order by RelationContactsAndMailing.Id");
+
+        if (kind == KindFax) {
+            if (!state.IsWindowsNT) {
+                if (mailingServices().selectFaxPrinter) mailingServices().selectFaxPrinter();
+                run.faxChannel = app.ddeInitiate(kBitware, kControl);
+                app.ddeExecute(run.faxChannel, QStringLiteral("PauseFaxes"));
+                run.faxesPaused = true;
+            } else {
+                const FaxWindowTimes& window = modRegistry().FaxWindow;
+                logLine("Faxes scheduled for: " + QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + " " +
+                        twoDigits(window.StartHour) + ":" + twoDigits(window.StartMinute));
+            }
+        }
+
+        std::vector<SendEntry> entries;
+        qint32 count = 0;
+        if (!(members.bof() && members.eof())) {
+            for (members.moveFirst(); !members.eof(); members.moveNext()) {
+                records::Duruduz contact;
+                contact.setContact_Id(members["Contact_Id"].toInt());
+                if (!contact.Read_From_Recordset()) {
+                    logLine(QStringLiteral("Contact %1 no longer exists: no letter made").arg(contact.Contact_Id()));
+                    hadErrors = true;
+                    continue;
+                }
+                records::Company company;
+                company.setLng_Company_Id(contact.lngCompany_Id());
+                if (contact.lngCompany_Id() > 0) company.Read_From_Recordset();
+                Document* letter = app.openDocument(templateFile);
+                run.merges.emplace_back(letter);
+                letter->selection().homeKey();
+                MergeContactFields(contact.Contact_Id() == 0, contact);
+                letter->selection().homeKey();
+                MergeCompanyFields(company.lng_Company_Id() == 0, company);
+                FinishMerge();
+                if (++count > 32767) throw DocumentError(QStringLiteral("a mailing holds at most 32767 letters"));
+                letter->saveAs(DocumentFileName(run.folder.path(), "MERGEDOCUMENT" + QString::number(count), true));
+
+                SendEntry entry;
+                // A valid fax of the contact's own counts also when no company is linked.
+                entry.faxNumber = contact.blnValid_Fax() ? contact.strFax() : contact.strFaxNumberForMerge();
+                entry.fullName = contact.StrFullName();
+                entry.companyName = contact.lngCompany_Id() > 0 ? company.strBedrijfsnaam() : QString();
+                entry.companyId = company.lng_Company_Id();
+                entry.validEmail = contact.blnValid_Email();
+                entry.emailAddress = contact.strEmail();
+                entry.subject = subject;
+                entry.body = body;
+                entry.documentPath = letter->fullName();
+                entries.push_back(entry);
+            }
+        }
+
+        if (kind != KindStandard) {
+            for (SendEntry& entry : entries) {
+                for (const QPointer<Document>& letter : run.merges) {
+                    if (letter && letter->fullName() == entry.documentPath) app.activate(letter);
+                }
+                entry.errorText = SendDocumentAsEmail(entry, kind, true);
+                if (!entry.errorText.isEmpty()) {
+                    logLine(entry.errorText);
+                    hadErrors = true;
+                }
+                app.closeDocument(app.activeDocument(), Application::DoNotSaveChanges);
+            }
+        }
+        // The standard kind's letters were all saved just now; the others are closed.
+        for (const QPointer<Document>& letter : run.merges) {
+            if (letter && isOpen(app, letter)) app.closeDocument(letter, Application::DoNotSaveChanges);
+        }
+
+        app.setCaption(LoadResString(280));
+        if (count > 0) {
+            QStringList files;
+            for (const SendEntry& entry : entries) files.append(entry.documentPath);
+            BuildMailingDocument(files);
+        }
+        run.resumeFaxes();
+    } catch (const std::exception& error) {
+        const QString message = error.what() ? QString::fromUtf8(error.what()) : QString();
+        try {
+            logLine("Error: " + message);
+        } catch (const std::exception&) {
+            // the database itself failed; the message below still names the cause
+        }
+        platform::dialogs::error(messageTitle(), LoadResString(270) + ":\n" + message);
+        return;
+    }
+
+    if (!hadErrors) {
+        logLine(QStringLiteral("No errors"));
+    } else {
+        qint32 style = 0;
+        if (AskQuestion(style, 465, 0, 0, 0, QString(), true) && mailingServices().showLogTopic) {
+            mailingServices().showLogTopic(topic);
+        }
+    }
+}
+
+}  // namespace addin::office
