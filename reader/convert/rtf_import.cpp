@@ -16,12 +16,13 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMap>
-#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 
 namespace convert {
 
@@ -54,15 +55,16 @@ int threeMillimetres() {
 // --- tokens
 
 struct Token {
-    enum Type { End, Open, Close, Word, Symbol, Char };
+    // Text: a run of plain bytes (no control word, brace, line break) in `word`.
+    enum Type { End, Open, Close, Word, Symbol, Char, Text };
     Type type = End;
-    QByteArray word;
+    std::string_view word;  // a view into the data being read
     bool hasValue = false;
     qint64 value = 0;
     char ch = 0;        // Char: the byte; Symbol: the character after the backslash
     bool raw = false;   // Char: plain text (not "\'hh" or an escaped character)
 
-    bool is(const char* w) const { return type == Word && word == w; }
+    bool is(std::string_view w) const { return type == Word && word == w; }
 };
 
 class Lexer {
@@ -73,12 +75,33 @@ public:
     void seek(qsizetype pos) { pos_ = qBound<qsizetype>(0, pos, d_.size()); }
     bool atEnd() const { return pos_ >= d_.size(); }
 
+    // The body reader takes plain text as runs, not byte by byte; line breaks, which
+    // RTF ignores, are then skipped.
+    void setTextRuns(bool on) { textRuns_ = on; }
+
     Token next() {
         Token t;
+        if (textRuns_) {
+            while (pos_ < d_.size() && (d_[pos_] == '\r' || d_[pos_] == '\n')) {
+                ++pos_;
+            }
+        }
         if (pos_ >= d_.size()) {
             return t;
         }
         const char c = d_[pos_++];
+        if (textRuns_ && c != '{' && c != '}' && c != '\\') {
+            const qsizetype start = pos_ - 1;
+            const char* p = d_.constData() + pos_;
+            const char* const end = d_.constData() + d_.size();
+            while (p < end && *p != '{' && *p != '}' && *p != '\\' && *p != '\r' && *p != '\n') {
+                ++p;
+            }
+            pos_ = p - d_.constData();
+            t.type = Token::Text;
+            t.word = std::string_view(d_.constData() + start, static_cast<size_t>(pos_ - start));
+            return t;
+        }
         if (c == '{') {
             t.type = Token::Open;
             return t;
@@ -103,7 +126,7 @@ public:
                 ++pos_;
             }
             t.type = Token::Word;
-            t.word = d_.mid(start, pos_ - start);
+            t.word = std::string_view(d_.constData() + start, static_cast<size_t>(pos_ - start));
             const bool negative = pos_ + 1 < d_.size() && d_[pos_] == '-' && isDigit(d_[pos_ + 1]);
             if (negative) {
                 ++pos_;
@@ -202,11 +225,12 @@ private:
 
     const QByteArray& d_;
     qsizetype pos_;
+    bool textRuns_ = false;
 };
 
 // Groups of the body that hold no document text.
-bool isSkippedDestination(const QByteArray& word) {
-    static const QSet<QByteArray> words = {
+bool isSkippedDestination(std::string_view word) {
+    static const std::unordered_set<std::string_view> words = {
         "fonttbl", "colortbl", "stylesheet", "info",      "pict",      "object",   "header",   "headerl",
         "headerr", "headerf",  "footer",     "footerl",   "footerr",   "footerf",  "footnote", "pntext",
         "pn",      "xe",       "tc",         "txe",       "rxe",       "listtable", "listoverridetable",
@@ -281,7 +305,7 @@ public:
 
 // Applies a formatting word to a state; false when the word is not one.
 bool ApplyFormatting(TRtfState& st, const Token& t, const TRtfHeader& header) {
-    const QByteArray& w = t.word;
+    const std::string_view w = t.word;
     const bool on = !t.hasValue || t.value > 0;
     auto setBit = [&st](quint8 bit, bool value) {
         st.v.fontStyle = value ? (st.v.fontStyle | bit) : (st.v.fontStyle & ~bit);
@@ -655,6 +679,7 @@ class TRtfPage {
 public:
     TRtfPage(TRtfImp& imp) : imp_(imp), conv_(imp.conv), lx_(imp.lx), styles_(imp.conv.LinkedAEHset) {
         loadStyle(0);
+        lx_.setTextRuns(true);
     }
 
     // Reads up to the end of the next page; false when the document has ended (what was
@@ -676,6 +701,7 @@ private:
     void loadStyle(int rtfStyle);
     void word(const Token& t);
     void emitChar(char c);
+    void emitText(std::string_view text);
     void emitBytes(const QByteArray& bytes) {
         for (const char c : bytes) {
             emitChar(c);
@@ -831,6 +857,38 @@ void TRtfPage::emitChar(char c) {
             text_ += c;
             break;
     }
+}
+
+void TRtfPage::emitText(std::string_view run) {
+    if (cur_.hidden || run.empty()) {
+        return;
+    }
+    ensureParagraph();
+    if (joinCell_) {
+        joinCell_ = false;
+        text_ += ' ';
+    }
+    // Plain stretches are appended whole; '&', '<', '>' become references, zero bytes
+    // (which would end the page's text) are dropped.
+    const char* p = run.data();
+    const char* const end = p + run.size();
+    const char* from = p;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c != '&' && c != '<' && c != '>' && c != 0) {
+            continue;
+        }
+        text_.append(from, p - from);
+        from = p + 1;
+        if (c == '&') {
+            text_ += "&amp;";
+        } else if (c == '<') {
+            text_ += "&lt;";
+        } else if (c == '>') {
+            text_ += "&gt;";
+        }
+    }
+    text_.append(from, p - from);
 }
 
 void TRtfPage::endParagraph() {
@@ -1036,7 +1094,7 @@ void TRtfPage::finishPage() {
 }
 
 void TRtfPage::word(const Token& t) {
-    const QByteArray& w = t.word;
+    const std::string_view w = t.word;
     if (ApplyFormatting(cur_, t, imp_.header)) {
         runDirty_ = true;
         return;
@@ -1130,6 +1188,9 @@ bool TRtfPage::readPage() {
                     pageParagraphs_ >= conv_.MaxParagraphsPerPage && !tableOpen()) {
                     return true;
                 }
+                break;
+            case Token::Text:
+                emitText(t.word);
                 break;
             case Token::Char:
                 if (t.raw && (t.ch == '\r' || t.ch == '\n')) {

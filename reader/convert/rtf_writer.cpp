@@ -12,6 +12,7 @@
 #include "reader/render/table/table_spec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -28,6 +29,9 @@ constexpr int TableKind = 8;
 constexpr int ShortObjectKind = 11;
 constexpr int PlacementKind = 16;
 constexpr int NoteSubtype = 10;
+constexpr int KeywordKind = 4;
+constexpr int SpecialLinkKind = 10;
+constexpr int PopupWindowCode = 4;
 constexpr int NumberedList = 6;
 constexpr int BulletList = 10;
 constexpr int BodyMode = 0;
@@ -100,11 +104,14 @@ const char* alignWord(int alignment) {
     }
 }
 
-QByteArray styleWords(quint8 style) {
+// Help compilers take underlining for links, so help sources leave it out.
+QByteArray styleWords(quint8 style, bool withUnderline) {
     QByteArray out;
     out += (style & 2) ? "\\i" : "\\i0";
     out += (style & 1) ? "\\b" : "\\b0";
-    out += (style & 4) ? "\\ul" : "\\ul0";
+    if (withUnderline) {
+        out += (style & 4) ? "\\ul" : "\\ul0";
+    }
     out += (style & 8) ? "\\strike" : "\\strike0";
     return out;
 }
@@ -132,6 +139,19 @@ QByteArray RtfEscapeName(const QByteArray& text, bool inTarget) {
         }
     }
     return out;
+}
+
+QByteArray RtfContextId(const QByteArray& title, qint64 number) {
+    QByteArray id;
+    for (const char c : title) {
+        if (id.size() >= 20) {
+            break;
+        }
+        if (c == '.' || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            id += c;
+        }
+    }
+    return id + '_' + num(number);
 }
 
 QByteArray RtfBorderWord(int widthTwips) {
@@ -226,6 +246,7 @@ struct TAEHtortf::BodyState {
     int leftIndent = 0;   // twips, of the paragraph holding the outermost table
     int rightIndent = 0;  // twips
     bool linkOpen = false;
+    const engine::TAEHoggetto* helpLink = nullptr;  // the jump a help source has open
     RunFont writtenBeforeLink;
     bool knownBeforeLink = false;
 };
@@ -290,7 +311,7 @@ QByteArray TAEHtortf::paragraphWords(const TAEHParaStyle& style, bool withListTe
     out += "\\f" + num(fontNumber(style.GetFontName()));
     out += "\\fs" + num(2 * qint64(style.GetSize()));
     out += "\\cf" + num(colourNumber(style.GetColor()));
-    out += styleWords(style.GetStyle());
+    out += styleWords(style.GetStyle(), !HelpSource);
     out += vertWord(style.GetVertPosition());
     out += alignWord(style.GetAlignment());
     const QByteArray hang = num(std::abs(qint64(Twips(style.GetFirstIndent()))));
@@ -341,7 +362,7 @@ void TAEHtortf::writeFontChanges(const RunFont& font, RunFont& written, bool kno
         words += "\\cf" + num(colourNumber(font.colour));
     }
     if (!known || font.style != written.style) {
-        words += styleWords(font.style);
+        words += styleWords(font.style, !HelpSource);
     }
     if (!known || font.vert != written.vert) {
         words += vertWord(font.vert);
@@ -408,7 +429,17 @@ void TAEHtortf::runTag(BodyState& st, QByteArray& out) {
 
 void TAEHtortf::openLink(BodyState& st, engine::TAEHoggetto& link, QByteArray& out) {
     closeLink(st, out);
-    if (link.Kind() != 1 || StreamMode) {
+    if (StreamMode) {
+        return;
+    }
+    if (HelpSource) {
+        const bool popup = link.Kind() == SpecialLinkKind &&
+                           link.Record().byteAt(L::specialLink::TargetMode) == PopupWindowCode;
+        out += popup ? "\\ul " : "\\uldb ";
+        st.helpLink = &link;
+        return;
+    }
+    if (link.Kind() != 1) {
         return;
     }
     out += "{\\field{\\*\\fldinst { HYPERLINK \"" + RtfEscapeName(link.GetTitle(), true) + "\"}}{\\fldrslt ";
@@ -418,6 +449,11 @@ void TAEHtortf::openLink(BodyState& st, engine::TAEHoggetto& link, QByteArray& o
 }
 
 void TAEHtortf::closeLink(BodyState& st, QByteArray& out) {
+    if (st.helpLink) {
+        out += helpJump(*st.helpLink);
+        st.helpLink = nullptr;
+        return;
+    }
     if (!st.linkOpen) {
         return;
     }
@@ -426,6 +462,103 @@ void TAEHtortf::closeLink(BodyState& st, QByteArray& out) {
     // What the field's group stated ends with it.
     st.written = st.writtenBeforeLink;
     st.writtenKnown = st.knownBeforeLink;
+}
+
+// The end of a help source's jump: underlining off and the jump's target as hidden text.
+QByteArray TAEHtortf::helpJump(const engine::TAEHoggetto& link) {
+    const QByteArray open = "\\ul0\\uldb0{\\field{\\fldrslt {\\v ";
+    const QByteArray quoteClose = "\")}}}";
+    switch (link.Kind()) {
+        case 0:
+        case 3:
+            return open + RtfContextId(link.GetTitle(), link.Index()) + "}}} ";
+        case 1: {
+            const QByteArray target = link.GetTitle();
+            const QByteArray lower = target.toLower();
+            if (lower.startsWith("http") || lower.startsWith("mailto")) {
+                return open + "!ExecFile(\"" + RtfEscapeName(target, true) + quoteClose;
+            }
+            if (lower.startsWith("run")) {
+                return open + "!ExecProgram(\"" + RtfEscapeName(target.mid(4), true) + quoteClose;
+            }
+            engine::BookLink book;
+            if (LinkedAEHset) {
+                book = LinkedAEHset->ParseBookLink(target, 0);
+            }
+            const QFileInfo file(book.file);
+            const QByteArray name = (file.completeBaseName() + QStringLiteral(".hlp")).toLocal8Bit();
+            return open + "!JumpContext(\"" + RtfEscapeName(name, true) + "\"," + num(book.page) + ")}}}";
+        }
+        case SpecialLinkKind: {
+            const engine::TAEHobjectRecord& r = link.Record();
+            const int window = r.byteAt(L::specialLink::TargetMode);
+            const QByteArray windowName =
+                RtfContextId(r.shortString(L::specialLink::WindowName, L::specialLink::WindowNameCapacity), 0).left(8);
+            switch (link.Subtype()) {
+                case 1: {
+                    const engine::TAEHoggetto* page =
+                        LinkedAEHset ? LinkedAEHset->GetObjectById(r.int32At(L::specialLink::Target)) : nullptr;
+                    const QByteArray id = page ? RtfContextId(page->GetTitle(), page->Index()) : RtfContextId("", -1);
+                    if (window >= 1 && window <= 3) {
+                        return open + id + ">" + windowName + "}}}";
+                    }
+                    return open + id + "}}}";
+                }
+                case 2:
+                    return open + "!CloseWindow(\"" + windowName + quoteClose;
+                case 3:
+                    return open + "!Search()}}}";
+                case 4:
+                    return open + "!Prev()}}}";
+                case 5:
+                    return open + "!Next()}}}";
+                default:
+                    break;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return "\\ul0\\uldb0 ";
+}
+
+// The footnotes that open a page of a help source: context id, title, keywords, browse
+// sequence.
+QByteArray TAEHtortf::helpFootnotes(qint32 page) {
+    const engine::TAEHtesto* text = LinkedAEHset ? LinkedAEHset->GetPage(page) : nullptr;
+    if (!text) {
+        return {};
+    }
+    const QByteArray title = text->GetTitle();
+    const QByteArray escapedTitle = RtfEscapeName(title);
+    auto footnote = [](char mark, const QByteArray& body) {
+        return QByteArray("{\\super ") + mark + "{\\footnote {\\super " + mark + "}{\\field{\\fldrslt " + body +
+               "}}}}";
+    };
+    QByteArray out = "\\ftnbj " + footnote('#', RtfContextId(title, page)) + footnote('$', escapedTitle);
+    const engine::TAEHobjectRecord& r = text->Record();
+    QList<QByteArray> keywords;
+    for (int k = 0; k < L::page::KeywordCount; ++k) {
+        const qint32 index = r.int32At(L::page::Keywords + 4 * k);
+        const engine::TAEHoggetto* keyword = index >= 0 ? LinkedAEHset->GetObject(KeywordKind, index) : nullptr;
+        if (keyword) {
+            keywords << RtfEscapeName(keyword->Record().shortString(L::keyword::Name, L::keyword::NameCapacity));
+        }
+    }
+    if (!keywords.isEmpty()) {
+        QByteArray list;
+        if (TitleKeyword) {
+            list = QByteArray(escapedTitle).replace(';', ',') + ';';
+        }
+        out += footnote('K', list + keywords.join(';'));
+    }
+    const qint16 group = r.int16At(L::page::Group);
+    const qint16 position = r.int16At(L::page::Sequence);
+    if (r.byteAt(L::page::Flag200) == 0 && group >= 0 && position >= 0) {
+        out += footnote('+', RtfEscapeName("seq" + num(group) + ":" + num(position)));
+    }
+    return out;
 }
 
 QByteArray TAEHtortf::rowDefinition(BodyState& st, int row) {
@@ -646,6 +779,9 @@ QByteArray TAEHtortf::pageBody(qint32 page, int mode) {
         return out;
     }
     setCurrent(copy.get());
+    if (HelpSource && mode == BodyMode) {
+        out += helpFootnotes(page);
+    }
     convertBody(copy->MemoryContent(), mode, out);
     setCurrent(nullptr);
     return out;
@@ -678,7 +814,7 @@ bool TAEHtortf::ExportPage(qint32 page) {
     StreamMode = false;
     resetTables();
     QByteArray body = "{";
-    for (int which = 0; which < 2; ++which) {
+    for (int which = 0; which < 2 && !HelpSource; ++which) {
         const qint32 sub = resolvedSubText(page, which);
         if (sub >= 0) {
             body += subTextGroup(sub, which == 0 ? HeaderMode : FooterMode);
@@ -713,10 +849,10 @@ bool TAEHtortf::ExportPages(const QList<qint32>& pages) {
         const qint32 page = pages[k];
         QByteArray chunk;
         if (k > 0) {
-            chunk += "\\sect\\sectd ";
+            chunk += HelpSource ? "\\page" : "\\sect\\sectd ";
         }
         const engine::TAEHtesto* stored = LinkedAEHset ? LinkedAEHset->GetPage(page) : nullptr;
-        for (int which = 0; which < 2; ++which) {
+        for (int which = 0; which < 2 && !HelpSource; ++which) {
             const qint32 own =
                 stored ? stored->Record().int32At(which == 0 ? L::page::FirstSubText : L::page::SecondSubText) : -1;
             if (k == 0 || own != lastOwn[which]) {
