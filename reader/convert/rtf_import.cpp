@@ -22,7 +22,9 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace convert {
 
@@ -54,11 +56,127 @@ int threeMillimetres() {
 
 // --- tokens
 
+// The control words the reader acts on, told apart once when read.
+enum class W : quint8 {
+    Other,
+    f_,
+    fs_,
+    cf_,
+    i_,
+    b_,
+    ul_,
+    uld_,
+    uldb_,
+    ulnone_,
+    strike_,
+    up_,
+    dn_,
+    super_,
+    sub_,
+    nosupersub_,
+    ql_,
+    qj_,
+    qr_,
+    qc_,
+    sl_,
+    fi_,
+    li_,
+    ri_,
+    sb_,
+    sa_,
+    v_,
+    par_,
+    pard_,
+    plain_,
+    sectd_,
+    s_,
+    trowd_,
+    cellx_,
+    clcfpat_,
+    intbl_,
+    cell_,
+    row_,
+    bin_,
+    bullet_,
+    emdash_,
+    endash_,
+    emspace_,
+    enspace_,
+    ldblquote_,
+    lquote_,
+    rdblquote_,
+    rquote_,
+    tab_,
+    chftn_,
+    page_,
+    sect_,
+};
+
+W wordId(std::string_view word) {
+    static const std::unordered_map<std::string_view, W> ids = {
+        {"f", W::f_},
+        {"fs", W::fs_},
+        {"cf", W::cf_},
+        {"i", W::i_},
+        {"b", W::b_},
+        {"ul", W::ul_},
+        {"uld", W::uld_},
+        {"uldb", W::uldb_},
+        {"ulnone", W::ulnone_},
+        {"strike", W::strike_},
+        {"up", W::up_},
+        {"dn", W::dn_},
+        {"super", W::super_},
+        {"sub", W::sub_},
+        {"nosupersub", W::nosupersub_},
+        {"ql", W::ql_},
+        {"qj", W::qj_},
+        {"qr", W::qr_},
+        {"qc", W::qc_},
+        {"sl", W::sl_},
+        {"fi", W::fi_},
+        {"li", W::li_},
+        {"ri", W::ri_},
+        {"sb", W::sb_},
+        {"sa", W::sa_},
+        {"v", W::v_},
+        {"par", W::par_},
+        {"pard", W::pard_},
+        {"plain", W::plain_},
+        {"sectd", W::sectd_},
+        {"s", W::s_},
+        {"trowd", W::trowd_},
+        {"cellx", W::cellx_},
+        {"clcfpat", W::clcfpat_},
+        {"intbl", W::intbl_},
+        {"cell", W::cell_},
+        {"row", W::row_},
+        {"bin", W::bin_},
+        {"bullet", W::bullet_},
+        {"emdash", W::emdash_},
+        {"endash", W::endash_},
+        {"emspace", W::emspace_},
+        {"enspace", W::enspace_},
+        {"ldblquote", W::ldblquote_},
+        {"lquote", W::lquote_},
+        {"rdblquote", W::rdblquote_},
+        {"rquote", W::rquote_},
+        {"tab", W::tab_},
+        {"chftn", W::chftn_},
+        {"page", W::page_},
+        {"sect", W::sect_},
+    };
+    const auto it = ids.find(word);
+    return it == ids.end() ? W::Other : it->second;
+}
+
+
 struct Token {
     // Text: a run of plain bytes (no control word, brace, line break) in `word`.
     enum Type { End, Open, Close, Word, Symbol, Char, Text };
     Type type = End;
     std::string_view word;  // a view into the data being read
+    W id = W::Other;        // Word: which of the words the reader acts on
     bool hasValue = false;
     qint64 value = 0;
     char ch = 0;        // Char: the byte; Symbol: the character after the backslash
@@ -127,6 +245,7 @@ public:
             }
             t.type = Token::Word;
             t.word = std::string_view(d_.constData() + start, static_cast<size_t>(pos_ - start));
+            t.id = wordId(t.word);
             const bool negative = pos_ + 1 < d_.size() && d_[pos_] == '-' && isDigit(d_[pos_ + 1]);
             if (negative) {
                 ++pos_;
@@ -180,6 +299,7 @@ public:
             case '\n':
                 t.type = Token::Word;
                 t.word = "par";
+                t.id = W::par_;
                 return t;
             default:
                 t.type = Token::Symbol;
@@ -305,69 +425,92 @@ public:
 
 // Applies a formatting word to a state; false when the word is not one.
 bool ApplyFormatting(TRtfState& st, const Token& t, const TRtfHeader& header) {
-    const std::string_view w = t.word;
     const bool on = !t.hasValue || t.value > 0;
     auto setBit = [&st](quint8 bit, bool value) {
         st.v.fontStyle = value ? (st.v.fontStyle | bit) : (st.v.fontStyle & ~bit);
     };
-    if (w == "f") {
-        st.v.fontName = header.font(t.value);
-    } else if (w == "fs") {
-        st.v.fontSize = static_cast<int>(std::clamp<qint64>(t.value / 2, 1, 1638));
-    } else if (w == "cf") {
-        st.v.textColour = static_cast<quint32>(qMax(header.colour(t.value), 0));
-    } else if (w == "i") {
-        setBit(2, on);
-    } else if (w == "b") {
-        setBit(1, on);
-    } else if (w == "ul" || w == "uld") {
-        setBit(4, on);
-    } else if (w == "uldb") {
-        setBit(4, on);
-        st.doubleUnderline = on;
-    } else if (w == "ulnone") {
-        setBit(4, false);
-        st.doubleUnderline = false;
-    } else if (w == "strike") {
-        setBit(8, on);
-    } else if (w == "up") {
-        st.v.vertPosition = !t.hasValue ? 2 : (t.value < 0 ? 1 : (t.value == 0 ? 0 : 2));
-    } else if (w == "dn") {
-        st.v.vertPosition = (!t.hasValue || t.value > 0) ? 1 : (t.value < 0 ? 2 : 0);
-    } else if (w == "super") {
-        st.v.vertPosition = 2;
-    } else if (w == "sub") {
-        st.v.vertPosition = 1;
-    } else if (w == "nosupersub") {
-        st.v.vertPosition = 0;
-    } else if (w == "ql" || w == "qj") {
-        st.v.alignment = 0;
-    } else if (w == "qr") {
-        st.v.alignment = 1;
-    } else if (w == "qc") {
-        st.v.alignment = 2;
-    } else if (w == "sl") {
-        st.v.lineHeight = t.value < 0 ? pixelsFromTwips(-t.value) : AutoLineSpacing;
-    } else if (w == "fi") {
-        st.v.firstLineIndent = pixelsFromTwips(t.value);
-    } else if (w == "li") {
-        st.v.leftMargin = pixelsFromTwips(t.value);
-        if (st.v.leftMargin == 0 || st.v.leftMargin == -st.v.firstLineIndent) {
-            st.v.leftMargin += threeMillimetres();
+    // Words that set the vertical position (0 normal, 1 lowered, 2 raised) or the
+    // alignment (0 left, 1 right, 2 centred) to a fixed value.
+    static constexpr std::pair<W, quint8> positions[] = {{W::super_, 2}, {W::sub_, 1}, {W::nosupersub_, 0}};
+    static constexpr std::pair<W, quint8> alignments[] = {{W::ql_, 0}, {W::qj_, 0}, {W::qr_, 1}, {W::qc_, 2}};
+    for (const auto& [id, value] : positions) {
+        if (t.id == id) {
+            st.v.vertPosition = value;
+            return true;
         }
-    } else if (w == "ri") {
-        st.v.rightMargin = pixelsFromTwips(t.value);
-        if (st.v.rightMargin == 0) {
-            st.v.rightMargin = threeMillimetres();
+    }
+    for (const auto& [id, value] : alignments) {
+        if (t.id == id) {
+            st.v.alignment = value;
+            return true;
         }
-    } else if (w == "sb") {
-        st.v.spaceAbove = pixelsFromTwips(t.value);
-    } else if (w == "sa") {
-        st.v.spaceBelow = pixelsFromTwips(t.value);
-    } else if (w == "v") {
-        st.hidden = on;
-    } else {
-        return false;
+    }
+    switch (t.id) {
+        case W::f_:
+            st.v.fontName = header.font(t.value);
+            break;
+        case W::fs_:
+            st.v.fontSize = static_cast<int>(std::clamp<qint64>(t.value / 2, 1, 1638));
+            break;
+        case W::cf_:
+            st.v.textColour = static_cast<quint32>(qMax(header.colour(t.value), 0));
+            break;
+        case W::i_:
+            setBit(2, on);
+            break;
+        case W::b_:
+            setBit(1, on);
+            break;
+        case W::ul_:
+        case W::uld_:
+            setBit(4, on);
+            break;
+        case W::uldb_:
+            setBit(4, on);
+            st.doubleUnderline = on;
+            break;
+        case W::ulnone_:
+            setBit(4, false);
+            st.doubleUnderline = false;
+            break;
+        case W::strike_:
+            setBit(8, on);
+            break;
+        case W::up_:
+            st.v.vertPosition = !t.hasValue ? 2 : (t.value < 0 ? 1 : (t.value == 0 ? 0 : 2));
+            break;
+        case W::dn_:
+            st.v.vertPosition = (!t.hasValue || t.value > 0) ? 1 : (t.value < 0 ? 2 : 0);
+            break;
+        case W::sl_:
+            st.v.lineHeight = t.value < 0 ? pixelsFromTwips(-t.value) : AutoLineSpacing;
+            break;
+        case W::fi_:
+            st.v.firstLineIndent = pixelsFromTwips(t.value);
+            break;
+        case W::li_:
+            st.v.leftMargin = pixelsFromTwips(t.value);
+            if (st.v.leftMargin == 0 || st.v.leftMargin == -st.v.firstLineIndent) {
+                st.v.leftMargin += threeMillimetres();
+            }
+            break;
+        case W::ri_:
+            st.v.rightMargin = pixelsFromTwips(t.value);
+            if (st.v.rightMargin == 0) {
+                st.v.rightMargin = threeMillimetres();
+            }
+            break;
+        case W::sb_:
+            st.v.spaceAbove = pixelsFromTwips(t.value);
+            break;
+        case W::sa_:
+            st.v.spaceBelow = pixelsFromTwips(t.value);
+            break;
+        case W::v_:
+            st.hidden = on;
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -685,11 +828,9 @@ public:
     // Reads up to the end of the next page; false when the document has ended (what was
     // read is still in text()).
     bool readPage();
-    QByteArray takeText() {
-        QByteArray t = text_;
-        text_.clear();
-        return t;
-    }
+    QByteArray takeText() { return std::exchange(text_, QByteArray()); }
+    // Room for a text of about this size, so that it is not copied again as it grows.
+    void reserveText(qsizetype bytes) { text_.reserve(bytes); }
     int paragraphsOutsideTables() const { return outsideParagraphs_; }
     // Closes whatever the page left open (a row, a table).
     void finishPage();
@@ -1094,63 +1235,77 @@ void TRtfPage::finishPage() {
 }
 
 void TRtfPage::word(const Token& t) {
-    const std::string_view w = t.word;
     if (ApplyFormatting(cur_, t, imp_.header)) {
         runDirty_ = true;
         return;
     }
-    if (w == "plain" || w == "pard" || w == "sectd" || w == "s") {
-        runDirty_ = true;
+    // Words that stand for one character (Windows-1252).
+    static constexpr std::pair<W, char> characters[] = {
+        {W::bullet_, '\x95'},    {W::emdash_, '\x97'}, {W::endash_, '\x96'},    {W::emspace_, ' '},
+        {W::enspace_, ' '},      {W::ldblquote_, '\x93'}, {W::lquote_, '\x91'}, {W::rdblquote_, '\x94'},
+        {W::rquote_, '\x92'},
+    };
+    for (const auto& [id, character] : characters) {
+        if (t.id == id) {
+            emitChar(character);
+            return;
+        }
     }
-    if (w == "par") {
-        endParagraph();
-    } else if (w == "pard") {
-        loadStyle(conv_.IgnoreStyles ? IgnoredStylesNumber : 0);
-        inTable_ = false;
-    } else if (w == "plain") {
-        cur_.v.fontStyle = 0;
-        cur_.v.fontSize = 12;
-        cur_.doubleUnderline = false;
-    } else if (w == "sectd") {
-        loadStyle(conv_.IgnoreStyles ? IgnoredStylesNumber : 0);
-    } else if (w == "s") {
-        const int number = conv_.IgnoreStyles ? IgnoredStylesNumber : static_cast<int>(t.value);
-        cur_.rtfStyle = number;
-        cur_.styleObject = imp_.header.styleObject(number);
-    } else if (w == "trowd") {
-        rowDefinition();
-    } else if (w == "cellx") {
-        cellx(t.value);
-    } else if (w == "clcfpat") {
-        pendingColour_ = imp_.header.colour(t.value);
-    } else if (w == "intbl") {
-        inTable_ = true;
-    } else if (w == "cell") {
-        cell();
-    } else if (w == "row") {
-        row();
-    } else if (w == "bin") {
-        lx_.skipBinary(t.value);
-    } else if (w == "bullet") {
-        emitChar('\x95');
-    } else if (w == "emdash") {
-        emitChar('\x97');
-    } else if (w == "endash") {
-        emitChar('\x96');
-    } else if (w == "emspace" || w == "enspace") {
-        emitChar(' ');
-    } else if (w == "ldblquote") {
-        emitChar('\x93');
-    } else if (w == "lquote") {
-        emitChar('\x91');
-    } else if (w == "rdblquote") {
-        emitChar('\x94');
-    } else if (w == "rquote") {
-        emitChar('\x92');
-    } else if (w == "tab") {
-        emitBytes("      ");
-    } else if (w == "chftn") {
-        emitBytes(QByteArray::number(++footnote));
+    switch (t.id) {
+        case W::par_:
+            endParagraph();
+            break;
+        case W::pard_:
+            runDirty_ = true;
+            loadStyle(conv_.IgnoreStyles ? IgnoredStylesNumber : 0);
+            inTable_ = false;
+            break;
+        case W::plain_:
+            runDirty_ = true;
+            cur_.v.fontStyle = 0;
+            cur_.v.fontSize = 12;
+            cur_.doubleUnderline = false;
+            break;
+        case W::sectd_:
+            runDirty_ = true;
+            loadStyle(conv_.IgnoreStyles ? IgnoredStylesNumber : 0);
+            break;
+        case W::s_: {
+            runDirty_ = true;
+            const int number = conv_.IgnoreStyles ? IgnoredStylesNumber : static_cast<int>(t.value);
+            cur_.rtfStyle = number;
+            cur_.styleObject = imp_.header.styleObject(number);
+            break;
+        }
+        case W::trowd_:
+            rowDefinition();
+            break;
+        case W::cellx_:
+            cellx(t.value);
+            break;
+        case W::clcfpat_:
+            pendingColour_ = imp_.header.colour(t.value);
+            break;
+        case W::intbl_:
+            inTable_ = true;
+            break;
+        case W::cell_:
+            cell();
+            break;
+        case W::row_:
+            row();
+            break;
+        case W::bin_:
+            lx_.skipBinary(t.value);
+            break;
+        case W::tab_:
+            emitBytes("      ");
+            break;
+        case W::chftn_:
+            emitBytes(QByteArray::number(++footnote));
+            break;
+        default:
+            break;
     }
 }
 
@@ -1180,11 +1335,11 @@ bool TRtfPage::readPage() {
                 runDirty_ = true;
                 break;
             case Token::Word:
-                if (t.word == "page" || t.word == "sect") {
+                if (t.id == W::page_ || t.id == W::sect_) {
                     return true;
                 }
                 word(t);
-                if (t.word == "par" && conv_.MaxParagraphsPerPage > 0 && !conv_.StreamMode &&
+                if (t.id == W::par_ && conv_.MaxParagraphsPerPage > 0 && !conv_.StreamMode &&
                     pageParagraphs_ >= conv_.MaxParagraphsPerPage && !tableOpen()) {
                     return true;
                 }
@@ -1233,13 +1388,15 @@ void TAEHtortf::ImportStream(const QByteArray& source, QIODevice& target) {
         TRtfImp imp(*this, source);
         if (imp.readHeader()) {
             TRtfPage reader(imp);
-            QByteArray text;
+            // A stream is one text: the reader's text grows across the pages and is
+            // taken once, not copied page by page into another. Its markup is about as
+            // long as the RTF it comes from.
+            reader.reserveText(source.size() + 64);
             int pag = 1;
             bool more = true;
             while (more) {
                 more = reader.readPage();
                 reader.finishPage();
-                text += reader.takeText();
                 reportProgress(pag, 100, 4);
                 pag = pag >= 101 ? 0 : pag + 1;
                 processEvents();
@@ -1248,10 +1405,11 @@ void TAEHtortf::ImportStream(const QByteArray& source, QIODevice& target) {
                 }
             }
             if (!imp.damaged) {
+                QByteArray text = reader.takeText();
                 if (!text.startsWith("<Z S")) {
                     text.prepend(EmptyPage);
                 }
-                out.markup = text;
+                out.markup = std::move(text);
                 out.paragraphCount = qMax(1, reader.paragraphsOutsideTables());
                 for (size_t i = 0; i < imp.streamTables.size(); ++i) {
                     const engine::TAEHoggetto& table = *imp.streamTables[i];
