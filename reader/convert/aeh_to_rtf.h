@@ -115,6 +115,7 @@ private:
     QByteArray helpFootnotes(qint32 page);
     void writeFontChanges(const RunFont& font, RunFont& written, bool known, QByteArray& out);
     QByteArray paragraphWords(const render::TAEHParaStyle& style, bool withListText);
+    void appendParagraphWords(QByteArray& out, const render::TAEHParaStyle& style, bool withListText);
     QByteArray rowDefinition(BodyState& st, int row);
     QByteArray head();
     QByteArray pageBody(qint32 page, int mode);

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <charconv>
 #include <cstdlib>
 
 namespace convert {
@@ -105,15 +106,28 @@ const char* alignWord(int alignment) {
 }
 
 // Help compilers take underlining for links, so help sources leave it out.
-QByteArray styleWords(quint8 style, bool withUnderline) {
-    QByteArray out;
+void appendStyleWords(QByteArray& out, quint8 style, bool withUnderline) {
     out += (style & 2) ? "\\i" : "\\i0";
     out += (style & 1) ? "\\b" : "\\b0";
     if (withUnderline) {
         out += (style & 4) ? "\\ul" : "\\ul0";
     }
     out += (style & 8) ? "\\strike" : "\\strike0";
-    return out;
+}
+
+// Equal texts; names taken from the same style share their bytes, which then need no
+// comparing.
+bool sameText(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+// A control word and its value, appended without building temporary texts: paragraphs
+// and runs write many of them.
+void appendWord(QByteArray& out, const char* word, qint64 value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out += word;
+    out.append(digits, end - digits);
 }
 
 }  // namespace
@@ -271,7 +285,12 @@ int TAEHtortf::Twips(int pixels) const {
 }
 
 int TAEHtortf::fontNumber(const QByteArray& name) {
-    qsizetype at = fonts_.indexOf(name);
+    qsizetype at = -1;
+    for (qsizetype k = 0; k < fonts_.size() && at < 0; ++k) {
+        if (sameText(fonts_[k], name)) {
+            at = k;
+        }
+    }
     if (at < 0) {
         fonts_.append(name);
         at = fonts_.size() - 1;
@@ -308,27 +327,37 @@ void TAEHtortf::resetTables() {
 
 QByteArray TAEHtortf::paragraphWords(const TAEHParaStyle& style, bool withListText) {
     QByteArray out;
-    out += "\\f" + num(fontNumber(style.GetFontName()));
-    out += "\\fs" + num(2 * qint64(style.GetSize()));
-    out += "\\cf" + num(colourNumber(style.GetColor()));
-    out += styleWords(style.GetStyle(), !HelpSource);
+    appendParagraphWords(out, style, withListText);
+    return out;
+}
+
+void TAEHtortf::appendParagraphWords(QByteArray& out, const TAEHParaStyle& style, bool withListText) {
+    appendWord(out, "\\f", fontNumber(style.GetFontName()));
+    appendWord(out, "\\fs", 2 * qint64(style.GetSize()));
+    appendWord(out, "\\cf", colourNumber(style.GetColor()));
+    appendStyleWords(out, style.GetStyle(), !HelpSource);
     out += vertWord(style.GetVertPosition());
     out += alignWord(style.GetAlignment());
-    const QByteArray hang = num(std::abs(qint64(Twips(style.GetFirstIndent()))));
+    const qint64 hang = std::abs(qint64(Twips(style.GetFirstIndent())));
     switch (style.GetNumbering()) {
         case NumberedList:
-            out += "{\\*\\pn \\pnlvlbody\\pndec\\pnstart1\\pnhang\\pnindent" + hang + "{\\pntxta .}}";
+            appendWord(out, "{\\*\\pn \\pnlvlbody\\pndec\\pnstart1\\pnhang\\pnindent", hang);
+            out += "{\\pntxta .}}";
             if (withListText) {
-                out += "{\\pntext " + num(counter_) + ".\\tab}";
+                appendWord(out, "{\\pntext ", counter_);
+                out += ".\\tab}";
                 ++counter_;
             }
             break;
         case BulletList: {
             counter_ = 1;
-            const QByteArray symbol = num(fontNumber("Symbol"));
-            out += "{\\*\\pn\\pnlvlblt\\pnf" + symbol + "\\pnstart1\\pnhang\\pnindent" + hang + "{\\pntxtb\\'b7}}";
+            const int symbol = fontNumber("Symbol");
+            appendWord(out, "{\\*\\pn\\pnlvlblt\\pnf", symbol);
+            appendWord(out, "\\pnstart1\\pnhang\\pnindent", hang);
+            out += "{\\pntxtb\\'b7}}";
             if (withListText) {
-                out += "{\\pntext\\f" + symbol + "\\'b7\\tab}";
+                appendWord(out, "{\\pntext\\f", symbol);
+                out += "\\'b7\\tab}";
             }
             break;
         }
@@ -339,39 +368,39 @@ QByteArray TAEHtortf::paragraphWords(const TAEHParaStyle& style, bool withListTe
             break;
     }
     if (style.GetLineHeight() >= -19999) {
-        out += "\\sl" + num(Twips(style.GetLineHeight()));
+        appendWord(out, "\\sl", Twips(style.GetLineHeight()));
     }
-    out += "\\fi" + num(Twips(style.GetFirstIndent()));
-    out += "\\li" + num(Twips(style.GetLeftMargin()));
-    out += "\\ri" + num(Twips(style.GetRightMargin()));
-    out += "\\sb" + num(Twips(style.GetSpaceAbove()));
-    out += "\\sa" + num(Twips(style.GetSpaceBelow()));
+    appendWord(out, "\\fi", Twips(style.GetFirstIndent()));
+    appendWord(out, "\\li", Twips(style.GetLeftMargin()));
+    appendWord(out, "\\ri", Twips(style.GetRightMargin()));
+    appendWord(out, "\\sb", Twips(style.GetSpaceAbove()));
+    appendWord(out, "\\sa", Twips(style.GetSpaceBelow()));
     out += ' ';
-    return out;
 }
 
 void TAEHtortf::writeFontChanges(const RunFont& font, RunFont& written, bool known, QByteArray& out) {
-    QByteArray words;
-    if (!known || font.name != written.name) {
-        words += "\\f" + num(fontNumber(font.name));
+    const qsizetype before = out.size();
+    if (!known || !sameText(font.name, written.name)) {
+        appendWord(out, "\\f", fontNumber(font.name));
     }
     if (!known || font.size != written.size) {
-        words += "\\fs" + num(2 * qint64(font.size));
+        appendWord(out, "\\fs", 2 * qint64(font.size));
     }
     if (!known || font.colour != written.colour) {
-        words += "\\cf" + num(colourNumber(font.colour));
+        appendWord(out, "\\cf", colourNumber(font.colour));
     }
     if (!known || font.style != written.style) {
-        words += styleWords(font.style, !HelpSource);
+        appendStyleWords(out, font.style, !HelpSource);
     }
     if (!known || font.vert != written.vert) {
-        words += vertWord(font.vert);
+        out += vertWord(font.vert);
     }
-    if (!words.isEmpty()) {
-        out += words;
+    if (out.size() > before) {
         out += ' ';
     }
-    written = font;
+    if (!known || !(font == written)) {
+        written = font;
+    }
 }
 
 void TAEHtortf::paragraph(BodyState& st, QByteArray& out) {
@@ -386,7 +415,7 @@ void TAEHtortf::paragraph(BodyState& st, QByteArray& out) {
     out += st.tables.empty() ? "\\pard\\plain " : "\\pard\\intbl";
     const std::optional<qint32> index = render::ReadOpenerStyleIndex(s, bookStyles_);
     const int styleIndex = index && bookStyles_.styleObject(*index) ? *index : 0;
-    out += "\\s" + num(styleNumber(styleIndex));
+    appendWord(out, "\\s", styleNumber(styleIndex));
     if (!index) {
         out += ' ';
         s.seek(s.find('>') + 1);
@@ -400,7 +429,7 @@ void TAEHtortf::paragraph(BodyState& st, QByteArray& out) {
                           static_cast<quint8>(st.para.GetStyle() & render::StyleBitsMask),
                           static_cast<quint8>(st.para.GetVertPosition())};
     st.run = st.paraFont;
-    out += paragraphWords(st.para, true);
+    appendParagraphWords(out, st.para, true);
 }
 
 void TAEHtortf::runTag(BodyState& st, QByteArray& out) {
@@ -844,6 +873,7 @@ bool TAEHtortf::ExportPages(const QList<qint32>& pages) {
     }
     bool ok = true;
     bool asked = false;
+    qint64 bodyBytes = 0;
     qint32 lastOwn[2] = {0, 0};
     for (int k = 0; k < pages.size() && ok; ++k) {
         const qint32 page = pages[k];
@@ -864,7 +894,9 @@ bool TAEHtortf::ExportPages(const QList<qint32>& pages) {
         processEvents();
         chunk += pageBody(page, BodyMode);
         ok = temp.write(chunk) == chunk.size();
-        if (ok && !asked && temp.size() > LargeExportBytes) {
+        // Counted here: asking the file its size would flush it after every page.
+        bodyBytes += chunk.size();
+        if (ok && !asked && bodyBytes > LargeExportBytes) {
             asked = true;
             const auto answer = engine::AskYesNo(
                 QStringLiteral("File greater than 5Mb: maybe slow to read with common wordprocessors. It may be "
