@@ -249,6 +249,7 @@ struct TAEHtortf::BodyState {
     int mode = BodyMode;
     bool firstParagraph = true;
     bool afterCellEnd = false;
+    qsizetype paragraphTextStart = 0;  // where the current paragraph's text begins in the body
     TAEHParaStyle para;
     RunFont paraFont;
     RunFont run;
@@ -419,6 +420,7 @@ void TAEHtortf::paragraph(BodyState& st, QByteArray& out) {
     if (!index) {
         out += ' ';
         s.seek(s.find('>') + 1);
+        st.paragraphTextStart = out.size();
         return;
     }
     st.para.SetBaseStyle(bookStyles_.styleObject(styleIndex));
@@ -430,6 +432,7 @@ void TAEHtortf::paragraph(BodyState& st, QByteArray& out) {
                           static_cast<quint8>(st.para.GetVertPosition())};
     st.run = st.paraFont;
     appendParagraphWords(out, st.para, true);
+    st.paragraphTextStart = out.size();
 }
 
 void TAEHtortf::runTag(BodyState& st, QByteArray& out) {
@@ -642,7 +645,12 @@ void TAEHtortf::objectMark(BodyState& st, QByteArray& out) {
             st.outerRow = 0;
             st.leftIndent = Twips(st.para.GetLeftMargin());
             st.rightIndent = Twips(st.para.GetRightMargin());
+            // A paragraph that holds nothing but the table ends with the row definition:
+            // a paragraph end after it would put an empty line at the top of the first
+            // cell. Text before the mark is ended by that paragraph end as usual.
+            const bool onlyTheTable = out.size() == st.paragraphTextStart;
             out += rowDefinition(st, 0);
+            st.afterCellEnd = onlyTheTable;
         }
     } else if (kind == ShortObjectKind && object->Subtype() == NoteSubtype && st.mode == BodyMode) {
         QByteArray content = object->ContentBytes();

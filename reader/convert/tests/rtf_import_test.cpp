@@ -206,6 +206,23 @@ TEST(RtfImport, ExportedTablesComeBackAsOneTable) {
     EXPECT_TRUE(QString::fromLatin1(r.text.markup).contains(order)) << r.text.markup.constData();
 }
 
+TEST(RtfExport, ATableAloneInItsParagraphStartsItsFirstCellAtOnce) {
+    Book book;
+    const qint32 table = book.addTable(1, {50, 50});
+    TAEHtortf conv;
+    conv.LinkedAEHset = &book.set;
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(conv.ExportStream("<Z S0 >" + mark(8, table) + "<Z S0 >one<T><Z S0 >two<T><Z S0 >after", stream));
+    // No paragraph end between the row definition and the first cell: it would be an
+    // empty line at the top of that cell.
+    const QRegularExpression firstCell(QStringLiteral("\\\\cellx\\d+ \\\\pard\\\\intbl\\S* one\\\\cell"));
+    EXPECT_TRUE(QString::fromLatin1(stream.data()).contains(firstCell)) << stream.data().constData();
+    const Imported r = exportThenImport(conv, "<Z S0 >" + mark(8, table) + "<Z S0 >one<T><Z S0 >two<T><Z S0 >after");
+    const QRegularExpression cells(QStringLiteral("<\\$FF000000><Z S\\d+ [^>]*>one<T><Z S\\d+ [^>]*>two<T>"));
+    EXPECT_TRUE(QString::fromLatin1(r.text.markup).contains(cells)) << r.text.markup.constData();
+}
+
 // Words of a text, whatever separates them.
 QStringList words(const QByteArray& text) {
     return QString::fromLatin1(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
