@@ -843,6 +843,9 @@ private:
     void word(const Token& t);
     void emitChar(char c);
     void emitText(std::string_view text);
+    // Help sources: a double-underlined run is a jump to the page its hidden text names.
+    void finishJump();
+    engine::TAEHtesto* jumpPage(const QByteArray& title);
     void emitBytes(const QByteArray& bytes) {
         for (const char c : bytes) {
             emitChar(c);
@@ -875,6 +878,9 @@ private:
     int outsideParagraphs_ = 0;
     int pageParagraphs_ = 0;
     int sinceEvents_ = 0;
+    qsizetype jumpMark_ = -1;  // where the open jump's mark stands in the text
+    bool jumpClosed_ = false;  // its hot text has ended ("<%>" written)
+    QByteArray jumpTarget_;
 
     // The table being read
     engine::TAEHoggetto* tableObject_ = nullptr;
@@ -976,38 +982,35 @@ void TRtfPage::ensureParagraph() {
 }
 
 void TRtfPage::emitChar(char c) {
-    if (c == 0 || cur_.hidden) {
-        return;  // a zero byte would end the page's text; hidden text is not shown
-    }
-    ensureParagraph();
-    if (joinCell_) {
-        joinCell_ = false;
-        text_ += ' ';
-    }
-    switch (c) {
-        case '&':
-            text_ += "&amp;";
-            break;
-        case '<':
-            text_ += "&lt;";
-            break;
-        case '>':
-            text_ += "&gt;";
-            break;
-        default:
-            text_ += c;
-            break;
-    }
+    emitText(std::string_view(&c, 1));
 }
 
 void TRtfPage::emitText(std::string_view run) {
-    if (cur_.hidden || run.empty()) {
+    if (run.empty()) {
         return;
+    }
+    if (cur_.hidden) {
+        if (jumpMark_ >= 0) {
+            // A help source's jump: the hidden text after the hot text names its page.
+            if (!jumpClosed_) {
+                text_ += "<%>";
+                jumpClosed_ = true;
+            }
+            jumpTarget_.append(run.data(), static_cast<qsizetype>(run.size()));
+        }
+        return;  // hidden text is not shown
+    }
+    if (jumpClosed_ || (jumpMark_ >= 0 && !cur_.doubleUnderline)) {
+        finishJump();
     }
     ensureParagraph();
     if (joinCell_) {
         joinCell_ = false;
         text_ += ' ';
+    }
+    if (cur_.doubleUnderline && jumpMark_ < 0 && conv_.HelpSource && !conv_.StreamMode) {
+        jumpMark_ = text_.size();
+        text_ += "<$00000000>";
     }
     // Plain stretches are appended whole; '&', '<', '>' become references, zero bytes
     // (which would end the page's text) are dropped.
@@ -1032,7 +1035,45 @@ void TRtfPage::emitText(std::string_view run) {
     text_.append(from, p - from);
 }
 
+void TRtfPage::finishJump() {
+    if (jumpMark_ < 0) {
+        return;
+    }
+    if (!jumpClosed_) {
+        text_ += "<%>";
+    }
+    const QByteArray title = jumpTarget_.trimmed();
+    if (!title.isEmpty()) {
+        if (const engine::TAEHtesto* page = jumpPage(title)) {
+            text_.replace(jumpMark_ + 4, 6, hex6(page->Index()));
+        }
+    }
+    jumpMark_ = -1;
+    jumpClosed_ = false;
+    jumpTarget_.clear();
+}
+
+// The page a jump names: the book's page whose title matches in its first 20 characters,
+// upper-cased, or a new page with that title.
+engine::TAEHtesto* TRtfPage::jumpPage(const QByteArray& title) {
+    engine::TAEHset* set = conv_.LinkedAEHset;
+    const QByteArray key = title.left(20).toUpper();
+    for (int i = 0; i < set->GetObjectCount(0); ++i) {
+        engine::TAEHtesto* page = set->GetPage(i);
+        if (page && !page->IsDeleted() && page->GetTitle().left(20).toUpper() == key) {
+            return page;
+        }
+    }
+    engine::TAEHtesto* page = imp_.newPage();
+    if (page) {
+        page->Record().setShortString(L::page::Title, L::page::TitleCapacity, title);
+        page->SetContent(QByteArray("<Z S0 >") + '\0');
+    }
+    return page;
+}
+
 void TRtfPage::endParagraph() {
+    finishJump();
     if (tableOpen() && text_.size() == markEnd_) {
         // Ends the paragraph that holds the table's mark: the cells follow the mark.
     } else if (!inParagraph_) {
@@ -1231,6 +1272,7 @@ void TRtfPage::endTable() {
 }
 
 void TRtfPage::finishPage() {
+    finishJump();
     endTable();
 }
 
@@ -1339,7 +1381,7 @@ bool TRtfPage::readPage() {
                     return true;
                 }
                 word(t);
-                if (t.id == W::par_ && conv_.MaxParagraphsPerPage > 0 && !conv_.StreamMode &&
+                if (t.id == W::par_ && conv_.MaxParagraphsPerPage > 0 && !conv_.StreamMode && !conv_.HelpSource &&
                     pageParagraphs_ >= conv_.MaxParagraphsPerPage && !tableOpen()) {
                     return true;
                 }

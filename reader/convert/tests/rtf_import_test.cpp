@@ -315,6 +315,42 @@ TEST(RtfImport, HeadingsMakeAContentsPage) {
     EXPECT_EQ(list.count("<$00"), 1) << "a page closed at the second level-1 heading";
 }
 
+TEST(RtfImport, HelpSourceJumpsLinkThePagesTheirHiddenTextNames) {
+    Book book;
+    const qint32 existing = book.addPage("<Z S0 >x", "Existing topic");
+    const QString file = testing::scratchFile("help.rtf");
+    testing::writeFile(file,
+                       "{\\rtf1 See {\\uldb Go there}{\\v new_topic} now\\par "
+                       "Or {\\uldb here}{\\v EXISTING TOPIC} and {\\uldb again}{\\v NEW_TOPIC}\\par "
+                       "{\\uldb no target} end\\par}");
+    TAEHtortf conv;
+    conv.LinkedAEHset = &book.set;
+    conv.HelpSource = true;
+    conv.MaxParagraphsPerPage = 1;  // a help source is not cut by paragraph count
+    const int before = book.set.GetObjectCount(0);
+    const qint32 first = conv.ImportFiles({file});
+    ASSERT_GT(first, 0);
+    const QByteArray text = book.set.GetPage(first)->MemoryContent();
+    // One page read, one made for the new topic (named twice, in two cases).
+    ASSERT_EQ(book.set.GetObjectCount(0), before + 2) << text.constData();
+    qint32 made = -1;
+    for (int i = before; i < book.set.GetObjectCount(0); ++i) {
+        if (book.set.GetPage(i)->GetTitle() == "new_topic") {
+            made = i;
+        }
+    }
+    ASSERT_GE(made, 0);
+    const QByteArray toMade = "<$00" + QByteArray::number(made, 16).toUpper().rightJustified(6, '0') + ">";
+    const QByteArray toExisting = "<$00" + QByteArray::number(existing, 16).toUpper().rightJustified(6, '0') + ">";
+    const QRegularExpression shape(QStringLiteral("See (<Y [^>]*>)?") + QRegularExpression::escape(toMade) +
+                                   QStringLiteral("Go there<%>(<Y [^>]*>)? now"));
+    EXPECT_TRUE(QString::fromLatin1(text).contains(shape)) << text.constData();
+    EXPECT_TRUE(text.contains(toExisting + "here<%>")) << text.constData();
+    EXPECT_TRUE(text.contains(toMade + "again<%>")) << text.constData();
+    EXPECT_TRUE(text.contains("<$00000000>no target<%>")) << text.constData();
+    EXPECT_FALSE(text.contains("topic")) << "hidden targets are not shown";
+}
+
 TEST(RtfImport, DamagedFilesAreNamedAndAddNothing) {
     Book book;
     const int pages = book.set.GetObjectCount(0);
