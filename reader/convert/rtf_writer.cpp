@@ -698,6 +698,19 @@ void TAEHtortf::convertBody(const QByteArray& text, int mode, QByteArray& out) {
     while (!s.atEnd()) {
         const char c = s.peek();
         if (c != '<') {
+            // A stretch of bytes that need no escaping goes out in one piece.
+            const char* const begin = text.constData() + s.pos();
+            const char* const limit = text.constData() + s.end();
+            const char* p = begin;
+            while (p < limit && *p >= 32 && *p < 126 && *p != '<' && *p != '&' && *p != '\\' && *p != '{' &&
+                   *p != '}') {
+                ++p;
+            }
+            if (p > begin) {
+                out.append(begin, p - begin);
+                s.skip(p - begin);
+                continue;
+            }
             qsizetype pos = s.pos();
             char ch = c;
             if (c == '&') {
