@@ -34,6 +34,9 @@ QByteArray RtfBorderWord(int widthTwips);
 // a paragraph, backslash and braces escaped, bytes from 126 as "\'hh"; a '"' as "%22"
 // when `inTarget` (it would end a field instruction).
 QByteArray RtfEscapeName(const QByteArray& text, bool inTarget = false);
+// A help compiler's context id: the title's '.', digits, letters and '_' (at most 20 of
+// them), then "_" and the number.
+QByteArray RtfContextId(const QByteArray& title, qint64 number);
 
 class TAEHtortf : public TAEHconv {
 public:
@@ -54,6 +57,12 @@ public:
     std::function<QString()> UserName;
     // Pages an export writes beyond this many bytes ask once whether to go on.
     qint64 LargeExportBytes = 5000000;
+    // A help compiler's source instead of a word processor's document: pages separated by
+    // page breaks, each opened by its context id, title, keyword and browse footnotes;
+    // links as double-underlined jumps with hidden targets; no headers, footers or
+    // underlining. TitleKeyword puts each page's title first among its keywords.
+    bool HelpSource = false;
+    bool TitleKeyword = false;
 
     // --- reading RTF (none of these is set by the reader's windows)
     // ImportFiles: each page read ("\page", "\sect", the paragraph limit) becomes a page
@@ -102,8 +111,11 @@ private:
     void cellEnd(BodyState& st, QByteArray& out);
     void openLink(BodyState& st, engine::TAEHoggetto& link, QByteArray& out);
     void closeLink(BodyState& st, QByteArray& out);
+    QByteArray helpJump(const engine::TAEHoggetto& link);
+    QByteArray helpFootnotes(qint32 page);
     void writeFontChanges(const RunFont& font, RunFont& written, bool known, QByteArray& out);
     QByteArray paragraphWords(const render::TAEHParaStyle& style, bool withListText);
+    void appendParagraphWords(QByteArray& out, const render::TAEHParaStyle& style, bool withListText);
     QByteArray rowDefinition(BodyState& st, int row);
     QByteArray head();
     QByteArray pageBody(qint32 page, int mode);

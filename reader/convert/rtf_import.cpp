@@ -16,12 +16,15 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMap>
-#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace convert {
 
@@ -53,16 +56,133 @@ int threeMillimetres() {
 
 // --- tokens
 
+// The control words the reader acts on, told apart once when read.
+enum class W : quint8 {
+    Other,
+    f_,
+    fs_,
+    cf_,
+    i_,
+    b_,
+    ul_,
+    uld_,
+    uldb_,
+    ulnone_,
+    strike_,
+    up_,
+    dn_,
+    super_,
+    sub_,
+    nosupersub_,
+    ql_,
+    qj_,
+    qr_,
+    qc_,
+    sl_,
+    fi_,
+    li_,
+    ri_,
+    sb_,
+    sa_,
+    v_,
+    par_,
+    pard_,
+    plain_,
+    sectd_,
+    s_,
+    trowd_,
+    cellx_,
+    clcfpat_,
+    intbl_,
+    cell_,
+    row_,
+    bin_,
+    bullet_,
+    emdash_,
+    endash_,
+    emspace_,
+    enspace_,
+    ldblquote_,
+    lquote_,
+    rdblquote_,
+    rquote_,
+    tab_,
+    chftn_,
+    page_,
+    sect_,
+};
+
+W wordId(std::string_view word) {
+    static const std::unordered_map<std::string_view, W> ids = {
+        {"f", W::f_},
+        {"fs", W::fs_},
+        {"cf", W::cf_},
+        {"i", W::i_},
+        {"b", W::b_},
+        {"ul", W::ul_},
+        {"uld", W::uld_},
+        {"uldb", W::uldb_},
+        {"ulnone", W::ulnone_},
+        {"strike", W::strike_},
+        {"up", W::up_},
+        {"dn", W::dn_},
+        {"super", W::super_},
+        {"sub", W::sub_},
+        {"nosupersub", W::nosupersub_},
+        {"ql", W::ql_},
+        {"qj", W::qj_},
+        {"qr", W::qr_},
+        {"qc", W::qc_},
+        {"sl", W::sl_},
+        {"fi", W::fi_},
+        {"li", W::li_},
+        {"ri", W::ri_},
+        {"sb", W::sb_},
+        {"sa", W::sa_},
+        {"v", W::v_},
+        {"par", W::par_},
+        {"pard", W::pard_},
+        {"plain", W::plain_},
+        {"sectd", W::sectd_},
+        {"s", W::s_},
+        {"trowd", W::trowd_},
+        {"cellx", W::cellx_},
+        {"clcfpat", W::clcfpat_},
+        {"intbl", W::intbl_},
+        {"cell", W::cell_},
+        {"row", W::row_},
+        {"bin", W::bin_},
+        {"bullet", W::bullet_},
+        {"emdash", W::emdash_},
+        {"endash", W::endash_},
+        {"emspace", W::emspace_},
+        {"enspace", W::enspace_},
+        {"ldblquote", W::ldblquote_},
+        {"lquote", W::lquote_},
+        {"rdblquote", W::rdblquote_},
+        {"rquote", W::rquote_},
+        {"tab", W::tab_},
+        {"chftn", W::chftn_},
+        {"page", W::page_},
+        {"sect", W::sect_},
+    };
+    const auto it = ids.find(word);
+    return it == ids.end() ? W::Other : it->second;
+}
+
+
 struct Token {
-    enum Type { End, Open, Close, Word, Symbol, Char };
+    // Text: a run of plain bytes (no control word, brace, line break) in `word`.
+    enum Type { End, Open, Close, Word, Symbol, Char, Text };
     Type type = End;
-    QByteArray word;
+    std::string_view word;  // a view into the data being read
+    W id = W::Other;        // Word: which of the words the reader acts on
     bool hasValue = false;
     qint64 value = 0;
     char ch = 0;        // Char: the byte; Symbol: the character after the backslash
     bool raw = false;   // Char: plain text (not "\'hh" or an escaped character)
 
-    bool is(const char* w) const { return type == Word && word == w; }
+    bool is(std::string_view w) const { return type == Word && word == w; }
 };
 
 class Lexer {
@@ -73,12 +193,33 @@ public:
     void seek(qsizetype pos) { pos_ = qBound<qsizetype>(0, pos, d_.size()); }
     bool atEnd() const { return pos_ >= d_.size(); }
 
+    // The body reader takes plain text as runs, not byte by byte; line breaks, which
+    // RTF ignores, are then skipped.
+    void setTextRuns(bool on) { textRuns_ = on; }
+
     Token next() {
         Token t;
+        if (textRuns_) {
+            while (pos_ < d_.size() && (d_[pos_] == '\r' || d_[pos_] == '\n')) {
+                ++pos_;
+            }
+        }
         if (pos_ >= d_.size()) {
             return t;
         }
         const char c = d_[pos_++];
+        if (textRuns_ && c != '{' && c != '}' && c != '\\') {
+            const qsizetype start = pos_ - 1;
+            const char* p = d_.constData() + pos_;
+            const char* const end = d_.constData() + d_.size();
+            while (p < end && *p != '{' && *p != '}' && *p != '\\' && *p != '\r' && *p != '\n') {
+                ++p;
+            }
+            pos_ = p - d_.constData();
+            t.type = Token::Text;
+            t.word = std::string_view(d_.constData() + start, static_cast<size_t>(pos_ - start));
+            return t;
+        }
         if (c == '{') {
             t.type = Token::Open;
             return t;
@@ -103,7 +244,8 @@ public:
                 ++pos_;
             }
             t.type = Token::Word;
-            t.word = d_.mid(start, pos_ - start);
+            t.word = std::string_view(d_.constData() + start, static_cast<size_t>(pos_ - start));
+            t.id = wordId(t.word);
             const bool negative = pos_ + 1 < d_.size() && d_[pos_] == '-' && isDigit(d_[pos_ + 1]);
             if (negative) {
                 ++pos_;
@@ -157,6 +299,7 @@ public:
             case '\n':
                 t.type = Token::Word;
                 t.word = "par";
+                t.id = W::par_;
                 return t;
             default:
                 t.type = Token::Symbol;
@@ -202,11 +345,12 @@ private:
 
     const QByteArray& d_;
     qsizetype pos_;
+    bool textRuns_ = false;
 };
 
 // Groups of the body that hold no document text.
-bool isSkippedDestination(const QByteArray& word) {
-    static const QSet<QByteArray> words = {
+bool isSkippedDestination(std::string_view word) {
+    static const std::unordered_set<std::string_view> words = {
         "fonttbl", "colortbl", "stylesheet", "info",      "pict",      "object",   "header",   "headerl",
         "headerr", "headerf",  "footer",     "footerl",   "footerr",   "footerf",  "footnote", "pntext",
         "pn",      "xe",       "tc",         "txe",       "rxe",       "listtable", "listoverridetable",
@@ -281,69 +425,92 @@ public:
 
 // Applies a formatting word to a state; false when the word is not one.
 bool ApplyFormatting(TRtfState& st, const Token& t, const TRtfHeader& header) {
-    const QByteArray& w = t.word;
     const bool on = !t.hasValue || t.value > 0;
     auto setBit = [&st](quint8 bit, bool value) {
         st.v.fontStyle = value ? (st.v.fontStyle | bit) : (st.v.fontStyle & ~bit);
     };
-    if (w == "f") {
-        st.v.fontName = header.font(t.value);
-    } else if (w == "fs") {
-        st.v.fontSize = static_cast<int>(std::clamp<qint64>(t.value / 2, 1, 1638));
-    } else if (w == "cf") {
-        st.v.textColour = static_cast<quint32>(qMax(header.colour(t.value), 0));
-    } else if (w == "i") {
-        setBit(2, on);
-    } else if (w == "b") {
-        setBit(1, on);
-    } else if (w == "ul" || w == "uld") {
-        setBit(4, on);
-    } else if (w == "uldb") {
-        setBit(4, on);
-        st.doubleUnderline = on;
-    } else if (w == "ulnone") {
-        setBit(4, false);
-        st.doubleUnderline = false;
-    } else if (w == "strike") {
-        setBit(8, on);
-    } else if (w == "up") {
-        st.v.vertPosition = !t.hasValue ? 2 : (t.value < 0 ? 1 : (t.value == 0 ? 0 : 2));
-    } else if (w == "dn") {
-        st.v.vertPosition = (!t.hasValue || t.value > 0) ? 1 : (t.value < 0 ? 2 : 0);
-    } else if (w == "super") {
-        st.v.vertPosition = 2;
-    } else if (w == "sub") {
-        st.v.vertPosition = 1;
-    } else if (w == "nosupersub") {
-        st.v.vertPosition = 0;
-    } else if (w == "ql" || w == "qj") {
-        st.v.alignment = 0;
-    } else if (w == "qr") {
-        st.v.alignment = 1;
-    } else if (w == "qc") {
-        st.v.alignment = 2;
-    } else if (w == "sl") {
-        st.v.lineHeight = t.value < 0 ? pixelsFromTwips(-t.value) : AutoLineSpacing;
-    } else if (w == "fi") {
-        st.v.firstLineIndent = pixelsFromTwips(t.value);
-    } else if (w == "li") {
-        st.v.leftMargin = pixelsFromTwips(t.value);
-        if (st.v.leftMargin == 0 || st.v.leftMargin == -st.v.firstLineIndent) {
-            st.v.leftMargin += threeMillimetres();
+    // Words that set the vertical position (0 normal, 1 lowered, 2 raised) or the
+    // alignment (0 left, 1 right, 2 centred) to a fixed value.
+    static constexpr std::pair<W, quint8> positions[] = {{W::super_, 2}, {W::sub_, 1}, {W::nosupersub_, 0}};
+    static constexpr std::pair<W, quint8> alignments[] = {{W::ql_, 0}, {W::qj_, 0}, {W::qr_, 1}, {W::qc_, 2}};
+    for (const auto& [id, value] : positions) {
+        if (t.id == id) {
+            st.v.vertPosition = value;
+            return true;
         }
-    } else if (w == "ri") {
-        st.v.rightMargin = pixelsFromTwips(t.value);
-        if (st.v.rightMargin == 0) {
-            st.v.rightMargin = threeMillimetres();
+    }
+    for (const auto& [id, value] : alignments) {
+        if (t.id == id) {
+            st.v.alignment = value;
+            return true;
         }
-    } else if (w == "sb") {
-        st.v.spaceAbove = pixelsFromTwips(t.value);
-    } else if (w == "sa") {
-        st.v.spaceBelow = pixelsFromTwips(t.value);
-    } else if (w == "v") {
-        st.hidden = on;
-    } else {
-        return false;
+    }
+    switch (t.id) {
+        case W::f_:
+            st.v.fontName = header.font(t.value);
+            break;
+        case W::fs_:
+            st.v.fontSize = static_cast<int>(std::clamp<qint64>(t.value / 2, 1, 1638));
+            break;
+        case W::cf_:
+            st.v.textColour = static_cast<quint32>(qMax(header.colour(t.value), 0));
+            break;
+        case W::i_:
+            setBit(2, on);
+            break;
+        case W::b_:
+            setBit(1, on);
+            break;
+        case W::ul_:
+        case W::uld_:
+            setBit(4, on);
+            break;
+        case W::uldb_:
+            setBit(4, on);
+            st.doubleUnderline = on;
+            break;
+        case W::ulnone_:
+            setBit(4, false);
+            st.doubleUnderline = false;
+            break;
+        case W::strike_:
+            setBit(8, on);
+            break;
+        case W::up_:
+            st.v.vertPosition = !t.hasValue ? 2 : (t.value < 0 ? 1 : (t.value == 0 ? 0 : 2));
+            break;
+        case W::dn_:
+            st.v.vertPosition = (!t.hasValue || t.value > 0) ? 1 : (t.value < 0 ? 2 : 0);
+            break;
+        case W::sl_:
+            st.v.lineHeight = t.value < 0 ? pixelsFromTwips(-t.value) : AutoLineSpacing;
+            break;
+        case W::fi_:
+            st.v.firstLineIndent = pixelsFromTwips(t.value);
+            break;
+        case W::li_:
+            st.v.leftMargin = pixelsFromTwips(t.value);
+            if (st.v.leftMargin == 0 || st.v.leftMargin == -st.v.firstLineIndent) {
+                st.v.leftMargin += threeMillimetres();
+            }
+            break;
+        case W::ri_:
+            st.v.rightMargin = pixelsFromTwips(t.value);
+            if (st.v.rightMargin == 0) {
+                st.v.rightMargin = threeMillimetres();
+            }
+            break;
+        case W::sb_:
+            st.v.spaceAbove = pixelsFromTwips(t.value);
+            break;
+        case W::sa_:
+            st.v.spaceBelow = pixelsFromTwips(t.value);
+            break;
+        case W::v_:
+            st.hidden = on;
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -655,16 +822,15 @@ class TRtfPage {
 public:
     TRtfPage(TRtfImp& imp) : imp_(imp), conv_(imp.conv), lx_(imp.lx), styles_(imp.conv.LinkedAEHset) {
         loadStyle(0);
+        lx_.setTextRuns(true);
     }
 
     // Reads up to the end of the next page; false when the document has ended (what was
     // read is still in text()).
     bool readPage();
-    QByteArray takeText() {
-        QByteArray t = text_;
-        text_.clear();
-        return t;
-    }
+    QByteArray takeText() { return std::exchange(text_, QByteArray()); }
+    // Room for a text of about this size, so that it is not copied again as it grows.
+    void reserveText(qsizetype bytes) { text_.reserve(bytes); }
     int paragraphsOutsideTables() const { return outsideParagraphs_; }
     // Closes whatever the page left open (a row, a table).
     void finishPage();
@@ -676,6 +842,10 @@ private:
     void loadStyle(int rtfStyle);
     void word(const Token& t);
     void emitChar(char c);
+    void emitText(std::string_view text);
+    // Help sources: a double-underlined run is a jump to the page its hidden text names.
+    void finishJump();
+    engine::TAEHtesto* jumpPage(const QByteArray& title);
     void emitBytes(const QByteArray& bytes) {
         for (const char c : bytes) {
             emitChar(c);
@@ -708,6 +878,9 @@ private:
     int outsideParagraphs_ = 0;
     int pageParagraphs_ = 0;
     int sinceEvents_ = 0;
+    qsizetype jumpMark_ = -1;  // where the open jump's mark stands in the text
+    bool jumpClosed_ = false;  // its hot text has ended ("<%>" written)
+    QByteArray jumpTarget_;
 
     // The table being read
     engine::TAEHoggetto* tableObject_ = nullptr;
@@ -809,31 +982,98 @@ void TRtfPage::ensureParagraph() {
 }
 
 void TRtfPage::emitChar(char c) {
-    if (c == 0 || cur_.hidden) {
-        return;  // a zero byte would end the page's text; hidden text is not shown
+    emitText(std::string_view(&c, 1));
+}
+
+void TRtfPage::emitText(std::string_view run) {
+    if (run.empty()) {
+        return;
+    }
+    if (cur_.hidden) {
+        if (jumpMark_ >= 0) {
+            // A help source's jump: the hidden text after the hot text names its page.
+            if (!jumpClosed_) {
+                text_ += "<%>";
+                jumpClosed_ = true;
+            }
+            jumpTarget_.append(run.data(), static_cast<qsizetype>(run.size()));
+        }
+        return;  // hidden text is not shown
+    }
+    if (jumpClosed_ || (jumpMark_ >= 0 && !cur_.doubleUnderline)) {
+        finishJump();
     }
     ensureParagraph();
     if (joinCell_) {
         joinCell_ = false;
         text_ += ' ';
     }
-    switch (c) {
-        case '&':
-            text_ += "&amp;";
-            break;
-        case '<':
-            text_ += "&lt;";
-            break;
-        case '>':
-            text_ += "&gt;";
-            break;
-        default:
-            text_ += c;
-            break;
+    if (cur_.doubleUnderline && jumpMark_ < 0 && conv_.HelpSource && !conv_.StreamMode) {
+        jumpMark_ = text_.size();
+        text_ += "<$00000000>";
     }
+    // Plain stretches are appended whole; '&', '<', '>' become references, zero bytes
+    // (which would end the page's text) are dropped.
+    const char* p = run.data();
+    const char* const end = p + run.size();
+    const char* from = p;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c != '&' && c != '<' && c != '>' && c != 0) {
+            continue;
+        }
+        text_.append(from, p - from);
+        from = p + 1;
+        if (c == '&') {
+            text_ += "&amp;";
+        } else if (c == '<') {
+            text_ += "&lt;";
+        } else if (c == '>') {
+            text_ += "&gt;";
+        }
+    }
+    text_.append(from, p - from);
+}
+
+void TRtfPage::finishJump() {
+    if (jumpMark_ < 0) {
+        return;
+    }
+    if (!jumpClosed_) {
+        text_ += "<%>";
+    }
+    const QByteArray title = jumpTarget_.trimmed();
+    if (!title.isEmpty()) {
+        if (const engine::TAEHtesto* page = jumpPage(title)) {
+            text_.replace(jumpMark_ + 4, 6, hex6(page->Index()));
+        }
+    }
+    jumpMark_ = -1;
+    jumpClosed_ = false;
+    jumpTarget_.clear();
+}
+
+// The page a jump names: the book's page whose title matches in its first 20 characters,
+// upper-cased, or a new page with that title.
+engine::TAEHtesto* TRtfPage::jumpPage(const QByteArray& title) {
+    engine::TAEHset* set = conv_.LinkedAEHset;
+    const QByteArray key = title.left(20).toUpper();
+    for (int i = 0; i < set->GetObjectCount(0); ++i) {
+        engine::TAEHtesto* page = set->GetPage(i);
+        if (page && !page->IsDeleted() && page->GetTitle().left(20).toUpper() == key) {
+            return page;
+        }
+    }
+    engine::TAEHtesto* page = imp_.newPage();
+    if (page) {
+        page->Record().setShortString(L::page::Title, L::page::TitleCapacity, title);
+        page->SetContent(QByteArray("<Z S0 >") + '\0');
+    }
+    return page;
 }
 
 void TRtfPage::endParagraph() {
+    finishJump();
     if (tableOpen() && text_.size() == markEnd_) {
         // Ends the paragraph that holds the table's mark: the cells follow the mark.
     } else if (!inParagraph_) {
@@ -1032,67 +1272,82 @@ void TRtfPage::endTable() {
 }
 
 void TRtfPage::finishPage() {
+    finishJump();
     endTable();
 }
 
 void TRtfPage::word(const Token& t) {
-    const QByteArray& w = t.word;
     if (ApplyFormatting(cur_, t, imp_.header)) {
         runDirty_ = true;
         return;
     }
-    if (w == "plain" || w == "pard" || w == "sectd" || w == "s") {
-        runDirty_ = true;
+    // Words that stand for one character (Windows-1252).
+    static constexpr std::pair<W, char> characters[] = {
+        {W::bullet_, '\x95'},    {W::emdash_, '\x97'}, {W::endash_, '\x96'},    {W::emspace_, ' '},
+        {W::enspace_, ' '},      {W::ldblquote_, '\x93'}, {W::lquote_, '\x91'}, {W::rdblquote_, '\x94'},
+        {W::rquote_, '\x92'},
+    };
+    for (const auto& [id, character] : characters) {
+        if (t.id == id) {
+            emitChar(character);
+            return;
+        }
     }
-    if (w == "par") {
-        endParagraph();
-    } else if (w == "pard") {
-        loadStyle(conv_.IgnoreStyles ? IgnoredStylesNumber : 0);
-        inTable_ = false;
-    } else if (w == "plain") {
-        cur_.v.fontStyle = 0;
-        cur_.v.fontSize = 12;
-        cur_.doubleUnderline = false;
-    } else if (w == "sectd") {
-        loadStyle(conv_.IgnoreStyles ? IgnoredStylesNumber : 0);
-    } else if (w == "s") {
-        const int number = conv_.IgnoreStyles ? IgnoredStylesNumber : static_cast<int>(t.value);
-        cur_.rtfStyle = number;
-        cur_.styleObject = imp_.header.styleObject(number);
-    } else if (w == "trowd") {
-        rowDefinition();
-    } else if (w == "cellx") {
-        cellx(t.value);
-    } else if (w == "clcfpat") {
-        pendingColour_ = imp_.header.colour(t.value);
-    } else if (w == "intbl") {
-        inTable_ = true;
-    } else if (w == "cell") {
-        cell();
-    } else if (w == "row") {
-        row();
-    } else if (w == "bin") {
-        lx_.skipBinary(t.value);
-    } else if (w == "bullet") {
-        emitChar('\x95');
-    } else if (w == "emdash") {
-        emitChar('\x97');
-    } else if (w == "endash") {
-        emitChar('\x96');
-    } else if (w == "emspace" || w == "enspace") {
-        emitChar(' ');
-    } else if (w == "ldblquote") {
-        emitChar('\x93');
-    } else if (w == "lquote") {
-        emitChar('\x91');
-    } else if (w == "rdblquote") {
-        emitChar('\x94');
-    } else if (w == "rquote") {
-        emitChar('\x92');
-    } else if (w == "tab") {
-        emitBytes("      ");
-    } else if (w == "chftn") {
-        emitBytes(QByteArray::number(++footnote));
+    switch (t.id) {
+        case W::par_:
+            endParagraph();
+            break;
+        case W::pard_:
+            runDirty_ = true;
+            loadStyle(conv_.IgnoreStyles ? IgnoredStylesNumber : 0);
+            inTable_ = false;
+            break;
+        case W::plain_:
+            runDirty_ = true;
+            cur_.v.fontStyle = 0;
+            cur_.v.fontSize = 12;
+            cur_.doubleUnderline = false;
+            break;
+        case W::sectd_:
+            runDirty_ = true;
+            loadStyle(conv_.IgnoreStyles ? IgnoredStylesNumber : 0);
+            break;
+        case W::s_: {
+            runDirty_ = true;
+            const int number = conv_.IgnoreStyles ? IgnoredStylesNumber : static_cast<int>(t.value);
+            cur_.rtfStyle = number;
+            cur_.styleObject = imp_.header.styleObject(number);
+            break;
+        }
+        case W::trowd_:
+            rowDefinition();
+            break;
+        case W::cellx_:
+            cellx(t.value);
+            break;
+        case W::clcfpat_:
+            pendingColour_ = imp_.header.colour(t.value);
+            break;
+        case W::intbl_:
+            inTable_ = true;
+            break;
+        case W::cell_:
+            cell();
+            break;
+        case W::row_:
+            row();
+            break;
+        case W::bin_:
+            lx_.skipBinary(t.value);
+            break;
+        case W::tab_:
+            emitBytes("      ");
+            break;
+        case W::chftn_:
+            emitBytes(QByteArray::number(++footnote));
+            break;
+        default:
+            break;
     }
 }
 
@@ -1122,14 +1377,17 @@ bool TRtfPage::readPage() {
                 runDirty_ = true;
                 break;
             case Token::Word:
-                if (t.word == "page" || t.word == "sect") {
+                if (t.id == W::page_ || t.id == W::sect_) {
                     return true;
                 }
                 word(t);
-                if (t.word == "par" && conv_.MaxParagraphsPerPage > 0 && !conv_.StreamMode &&
+                if (t.id == W::par_ && conv_.MaxParagraphsPerPage > 0 && !conv_.StreamMode && !conv_.HelpSource &&
                     pageParagraphs_ >= conv_.MaxParagraphsPerPage && !tableOpen()) {
                     return true;
                 }
+                break;
+            case Token::Text:
+                emitText(t.word);
                 break;
             case Token::Char:
                 if (t.raw && (t.ch == '\r' || t.ch == '\n')) {
@@ -1172,13 +1430,15 @@ void TAEHtortf::ImportStream(const QByteArray& source, QIODevice& target) {
         TRtfImp imp(*this, source);
         if (imp.readHeader()) {
             TRtfPage reader(imp);
-            QByteArray text;
+            // A stream is one text: the reader's text grows across the pages and is
+            // taken once, not copied page by page into another. Its markup is about as
+            // long as the RTF it comes from.
+            reader.reserveText(source.size() + 64);
             int pag = 1;
             bool more = true;
             while (more) {
                 more = reader.readPage();
                 reader.finishPage();
-                text += reader.takeText();
                 reportProgress(pag, 100, 4);
                 pag = pag >= 101 ? 0 : pag + 1;
                 processEvents();
@@ -1187,10 +1447,11 @@ void TAEHtortf::ImportStream(const QByteArray& source, QIODevice& target) {
                 }
             }
             if (!imp.damaged) {
+                QByteArray text = reader.takeText();
                 if (!text.startsWith("<Z S")) {
                     text.prepend(EmptyPage);
                 }
-                out.markup = text;
+                out.markup = std::move(text);
                 out.paragraphCount = qMax(1, reader.paragraphsOutsideTables());
                 for (size_t i = 0; i < imp.streamTables.size(); ++i) {
                     const engine::TAEHoggetto& table = *imp.streamTables[i];

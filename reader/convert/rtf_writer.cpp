@@ -12,9 +12,11 @@
 #include "reader/render/table/table_spec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <charconv>
 #include <cstdlib>
 
 namespace convert {
@@ -28,6 +30,9 @@ constexpr int TableKind = 8;
 constexpr int ShortObjectKind = 11;
 constexpr int PlacementKind = 16;
 constexpr int NoteSubtype = 10;
+constexpr int KeywordKind = 4;
+constexpr int SpecialLinkKind = 10;
+constexpr int PopupWindowCode = 4;
 constexpr int NumberedList = 6;
 constexpr int BulletList = 10;
 constexpr int BodyMode = 0;
@@ -100,13 +105,29 @@ const char* alignWord(int alignment) {
     }
 }
 
-QByteArray styleWords(quint8 style) {
-    QByteArray out;
+// Help compilers take underlining for links, so help sources leave it out.
+void appendStyleWords(QByteArray& out, quint8 style, bool withUnderline) {
     out += (style & 2) ? "\\i" : "\\i0";
     out += (style & 1) ? "\\b" : "\\b0";
-    out += (style & 4) ? "\\ul" : "\\ul0";
+    if (withUnderline) {
+        out += (style & 4) ? "\\ul" : "\\ul0";
+    }
     out += (style & 8) ? "\\strike" : "\\strike0";
-    return out;
+}
+
+// Equal texts; names taken from the same style share their bytes, which then need no
+// comparing.
+bool sameText(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+// A control word and its value, appended without building temporary texts: paragraphs
+// and runs write many of them.
+void appendWord(QByteArray& out, const char* word, qint64 value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out += word;
+    out.append(digits, end - digits);
 }
 
 }  // namespace
@@ -132,6 +153,19 @@ QByteArray RtfEscapeName(const QByteArray& text, bool inTarget) {
         }
     }
     return out;
+}
+
+QByteArray RtfContextId(const QByteArray& title, qint64 number) {
+    QByteArray id;
+    for (const char c : title) {
+        if (id.size() >= 20) {
+            break;
+        }
+        if (c == '.' || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            id += c;
+        }
+    }
+    return id + '_' + num(number);
 }
 
 QByteArray RtfBorderWord(int widthTwips) {
@@ -215,6 +249,7 @@ struct TAEHtortf::BodyState {
     int mode = BodyMode;
     bool firstParagraph = true;
     bool afterCellEnd = false;
+    qsizetype paragraphTextStart = 0;  // where the current paragraph's text begins in the body
     TAEHParaStyle para;
     RunFont paraFont;
     RunFont run;
@@ -226,6 +261,7 @@ struct TAEHtortf::BodyState {
     int leftIndent = 0;   // twips, of the paragraph holding the outermost table
     int rightIndent = 0;  // twips
     bool linkOpen = false;
+    const engine::TAEHoggetto* helpLink = nullptr;  // the jump a help source has open
     RunFont writtenBeforeLink;
     bool knownBeforeLink = false;
 };
@@ -250,7 +286,12 @@ int TAEHtortf::Twips(int pixels) const {
 }
 
 int TAEHtortf::fontNumber(const QByteArray& name) {
-    qsizetype at = fonts_.indexOf(name);
+    qsizetype at = -1;
+    for (qsizetype k = 0; k < fonts_.size() && at < 0; ++k) {
+        if (sameText(fonts_[k], name)) {
+            at = k;
+        }
+    }
     if (at < 0) {
         fonts_.append(name);
         at = fonts_.size() - 1;
@@ -287,27 +328,37 @@ void TAEHtortf::resetTables() {
 
 QByteArray TAEHtortf::paragraphWords(const TAEHParaStyle& style, bool withListText) {
     QByteArray out;
-    out += "\\f" + num(fontNumber(style.GetFontName()));
-    out += "\\fs" + num(2 * qint64(style.GetSize()));
-    out += "\\cf" + num(colourNumber(style.GetColor()));
-    out += styleWords(style.GetStyle());
+    appendParagraphWords(out, style, withListText);
+    return out;
+}
+
+void TAEHtortf::appendParagraphWords(QByteArray& out, const TAEHParaStyle& style, bool withListText) {
+    appendWord(out, "\\f", fontNumber(style.GetFontName()));
+    appendWord(out, "\\fs", 2 * qint64(style.GetSize()));
+    appendWord(out, "\\cf", colourNumber(style.GetColor()));
+    appendStyleWords(out, style.GetStyle(), !HelpSource);
     out += vertWord(style.GetVertPosition());
     out += alignWord(style.GetAlignment());
-    const QByteArray hang = num(std::abs(qint64(Twips(style.GetFirstIndent()))));
+    const qint64 hang = std::abs(qint64(Twips(style.GetFirstIndent())));
     switch (style.GetNumbering()) {
         case NumberedList:
-            out += "{\\*\\pn \\pnlvlbody\\pndec\\pnstart1\\pnhang\\pnindent" + hang + "{\\pntxta .}}";
+            appendWord(out, "{\\*\\pn \\pnlvlbody\\pndec\\pnstart1\\pnhang\\pnindent", hang);
+            out += "{\\pntxta .}}";
             if (withListText) {
-                out += "{\\pntext " + num(counter_) + ".\\tab}";
+                appendWord(out, "{\\pntext ", counter_);
+                out += ".\\tab}";
                 ++counter_;
             }
             break;
         case BulletList: {
             counter_ = 1;
-            const QByteArray symbol = num(fontNumber("Symbol"));
-            out += "{\\*\\pn\\pnlvlblt\\pnf" + symbol + "\\pnstart1\\pnhang\\pnindent" + hang + "{\\pntxtb\\'b7}}";
+            const int symbol = fontNumber("Symbol");
+            appendWord(out, "{\\*\\pn\\pnlvlblt\\pnf", symbol);
+            appendWord(out, "\\pnstart1\\pnhang\\pnindent", hang);
+            out += "{\\pntxtb\\'b7}}";
             if (withListText) {
-                out += "{\\pntext\\f" + symbol + "\\'b7\\tab}";
+                appendWord(out, "{\\pntext\\f", symbol);
+                out += "\\'b7\\tab}";
             }
             break;
         }
@@ -318,39 +369,39 @@ QByteArray TAEHtortf::paragraphWords(const TAEHParaStyle& style, bool withListTe
             break;
     }
     if (style.GetLineHeight() >= -19999) {
-        out += "\\sl" + num(Twips(style.GetLineHeight()));
+        appendWord(out, "\\sl", Twips(style.GetLineHeight()));
     }
-    out += "\\fi" + num(Twips(style.GetFirstIndent()));
-    out += "\\li" + num(Twips(style.GetLeftMargin()));
-    out += "\\ri" + num(Twips(style.GetRightMargin()));
-    out += "\\sb" + num(Twips(style.GetSpaceAbove()));
-    out += "\\sa" + num(Twips(style.GetSpaceBelow()));
+    appendWord(out, "\\fi", Twips(style.GetFirstIndent()));
+    appendWord(out, "\\li", Twips(style.GetLeftMargin()));
+    appendWord(out, "\\ri", Twips(style.GetRightMargin()));
+    appendWord(out, "\\sb", Twips(style.GetSpaceAbove()));
+    appendWord(out, "\\sa", Twips(style.GetSpaceBelow()));
     out += ' ';
-    return out;
 }
 
 void TAEHtortf::writeFontChanges(const RunFont& font, RunFont& written, bool known, QByteArray& out) {
-    QByteArray words;
-    if (!known || font.name != written.name) {
-        words += "\\f" + num(fontNumber(font.name));
+    const qsizetype before = out.size();
+    if (!known || !sameText(font.name, written.name)) {
+        appendWord(out, "\\f", fontNumber(font.name));
     }
     if (!known || font.size != written.size) {
-        words += "\\fs" + num(2 * qint64(font.size));
+        appendWord(out, "\\fs", 2 * qint64(font.size));
     }
     if (!known || font.colour != written.colour) {
-        words += "\\cf" + num(colourNumber(font.colour));
+        appendWord(out, "\\cf", colourNumber(font.colour));
     }
     if (!known || font.style != written.style) {
-        words += styleWords(font.style);
+        appendStyleWords(out, font.style, !HelpSource);
     }
     if (!known || font.vert != written.vert) {
-        words += vertWord(font.vert);
+        out += vertWord(font.vert);
     }
-    if (!words.isEmpty()) {
-        out += words;
+    if (out.size() > before) {
         out += ' ';
     }
-    written = font;
+    if (!known || !(font == written)) {
+        written = font;
+    }
 }
 
 void TAEHtortf::paragraph(BodyState& st, QByteArray& out) {
@@ -365,10 +416,11 @@ void TAEHtortf::paragraph(BodyState& st, QByteArray& out) {
     out += st.tables.empty() ? "\\pard\\plain " : "\\pard\\intbl";
     const std::optional<qint32> index = render::ReadOpenerStyleIndex(s, bookStyles_);
     const int styleIndex = index && bookStyles_.styleObject(*index) ? *index : 0;
-    out += "\\s" + num(styleNumber(styleIndex));
+    appendWord(out, "\\s", styleNumber(styleIndex));
     if (!index) {
         out += ' ';
         s.seek(s.find('>') + 1);
+        st.paragraphTextStart = out.size();
         return;
     }
     st.para.SetBaseStyle(bookStyles_.styleObject(styleIndex));
@@ -379,7 +431,8 @@ void TAEHtortf::paragraph(BodyState& st, QByteArray& out) {
                           static_cast<quint8>(st.para.GetStyle() & render::StyleBitsMask),
                           static_cast<quint8>(st.para.GetVertPosition())};
     st.run = st.paraFont;
-    out += paragraphWords(st.para, true);
+    appendParagraphWords(out, st.para, true);
+    st.paragraphTextStart = out.size();
 }
 
 void TAEHtortf::runTag(BodyState& st, QByteArray& out) {
@@ -408,7 +461,17 @@ void TAEHtortf::runTag(BodyState& st, QByteArray& out) {
 
 void TAEHtortf::openLink(BodyState& st, engine::TAEHoggetto& link, QByteArray& out) {
     closeLink(st, out);
-    if (link.Kind() != 1 || StreamMode) {
+    if (StreamMode) {
+        return;
+    }
+    if (HelpSource) {
+        const bool popup = link.Kind() == SpecialLinkKind &&
+                           link.Record().byteAt(L::specialLink::TargetMode) == PopupWindowCode;
+        out += popup ? "\\ul " : "\\uldb ";
+        st.helpLink = &link;
+        return;
+    }
+    if (link.Kind() != 1) {
         return;
     }
     out += "{\\field{\\*\\fldinst { HYPERLINK \"" + RtfEscapeName(link.GetTitle(), true) + "\"}}{\\fldrslt ";
@@ -418,6 +481,11 @@ void TAEHtortf::openLink(BodyState& st, engine::TAEHoggetto& link, QByteArray& o
 }
 
 void TAEHtortf::closeLink(BodyState& st, QByteArray& out) {
+    if (st.helpLink) {
+        out += helpJump(*st.helpLink);
+        st.helpLink = nullptr;
+        return;
+    }
     if (!st.linkOpen) {
         return;
     }
@@ -426,6 +494,103 @@ void TAEHtortf::closeLink(BodyState& st, QByteArray& out) {
     // What the field's group stated ends with it.
     st.written = st.writtenBeforeLink;
     st.writtenKnown = st.knownBeforeLink;
+}
+
+// The end of a help source's jump: underlining off and the jump's target as hidden text.
+QByteArray TAEHtortf::helpJump(const engine::TAEHoggetto& link) {
+    const QByteArray open = "\\ul0\\uldb0{\\field{\\fldrslt {\\v ";
+    const QByteArray quoteClose = "\")}}}";
+    switch (link.Kind()) {
+        case 0:
+        case 3:
+            return open + RtfContextId(link.GetTitle(), link.Index()) + "}}} ";
+        case 1: {
+            const QByteArray target = link.GetTitle();
+            const QByteArray lower = target.toLower();
+            if (lower.startsWith("http") || lower.startsWith("mailto")) {
+                return open + "!ExecFile(\"" + RtfEscapeName(target, true) + quoteClose;
+            }
+            if (lower.startsWith("run")) {
+                return open + "!ExecProgram(\"" + RtfEscapeName(target.mid(4), true) + quoteClose;
+            }
+            engine::BookLink book;
+            if (LinkedAEHset) {
+                book = LinkedAEHset->ParseBookLink(target, 0);
+            }
+            const QFileInfo file(book.file);
+            const QByteArray name = (file.completeBaseName() + QStringLiteral(".hlp")).toLocal8Bit();
+            return open + "!JumpContext(\"" + RtfEscapeName(name, true) + "\"," + num(book.page) + ")}}}";
+        }
+        case SpecialLinkKind: {
+            const engine::TAEHobjectRecord& r = link.Record();
+            const int window = r.byteAt(L::specialLink::TargetMode);
+            const QByteArray windowName =
+                RtfContextId(r.shortString(L::specialLink::WindowName, L::specialLink::WindowNameCapacity), 0).left(8);
+            switch (link.Subtype()) {
+                case 1: {
+                    const engine::TAEHoggetto* page =
+                        LinkedAEHset ? LinkedAEHset->GetObjectById(r.int32At(L::specialLink::Target)) : nullptr;
+                    const QByteArray id = page ? RtfContextId(page->GetTitle(), page->Index()) : RtfContextId("", -1);
+                    if (window >= 1 && window <= 3) {
+                        return open + id + ">" + windowName + "}}}";
+                    }
+                    return open + id + "}}}";
+                }
+                case 2:
+                    return open + "!CloseWindow(\"" + windowName + quoteClose;
+                case 3:
+                    return open + "!Search()}}}";
+                case 4:
+                    return open + "!Prev()}}}";
+                case 5:
+                    return open + "!Next()}}}";
+                default:
+                    break;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return "\\ul0\\uldb0 ";
+}
+
+// The footnotes that open a page of a help source: context id, title, keywords, browse
+// sequence.
+QByteArray TAEHtortf::helpFootnotes(qint32 page) {
+    const engine::TAEHtesto* text = LinkedAEHset ? LinkedAEHset->GetPage(page) : nullptr;
+    if (!text) {
+        return {};
+    }
+    const QByteArray title = text->GetTitle();
+    const QByteArray escapedTitle = RtfEscapeName(title);
+    auto footnote = [](char mark, const QByteArray& body) {
+        return QByteArray("{\\super ") + mark + "{\\footnote {\\super " + mark + "}{\\field{\\fldrslt " + body +
+               "}}}}";
+    };
+    QByteArray out = "\\ftnbj " + footnote('#', RtfContextId(title, page)) + footnote('$', escapedTitle);
+    const engine::TAEHobjectRecord& r = text->Record();
+    QList<QByteArray> keywords;
+    for (int k = 0; k < L::page::KeywordCount; ++k) {
+        const qint32 index = r.int32At(L::page::Keywords + 4 * k);
+        const engine::TAEHoggetto* keyword = index >= 0 ? LinkedAEHset->GetObject(KeywordKind, index) : nullptr;
+        if (keyword) {
+            keywords << RtfEscapeName(keyword->Record().shortString(L::keyword::Name, L::keyword::NameCapacity));
+        }
+    }
+    if (!keywords.isEmpty()) {
+        QByteArray list;
+        if (TitleKeyword) {
+            list = QByteArray(escapedTitle).replace(';', ',') + ';';
+        }
+        out += footnote('K', list + keywords.join(';'));
+    }
+    const qint16 group = r.int16At(L::page::Group);
+    const qint16 position = r.int16At(L::page::Sequence);
+    if (r.byteAt(L::page::Flag200) == 0 && group >= 0 && position >= 0) {
+        out += footnote('+', RtfEscapeName("seq" + num(group) + ":" + num(position)));
+    }
+    return out;
 }
 
 QByteArray TAEHtortf::rowDefinition(BodyState& st, int row) {
@@ -480,7 +645,12 @@ void TAEHtortf::objectMark(BodyState& st, QByteArray& out) {
             st.outerRow = 0;
             st.leftIndent = Twips(st.para.GetLeftMargin());
             st.rightIndent = Twips(st.para.GetRightMargin());
+            // A paragraph that holds nothing but the table ends with the row definition:
+            // a paragraph end after it would put an empty line at the top of the first
+            // cell. Text before the mark is ended by that paragraph end as usual.
+            const bool onlyTheTable = out.size() == st.paragraphTextStart;
             out += rowDefinition(st, 0);
+            st.afterCellEnd = onlyTheTable;
         }
     } else if (kind == ShortObjectKind && object->Subtype() == NoteSubtype && st.mode == BodyMode) {
         QByteArray content = object->ContentBytes();
@@ -528,6 +698,19 @@ void TAEHtortf::convertBody(const QByteArray& text, int mode, QByteArray& out) {
     while (!s.atEnd()) {
         const char c = s.peek();
         if (c != '<') {
+            // A stretch of bytes that need no escaping goes out in one piece.
+            const char* const begin = text.constData() + s.pos();
+            const char* const limit = text.constData() + s.end();
+            const char* p = begin;
+            while (p < limit && *p >= 32 && *p < 126 && *p != '<' && *p != '&' && *p != '\\' && *p != '{' &&
+                   *p != '}') {
+                ++p;
+            }
+            if (p > begin) {
+                out.append(begin, p - begin);
+                s.skip(p - begin);
+                continue;
+            }
             qsizetype pos = s.pos();
             char ch = c;
             if (c == '&') {
@@ -646,6 +829,9 @@ QByteArray TAEHtortf::pageBody(qint32 page, int mode) {
         return out;
     }
     setCurrent(copy.get());
+    if (HelpSource && mode == BodyMode) {
+        out += helpFootnotes(page);
+    }
     convertBody(copy->MemoryContent(), mode, out);
     setCurrent(nullptr);
     return out;
@@ -678,7 +864,7 @@ bool TAEHtortf::ExportPage(qint32 page) {
     StreamMode = false;
     resetTables();
     QByteArray body = "{";
-    for (int which = 0; which < 2; ++which) {
+    for (int which = 0; which < 2 && !HelpSource; ++which) {
         const qint32 sub = resolvedSubText(page, which);
         if (sub >= 0) {
             body += subTextGroup(sub, which == 0 ? HeaderMode : FooterMode);
@@ -708,15 +894,16 @@ bool TAEHtortf::ExportPages(const QList<qint32>& pages) {
     }
     bool ok = true;
     bool asked = false;
+    qint64 bodyBytes = 0;
     qint32 lastOwn[2] = {0, 0};
     for (int k = 0; k < pages.size() && ok; ++k) {
         const qint32 page = pages[k];
         QByteArray chunk;
         if (k > 0) {
-            chunk += "\\sect\\sectd ";
+            chunk += HelpSource ? "\\page" : "\\sect\\sectd ";
         }
         const engine::TAEHtesto* stored = LinkedAEHset ? LinkedAEHset->GetPage(page) : nullptr;
-        for (int which = 0; which < 2; ++which) {
+        for (int which = 0; which < 2 && !HelpSource; ++which) {
             const qint32 own =
                 stored ? stored->Record().int32At(which == 0 ? L::page::FirstSubText : L::page::SecondSubText) : -1;
             if (k == 0 || own != lastOwn[which]) {
@@ -728,7 +915,9 @@ bool TAEHtortf::ExportPages(const QList<qint32>& pages) {
         processEvents();
         chunk += pageBody(page, BodyMode);
         ok = temp.write(chunk) == chunk.size();
-        if (ok && !asked && temp.size() > LargeExportBytes) {
+        // Counted here: asking the file its size would flush it after every page.
+        bodyBytes += chunk.size();
+        if (ok && !asked && bodyBytes > LargeExportBytes) {
             asked = true;
             const auto answer = engine::AskYesNo(
                 QStringLiteral("File greater than 5Mb: maybe slow to read with common wordprocessors. It may be "

@@ -1,8 +1,9 @@
-// aehconvert book.aeh out.rtf|out.txt [--pages 3,4,7]
+// aehconvert book.aeh out.rtf|out.txt [--pages 3,4,7] [--help-source]
 // aehconvert --read file.rtf|file.txt
 //
 // The first form exports pages of a book (every page unless --pages names them) as one RTF
-// document or as plain text, by the output's extension. The second reads an RTF or text
+// document or as plain text, by the output's extension; --help-source writes the RTF
+// as a help compiler's source. The second reads an RTF or text
 // file as an import would and prints the markup it makes. A book that cannot be opened, a
 // page that is not there or a file that cannot be read or written gives a message naming
 // it and exit code 1.
@@ -28,7 +29,7 @@ void say(const QString& text) {
 }
 
 int usage() {
-    say(QStringLiteral("usage: aehconvert book.aeh out.rtf|out.txt [--pages 3,4,7]\n"
+    say(QStringLiteral("usage: aehconvert book.aeh out.rtf|out.txt [--pages 3,4,7] [--help-source]\n"
                        "       aehconvert --read file.rtf|file.txt"));
     return 2;
 }
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == QStringLiteral("--read")) {
         return readFile(args[1]);
     }
+    const bool helpSource = args.size() >= 3 && args.last() == QStringLiteral("--help-source");
+    if (helpSource) {
+        args.removeLast();
+    }
     if (args.size() != 2 && args.size() != 4) {
         return usage();
     }
@@ -117,7 +122,9 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<convert::TAEHconv> conv;
     if (outPath.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive)) {
-        conv = std::make_unique<convert::TAEHtortf>();
+        auto rtf = std::make_unique<convert::TAEHtortf>();
+        rtf->HelpSource = helpSource;
+        conv = std::move(rtf);
     } else {
         conv = std::make_unique<convert::TAEHtoTxt>();
     }

@@ -224,5 +224,81 @@ TEST(RtfExport, AnUnwritableFileIsReportedAndTheBodyFileRemoved) {
     EXPECT_FALSE(QFile::exists(book.set.GetWorkFolder() + QStringLiteral("/rtfBody.tmp")));
 }
 
+TEST(RtfExport, HelpSourcePagesOpenWithFootnotesAndLinksBecomeJumps) {
+    namespace L = testing::L;
+    Book book;
+    auto keyword = book.set.NewObject(4);
+    keyword->Record().setShortString(L::keyword::Name, L::keyword::NameCapacity, "Start{s}");
+    const qint32 keywordIndex = book.set.RegisterObject(std::move(keyword), 4, -1);
+    const qint32 target = book.addPage("<Z S0 >target", "Target page");
+    auto special = [&](int subtype, int window, const QByteArray& windowName) {
+        auto link = book.set.NewObject(10);
+        engine::TAEHobjectRecord& r = link->Record();
+        r.setByte(L::common::Subtype, static_cast<quint8>(subtype));
+        r.setInt32(L::specialLink::Target, book.set.GetPage(target)->GetId());
+        r.setByte(L::specialLink::TargetMode, static_cast<quint8>(window));
+        r.setShortString(L::specialLink::WindowName, L::specialLink::WindowNameCapacity, windowName);
+        return book.set.RegisterObject(std::move(link), 10, -1);
+    };
+    const struct {
+        QByteArray mark;
+        QByteArray written;  // from the link's opening to the end of its jump
+    } cases[] = {
+        {mark(0, target), "\\uldb T\\ul0\\uldb0{\\field{\\fldrslt {\\v Targetpage_" + QByteArray::number(target) + "}}} "},
+        {mark(1, book.addTextLink("http://a.example/\"q\"")),
+         "\\uldb T\\ul0\\uldb0{\\field{\\fldrslt {\\v !ExecFile(\"http://a.example/%22q%22\")}}}"},
+        {mark(1, book.addTextLink("run:notes.exe")),
+         "\\uldb T\\ul0\\uldb0{\\field{\\fldrslt {\\v !ExecProgram(\"notes.exe\")}}}"},
+        {mark(1, book.addTextLink("vexo:other.aeh|7")),
+         "\\uldb T\\ul0\\uldb0{\\field{\\fldrslt {\\v !JumpContext(\"other.hlp\",7)}}}"},
+        {mark(10, special(1, 0, "")), "\\uldb T\\ul0\\uldb0{\\field{\\fldrslt {\\v Targetpage_" +
+                                          QByteArray::number(target) + "}}}"},
+        {mark(10, special(1, 4, "")), "\\ul T\\ul0\\uldb0{\\field{\\fldrslt {\\v Targetpage_" +
+                                          QByteArray::number(target) + "}}}"},
+        {mark(10, special(1, 2, "Side window")), "\\uldb T\\ul0\\uldb0{\\field{\\fldrslt {\\v Targetpage_" +
+                                                     QByteArray::number(target) + ">Sidewind}}}"},
+        {mark(10, special(2, 0, "Side")), "\\uldb T\\ul0\\uldb0{\\field{\\fldrslt {\\v !CloseWindow(\"Side_0\")}}}"},
+        {mark(10, special(4, 0, "")), "\\uldb T\\ul0\\uldb0{\\field{\\fldrslt {\\v !Prev()}}}"},
+        {mark(10, special(6, 0, "")), "\\uldb T\\ul0\\uldb0 "},
+    };
+    QByteArray text = "<Z S0 ><Y y4 >underlined<Y >";
+    for (const auto& c : cases) {
+        text += "<Z S0 >" + c.mark + "T<%>";
+    }
+    const qint32 first = book.addPage(text, "Help; first {page}");
+    engine::TAEHobjectRecord& r = book.set.GetPage(first)->Record();
+    r.setInt32(L::page::Keywords, keywordIndex);
+    r.setInt16(L::page::Group, 2);
+    r.setInt16(L::page::Sequence, 5);
+    r.setByte(L::page::Flag200, 0);
+    book.set.Header().setInt32(L::header::FirstSubText, target);  // never written in a help source
+
+    TAEHtortf conv;
+    conv.LinkedAEHset = &book.set;
+    conv.HelpSource = true;
+    conv.TitleKeyword = true;
+    conv.ExportFileName = testing::scratchFile("help.rtf");
+    ASSERT_TRUE(conv.ExportPages({first, target}));
+    const QByteArray rtf = testing::readFile(conv.ExportFileName);
+    EXPECT_TRUE(balanced(rtf));
+    const QByteArray id = "Helpfirstpage_" + QByteArray::number(first);
+    EXPECT_TRUE(rtf.contains("\\ftnbj {\\super #{\\footnote {\\super #}{\\field{\\fldrslt " + id +
+                             "}}}}{\\super ${\\footnote {\\super $}{\\field{\\fldrslt Help; first \\{page\\}}}}}"
+                             "{\\super K{\\footnote {\\super K}{\\field{\\fldrslt Help, first \\{page\\};Start\\{s\\}}}}}"
+                             "{\\super +{\\footnote {\\super +}{\\field{\\fldrslt seq2:5}}}}"))
+        << rtf.constData();
+    // Pages are separated by page breaks; the second opens with its own id.
+    EXPECT_TRUE(rtf.contains("\\page\\ftnbj {\\super #{\\footnote {\\super #}{\\field{\\fldrslt Targetpage_" +
+                             QByteArray::number(target) + "}}}}"))
+        << rtf.constData();
+    EXPECT_FALSE(rtf.contains("\\sect"));
+    EXPECT_FALSE(rtf.contains("\\header"));
+    EXPECT_FALSE(rtf.contains("\\ul0\\strike"));  // no underline words in fonts
+    EXPECT_FALSE(rtf.contains("\\ul\\strike"));
+    for (const auto& c : cases) {
+        EXPECT_TRUE(rtf.contains(c.written)) << c.written.constData();
+    }
+}
+
 }  // namespace
 }  // namespace convert

@@ -206,6 +206,23 @@ TEST(RtfImport, ExportedTablesComeBackAsOneTable) {
     EXPECT_TRUE(QString::fromLatin1(r.text.markup).contains(order)) << r.text.markup.constData();
 }
 
+TEST(RtfExport, ATableAloneInItsParagraphStartsItsFirstCellAtOnce) {
+    Book book;
+    const qint32 table = book.addTable(1, {50, 50});
+    TAEHtortf conv;
+    conv.LinkedAEHset = &book.set;
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(conv.ExportStream("<Z S0 >" + mark(8, table) + "<Z S0 >one<T><Z S0 >two<T><Z S0 >after", stream));
+    // No paragraph end between the row definition and the first cell: it would be an
+    // empty line at the top of that cell.
+    const QRegularExpression firstCell(QStringLiteral("\\\\cellx\\d+ \\\\pard\\\\intbl\\S* one\\\\cell"));
+    EXPECT_TRUE(QString::fromLatin1(stream.data()).contains(firstCell)) << stream.data().constData();
+    const Imported r = exportThenImport(conv, "<Z S0 >" + mark(8, table) + "<Z S0 >one<T><Z S0 >two<T><Z S0 >after");
+    const QRegularExpression cells(QStringLiteral("<\\$FF000000><Z S\\d+ [^>]*>one<T><Z S\\d+ [^>]*>two<T>"));
+    EXPECT_TRUE(QString::fromLatin1(r.text.markup).contains(cells)) << r.text.markup.constData();
+}
+
 // Words of a text, whatever separates them.
 QStringList words(const QByteArray& text) {
     return QString::fromLatin1(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -296,6 +313,42 @@ TEST(RtfImport, HeadingsMakeAContentsPage) {
     EXPECT_TRUE(list.startsWith("<Z S0 >INDICE<Z S0 >")) << list.constData();
     EXPECT_EQ(list.count(">Contents"), 0);
     EXPECT_EQ(list.count("<$00"), 1) << "a page closed at the second level-1 heading";
+}
+
+TEST(RtfImport, HelpSourceJumpsLinkThePagesTheirHiddenTextNames) {
+    Book book;
+    const qint32 existing = book.addPage("<Z S0 >x", "Existing topic");
+    const QString file = testing::scratchFile("help.rtf");
+    testing::writeFile(file,
+                       "{\\rtf1 See {\\uldb Go there}{\\v new_topic} now\\par "
+                       "Or {\\uldb here}{\\v EXISTING TOPIC} and {\\uldb again}{\\v NEW_TOPIC}\\par "
+                       "{\\uldb no target} end\\par}");
+    TAEHtortf conv;
+    conv.LinkedAEHset = &book.set;
+    conv.HelpSource = true;
+    conv.MaxParagraphsPerPage = 1;  // a help source is not cut by paragraph count
+    const int before = book.set.GetObjectCount(0);
+    const qint32 first = conv.ImportFiles({file});
+    ASSERT_GT(first, 0);
+    const QByteArray text = book.set.GetPage(first)->MemoryContent();
+    // One page read, one made for the new topic (named twice, in two cases).
+    ASSERT_EQ(book.set.GetObjectCount(0), before + 2) << text.constData();
+    qint32 made = -1;
+    for (int i = before; i < book.set.GetObjectCount(0); ++i) {
+        if (book.set.GetPage(i)->GetTitle() == "new_topic") {
+            made = i;
+        }
+    }
+    ASSERT_GE(made, 0);
+    const QByteArray toMade = "<$00" + QByteArray::number(made, 16).toUpper().rightJustified(6, '0') + ">";
+    const QByteArray toExisting = "<$00" + QByteArray::number(existing, 16).toUpper().rightJustified(6, '0') + ">";
+    const QRegularExpression shape(QStringLiteral("See (<Y [^>]*>)?") + QRegularExpression::escape(toMade) +
+                                   QStringLiteral("Go there<%>(<Y [^>]*>)? now"));
+    EXPECT_TRUE(QString::fromLatin1(text).contains(shape)) << text.constData();
+    EXPECT_TRUE(text.contains(toExisting + "here<%>")) << text.constData();
+    EXPECT_TRUE(text.contains(toMade + "again<%>")) << text.constData();
+    EXPECT_TRUE(text.contains("<$00000000>no target<%>")) << text.constData();
+    EXPECT_FALSE(text.contains("topic")) << "hidden targets are not shown";
 }
 
 TEST(RtfImport, DamagedFilesAreNamedAndAddNothing) {

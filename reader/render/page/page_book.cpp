@@ -132,6 +132,15 @@ QWidget* PageBook::ControlOf(MarkupObject& object) {
     return ControlWidget(static_cast<PageObject&>(object).Object());
 }
 
+QImage PageBook::PictureOf(MarkupObject& object) {
+    constexpr int ImagePlacementKind = 16;
+    if (static_cast<PageObject&>(object).Object().Kind() != ImagePlacementKind) {
+        return {};
+    }
+    QWidget* control = ControlOf(object);
+    return control ? control->grab().toImage() : QImage();
+}
+
 int PageBook::TextVersion() const {
     return text_.Record().byteAt(L::page::TextFormat);
 }

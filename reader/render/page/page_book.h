@@ -78,6 +78,7 @@ public:
     void Prepare(MarkupObject& object, int availableWidth) override;
     int VerticalAlignmentOf(const MarkupObject& object) const override;
     QWidget* ControlOf(MarkupObject& object) override;
+    QImage PictureOf(MarkupObject& object) override;
 
     // --- BoxTextObject
     MarkupContext& Context() override { return *this; }

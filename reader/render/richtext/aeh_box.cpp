@@ -897,6 +897,7 @@ void TAEHbox::CopyToClipboard() {
     const bool wrapper = boxFrameSet_ && boxFrameSet_->WrapperMode();
     QByteArray formatted;
     QByteArray rtf;
+    QImage picture;
     if (!wrapper) {
         if (bookContext_ && bookObjects_) {
             QBuffer buffer(&formatted);
@@ -909,6 +910,7 @@ void TAEHbox::CopyToClipboard() {
         if (rtf.endsWith('\0')) {
             rtf.chop(1);  // other programs read the clipboard's RTF without the closing zero
         }
+        picture = selectedPicture();
     }
     // The converter's plain text has tabs between table cells; without one, the box's own.
     QByteArray converted = textAttributes_->CopyAsText();
@@ -924,6 +926,9 @@ void TAEHbox::CopyToClipboard() {
     if (!formatted.isEmpty()) {
         clipboard.PutStream(QString::fromLatin1(ObjectsFormat), formatted);
     }
+    if (!picture.isNull()) {
+        clipboard.PutImage(picture);
+    }
     if (!rtf.isEmpty()) {
         clipboard.PutStream(QString::fromLatin1(RichTextFormat), rtf);
         clipboard.PutStream(QString::fromLatin1(RichTextMimeType), rtf);
@@ -932,6 +937,29 @@ void TAEHbox::CopyToClipboard() {
     clipboard.Close();
     QApplication::restoreOverrideCursor();
     reportSelection();
+}
+
+QImage TAEHbox::selectedPicture() const {
+    if (!objectHost_) {
+        return {};
+    }
+    const auto [sp, sc] = GetSelStart();
+    const auto [ep, ec] = GetSelEnd();
+    for (int p = std::max(sp, 0); p <= ep && p < layout_->Count(); ++p) {
+        const TAEHparag& paragraph = layout_->Paragraph(p);
+        const int from = p == sp ? sc : 0;
+        const int to = p == ep ? ec : paragraph.length();
+        for (int c = from; c < to && c < paragraph.length(); ++c) {
+            const qint32 object = paragraph.chars[c].object;
+            if (object >= 0 && object < static_cast<qint32>(paragraph.objects.size())) {
+                QImage image = objectHost_->PictureOf(*paragraph.objects[object]);
+                if (!image.isNull()) {
+                    return image;
+                }
+            }
+        }
+    }
+    return {};
 }
 
 bool TAEHbox::PasteFromClipboard() {

@@ -46,6 +46,8 @@ class BoxObjectHost : public LayoutObjectHost {
 public:
     // The control showing the object; none when it has no control (yet).
     virtual QWidget* ControlOf(MarkupObject& object) = 0;
+    // The picture an image object shows, for the clipboard; none for other objects.
+    virtual QImage PictureOf(MarkupObject& /*object*/) { return {}; }
 };
 
 // Which pointer the box shows.
@@ -159,6 +161,8 @@ public:
     // Puts the selection on the clipboard: the formatted text in its private format
     // (not in the frame set's wrapper mode), then the plain text.
     void CopyToClipboard();
+    // The picture of the first image object in the selection; none when there is none.
+    QImage selectedPicture() const;
     // Inserts the formatted text on the clipboard at the caret of an editable box and
     // selects what was pasted. Answers whether anything was pasted.
     bool PasteFromClipboard();

@@ -59,6 +59,12 @@ TEST(AehConvert, ExportsPagesAndReadsFiles) {
     const QByteArray document = read(rtf);
     EXPECT_TRUE(document.startsWith("{\\rtf1") && document.contains("First page") && document.contains("Second page"));
 
+    const QString help = scratch(QStringLiteral("help.rtf"));
+    ASSERT_EQ(run({book, help, QStringLiteral("--pages"), QStringLiteral("0,1"), QStringLiteral("--help-source")}).code, 0);
+    const QByteArray source = read(help);
+    EXPECT_TRUE(source.contains("{\\fldrslt Page_0}") && source.contains("\\page\\ftnbj")) << source.constData();
+    EXPECT_FALSE(source.contains("\\sect"));
+
     const ToolRun back = run({QStringLiteral("--read"), rtf});
     EXPECT_EQ(back.code, 0);
     EXPECT_TRUE(back.out.contains("First page") && back.out.contains("Second page")) << back.out.constData();

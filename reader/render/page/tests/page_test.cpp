@@ -369,6 +369,27 @@ TEST_F(PageTest, NamedElementsAreListedOnceInTextOrderWithCells) {
     EXPECT_EQ(box->geometry(), QRect(3, 4, box->Layout().NeededWidth(), box->TextHeight()));
 }
 
+TEST_F(PageTest, AnImageInTheSelectionGivesItsPictureOtherObjectsNone) {
+    aehbuild::ObjectPlan logo;
+    logo.kind = 16;
+    logo.fields = {{"name", "Logo"}};
+    aehbuild::ObjectPlan field;
+    field.kind = 20;
+    field.subtype = 1;
+    field.title = "Field1";
+    open({page(z("<Z S0 >a <$10000000> b <$14000000> c")), logo, field});
+    window->LoadPage(set.GetPage(0));
+    TAEHbox* box = window->ContentBox();
+    box->UpdateSelection(0, 0, 0, 5);  // "a ", the image, " b"
+    const QImage picture = box->selectedPicture();
+    ASSERT_FALSE(picture.isNull());
+    const QWidget* control = window->Book()->ControlOf(*box->Paragraphs()[0]->objects[0]);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(picture.size() / picture.devicePixelRatio(), control->size());
+    box->UpdateSelection(0, 5, 0, 9);  // " b", the input field, " c"
+    EXPECT_TRUE(box->selectedPicture().isNull());
+}
+
 TEST_F(PageTest, MissingAnchorIsReportedOnlyWhileEditing) {
     open({page(z("<Z S0 >x"))});
     window->LoadPage(set.GetPage(0));

@@ -404,5 +404,34 @@ TEST_F(BoxTest, ObjectControlsArePlacedWhenLayoutEnds) {
     host.control.setParent(nullptr);
 }
 
+TEST_F(BoxTest, CopyAcrossAnImageAlsoPutsItsPicture) {
+    class PictureHost : public FakeObjectHost {
+    public:
+        QImage PictureOf(MarkupObject& object) override { return object.controlIndex() == 3 ? picture : QImage(); }
+        QImage picture;
+    } host;
+    host.picture = QImage(4, 3, QImage::Format_RGB32);
+    host.picture.fill(Qt::red);
+    box->SetObjectHost(&host);
+    context.addObject(2, 10, 10);
+    context.addObject(3, 10, 10);
+    load("<Z S0 >a<$FF000002>b<$FF000003>c");
+    box->UpdateSelection(0, 2, 0, 5);  // "b", the second object and "c"
+    box->CopyToClipboard();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(4, 3));
+    EXPECT_EQ(copied.pixelColor(0, 0), QColor(Qt::red));
+
+    box->UpdateSelection(0, 0, 0, 2);  // only the first object: no picture
+    box->CopyToClipboard();
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+    frameSet.wrapper = true;  // a wrapper's copy carries text only
+    box->UpdateSelection(0, 0, 0, 5);
+    box->CopyToClipboard();
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+    frameSet.wrapper = false;
+    host.control.setParent(nullptr);
+}
+
 }  // namespace
 }  // namespace render
