@@ -456,6 +456,7 @@ bool BackupSession::DeleteBackup(const QString& name) {
 
 struct BackupSession::LoadedSet {
     std::map<QString, std::vector<Row>> rows;  // by table
+    std::map<QString, std::vector<RejectedLine>> unreadable;  // lines with a wrong field count, by table
     bool hasMenus = false;
 };
 
@@ -477,6 +478,7 @@ std::optional<BackupSession::LoadedSet> BackupSession::loadSet(const fs::path& s
                                .arg(r.lineNumber)
                                .arg(spec.fieldCount())
                                .arg(r.fieldsFound);
+            loaded.unreadable[spec.table].push_back(r);
         }
         if (spec.table == u"Menus")
             loaded.hasMenus = !content.rows.empty();
@@ -489,8 +491,6 @@ std::optional<BackupSession::LoadedSet> BackupSession::loadSet(const fs::path& s
             refusal = QStringLiteral("Restore cancelled");
             return std::nullopt;
         }
-        for (const QString& l : countFaults)
-            log(l, false, 4);
     }
     return loaded;
 }
@@ -535,8 +535,18 @@ void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, c
     auto& maps = outcome.idMaps;
     auto insertAll = [&](const char* table, const char* businessId, auto&& adjust) {
         const TableSpec& spec = *FindTable(QString::fromLatin1(table));
+        if (!set.rows.count(spec.table)) {
+            log(spec.table + QStringLiteral(", nothing to restore .."), false, 3);
+            return std::vector<std::pair<qint32, Row*>>{};
+        }
         std::vector<Row>& rows = set.rows[spec.table];
         log(spec.table, false, 3);
+        if (const auto bad = set.unreadable.find(spec.table); bad != set.unreadable.end()) {
+            log(QStringLiteral("Errors detected: ") + QString::number(bad->second.size()), false, 4);
+            log(QStringLiteral("Line ##    Fields expected     Fields encountered"), false, 4);
+            for (const RejectedLine& r : bad->second)
+                log(QStringLiteral("%1\t\t%2\t\t\t%3").arg(r.lineNumber).arg(spec.fieldCount()).arg(r.fieldsFound), false, 4);
+        }
         std::vector<std::pair<qint32, Row*>> made;
         for (Row& row : rows) {
             adjust(spec, row);

@@ -351,7 +351,12 @@ TEST_P(BackupSessionTest, OlderSetWithAWrongLineAsksThenRestoresTheRest) {
     EXPECT_EQ(rs[u"User_Id"_qs].toInt(), kUser) << "the restoring user owns the rows";
     EXPECT_EQ(rs[u"Company_Id"_qs].toInt(), rs[u"Id"_qs].toInt());
     EXPECT_FALSE(rs[u"Deleted"_qs].toBool());
-    EXPECT_TRUE(reporter.lines.contains(u"    6.txt line 2: 17 fields expected, 3 found"_qs)) << reporter.lines.join(u'\n').toStdString();
+    const qsizetype at = reporter.lines.indexOf(u"   Companies"_qs);
+    ASSERT_GE(at, 0) << reporter.lines.join(u'\n').toStdString();
+    EXPECT_EQ(reporter.lines.mid(at + 1, 3),
+              (QStringList{u"    Errors detected: 1"_qs, u"    Line ##    Fields expected     Fields encountered"_qs,
+                           u"    2\t\t17\t\t\t3"_qs}));
+    EXPECT_TRUE(reporter.lines.contains(u"   Contacts, nothing to restore .."_qs));
 }
 
 TEST_P(BackupSessionTest, FailureAtAnyStepBeforeTheCommitChangesNothing) {
