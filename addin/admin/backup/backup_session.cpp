@@ -1,0 +1,851 @@
+#include "addin/admin/backup/backup_session.h"
+
+#include "platform/mailclient/mailclient.h"
+#include "platform/wordproc/document.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using platform::ado::Connection;
+using platform::ado::Recordset;
+
+namespace duruduz::backup {
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+namespace {
+
+QString p2q(const fs::path& p) { return QString::fromStdString(p.string()); }
+fs::path q2p(const QString& s) { return fs::path(s.toStdString()); }
+
+FileError fileError(const char* what, const fs::path& p, const std::string& cause) {
+    return FileError(QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(what), p2q(p), QString::fromStdString(cause)));
+}
+
+std::vector<fs::path> entries(const fs::path& dir, bool wantFolders) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        std::error_code tc;
+        const bool isDir = e.is_directory(tc);
+        if (isDir == wantFolders && (isDir || e.is_regular_file(tc)))
+            out.push_back(e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A file in dir whose name equals name without regard to letter case.
+std::optional<fs::path> findNoCase(const fs::path& dir, const QString& name) {
+    for (const fs::path& f : entries(dir, false))
+        if (p2q(f.filename()).compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void BackupFiles::step(const char* what, const path& p) {
+    ++count_;
+    if (failAt_ > 0 && --failAt_ == 0)
+        throw fileError(what, p, "refused (injected failure)");
+}
+
+bool BackupFiles::exists(const path& p) const {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+bool BackupFiles::isDirectory(const path& p) const {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+std::vector<BackupFiles::path> BackupFiles::files(const path& dir) const { return entries(dir, false); }
+std::vector<BackupFiles::path> BackupFiles::folders(const path& dir) const { return entries(dir, true); }
+
+void BackupFiles::makeFolders(const path& p) {
+    step("Creating folder", p);
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    if (ec)
+        throw fileError("Creating folder", p, ec.message());
+}
+void BackupFiles::copyFile(const path& from, const path& to) {
+    step("Copying", from);
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        throw fileError("Copying", from, ec.message() + " (to " + to.string() + ")");
+    // A copy that keeps a read-only bit would block the next replacement of the file.
+    fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ec);
+}
+void BackupFiles::writeFile(const path& p, const QByteArray& bytes) {
+    step("Writing", p);
+    QFile f(p2q(p));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        throw FileError(QStringLiteral("Writing %1: %2").arg(p2q(p), f.errorString()));
+}
+QByteArray BackupFiles::readFile(const path& p) {
+    step("Reading", p);
+    QFile f(p2q(p));
+    if (!f.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Reading %1: %2").arg(p2q(p), f.errorString()));
+    return f.readAll();
+}
+void BackupFiles::rename(const path& from, const path& to) {
+    step("Renaming", from);
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec)
+        throw fileError("Renaming", from, ec.message() + " (to " + to.string() + ")");
+}
+void BackupFiles::removeFile(const path& p) {
+    step("Deleting", p);
+    std::error_code ec;
+    fs::remove(p, ec);
+    if (ec)
+        throw fileError("Deleting", p, ec.message());
+}
+void BackupFiles::removeAll(const path& p) {
+    step("Deleting", p);
+    std::error_code ec;
+    fs::remove_all(p, ec);
+    if (ec)
+        throw fileError("Deleting", p, ec.message());
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading rows
+
+namespace {
+
+Value fieldValue(const platform::ado::Field& f, ColumnKind kind) {
+    if (f.isNull())
+        return kind == ColumnKind::Boolean ? Value::ofBoolean(false) : Value::null();
+    const QVariant& v = f.value();
+    switch (kind) {
+    case ColumnKind::Integer: return Value::ofInteger(f.toLongLong());
+    case ColumnKind::Boolean: return Value::ofBoolean(f.toBool());
+    case ColumnKind::Text:
+    case ColumnKind::Memo: return Value::ofText(v.toString());
+    case ColumnKind::Date:
+        if (v.typeId() == QMetaType::QDateTime)
+            return Value::ofDate(v.toDateTime().date());
+        if (v.typeId() == QMetaType::QDate)
+            return Value::ofDate(v.toDate());
+        return Value::ofDate(QDate::fromString(v.toString().left(10), Qt::ISODate));
+    case ColumnKind::Time:
+        if (v.typeId() == QMetaType::QDateTime)
+            return Value::ofTime(v.toDateTime().time());
+        if (v.typeId() == QMetaType::QTime)
+            return Value::ofTime(v.toTime());
+        return Value::ofTime(QTime::fromString(v.toString().right(8), QStringLiteral("hh:mm:ss")));
+    }
+    return Value::null();
+}
+
+QString selection(const TableSpec& spec, qint32 user) {
+    const QString n = QString::number(user);
+    const QString head = QStringLiteral("Select Id,") + spec.columns.join(u',') + QStringLiteral(" from ") + spec.table;
+    const QString& t = spec.table;
+    if (t == u"RelationContactsAndMailing")
+        return head + QStringLiteral(" where Contact_Id in (Select Contact_Id from Contacts where User_Id = %1) order by Id").arg(n);
+    if (t == u"RelationContactsAndCompanies")
+        return head + QStringLiteral(" where Company_Id in (Select Company_Id from Companies where User_Id = %1) order by Id").arg(n);
+    if (t == u"DocumentHistory")
+        return head + (user == -1 ? QStringLiteral(" where Company_Doc = True order by Company_Id, Id")
+                                  : QStringLiteral(" where User_Id = %1 and Company_Doc = False order by Company_Id, Id").arg(n));
+    if (t == u"Menus")
+        return head + QStringLiteral(" order by MenuName, Volgorde, Id");
+    return head + QStringLiteral(" where User_Id = %1 order by Id").arg(n);
+}
+
+const QRegularExpression& setNamePattern() {
+    static const QRegularExpression re(QStringLiteral(R"(^(\d{2})-(\d{2})-(\d{2})-(\d{2})-(\d{2})$)"));
+    return re;
+}
+
+std::optional<QDateTime> setMoment(const QString& name) {
+    const auto m = setNamePattern().match(name);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(2000 + m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    const QTime t(m.captured(4).toInt(), m.captured(5).toInt());
+    if (!d.isValid() || !t.isValid())
+        return std::nullopt;
+    return QDateTime(d, t);
+}
+
+constexpr const char* kWriting = ".writing-";
+constexpr const char* kContactBackups = "BackupsOfContacts";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Session
+
+BackupSession::BackupSession(Connection& connection, qint32 currentUserId, DataSetFolders folders,
+                             BackupReporter& reporter, BackupFiles& files)
+    : db_(connection), userId_(currentUserId), folders_(std::move(folders)), reporter_(reporter), files_(files) {}
+
+Recordset BackupSession::exec(const QString& sql) {
+    if (failStatementAt_ > 0 && --failStatementAt_ == 0)
+        throw platform::ado::Error({{-2147467259, QStringLiteral("Statement refused (injected failure): ") + sql, {}, 0}});
+    return db_.execute(sql);
+}
+
+void BackupSession::log(const QString& text, bool topic, int indent) {
+    if (holdLog_)
+        heldLog_.emplace_back(text, topic, indent);
+    else
+        reporter_.log(text, topic, indent);
+}
+
+void BackupSession::flushLog() {
+    holdLog_ = false;
+    for (const auto& [text, topic, indent] : heldLog_)
+        reporter_.log(text, topic, indent);
+    heldLog_.clear();
+}
+
+QString BackupSession::SetName(const QDateTime& moment) { return moment.toString(QStringLiteral("dd-MM-yy-HH-mm")); }
+
+QStringList BackupSession::ListBackups() const {
+    std::vector<std::pair<QDateTime, QString>> sets;
+    for (const fs::path& f : files_.folders(q2p(folders_.backupsRoot))) {
+        const QString name = p2q(f.filename());
+        if (const auto when = setMoment(name))
+            sets.emplace_back(*when, name);
+    }
+    std::sort(sets.begin(), sets.end());
+    QStringList out;
+    for (const auto& s : sets)
+        out << s.second;
+    return out;
+}
+
+// ------------------------------------------------------------------------------- backup
+
+void BackupSession::writeTables(const fs::path& target) {
+    log(QStringLiteral("Tables: ## Lines saved"), false, 1);
+    for (const TableSpec& spec : BackupTables()) {
+        reporter_.mark(spec.mark, MarkState::Grey);
+        Recordset rs = exec(selection(spec, userId_));
+        std::vector<Row> rows;
+        for (; !rs.eof(); rs.moveNext()) {
+            Row row;
+            row.reserve(static_cast<std::size_t>(spec.fieldCount()) + 1);
+            row.push_back(Value::ofInteger(rs.field(0).toLongLong()));
+            for (int i = 0; i < spec.fieldCount(); ++i)
+                row.push_back(fieldValue(rs.field(i + 1), spec.kinds[static_cast<std::size_t>(i)]));
+            rows.push_back(std::move(row));
+        }
+        if (!rows.empty())
+            files_.writeFile(target / spec.fileName.toStdString(), WriteTableFile(spec, rows));
+        reporter_.mark(spec.mark, MarkState::Ticked);
+        log(QString::number(rows.size()) + u'\t' + spec.table, false, 2);
+    }
+}
+
+void BackupSession::backupTemplates(const fs::path& target) {
+    reporter_.mark(8, MarkState::Grey);
+    const fs::path source = q2p(folders_.templates);
+    const std::vector<fs::path> sourceFiles = files_.files(source);
+    if (sourceFiles.empty()) {
+        log(QStringLiteral("(*) No templates to backup"), false, 2);
+        reporter_.mark(8, MarkState::Ticked);
+        return;
+    }
+    QStringList inUse;
+    for (Recordset rs = exec(QStringLiteral("Select Template_Id from Template_Definition where User_Id = %1").arg(userId_));
+         !rs.eof(); rs.moveNext())
+        inUse << QString::number(rs.field(0).toLongLong()) + QStringLiteral(".doc");
+    int copied = 0, moved = 0;
+    for (const fs::path& f : sourceFiles) {
+        const QString name = p2q(f.filename());
+        if (inUse.contains(name, Qt::CaseInsensitive)) {
+            reporter_.status(QStringLiteral("Copying: ") + name);
+            files_.copyFile(f, target / f.filename());
+            ++copied;
+        } else {
+            // Moved aside, never deleted: copied first, removed from the folder after.
+            reporter_.status(QStringLiteral("Deleted: ") + p2q(f));
+            files_.makeFolders(source / "Unused");
+            files_.copyFile(f, source / "Unused" / f.filename());
+            files_.removeFile(f);
+            ++moved;
+        }
+    }
+    log(QString::number(copied) + QStringLiteral("\tTemplates"), false, 2);
+    if (moved > 0)
+        log(QString::number(moved) + QStringLiteral("\tTemplates not used by program moved to dir -Unused- "), false, 2);
+    reporter_.mark(8, MarkState::Ticked);
+}
+
+void BackupSession::backupDocuments(const fs::path& target) {
+    reporter_.mark(9, MarkState::Grey);
+    const fs::path source = q2p(folders_.documents);
+    const fs::path unused = source / "Unused";
+    std::vector<qint64> companies;
+    for (Recordset rs = exec(QStringLiteral("Select Company_Id from Companies where User_Id = %1").arg(userId_));
+         !rs.eof(); rs.moveNext())
+        companies.push_back(rs.field(0).toLongLong());
+    auto freeName = [&](const fs::path& name) {
+        fs::path to = unused / name;
+        for (int i = 2; files_.exists(to); ++i)
+            to = unused / (name.string() + "-" + std::to_string(i));
+        return to;
+    };
+    int filesCopied = 0, foldersCopied = 0, noHistory = 0, gone = 0, loose = 0;
+    for (const fs::path& folder : files_.folders(source)) {
+        const QString name = p2q(folder.filename());
+        if (name.compare(u"Unused"_qs, Qt::CaseInsensitive) == 0)
+            continue;
+        bool ok = false;
+        const qint64 id = name.toLongLong(&ok);
+        const bool known = ok && std::find(companies.begin(), companies.end(), id) != companies.end();
+        const std::vector<fs::path> docs = files_.files(folder);
+        if (known && !docs.empty()) {
+            files_.makeFolders(target / folder.filename());
+            for (const fs::path& d : docs) {
+                reporter_.status(QStringLiteral("Copying: ") + p2q(d.filename()));
+                files_.copyFile(d, target / folder.filename() / d.filename());
+                ++filesCopied;
+            }
+            ++foldersCopied;
+        } else if (known) {
+            reporter_.status(QStringLiteral("Deleting: ") + name);
+            files_.removeAll(folder);
+            ++noHistory;
+        } else {
+            // A company no longer in the table: its documents are kept aside, not deleted.
+            reporter_.status(QStringLiteral("Deleting: ") + name);
+            files_.makeFolders(unused);
+            files_.rename(folder, freeName(folder.filename()));
+            ++gone;
+        }
+    }
+    for (const fs::path& f : files_.files(source)) {
+        reporter_.status(QStringLiteral("Deleting: ") + p2q(f.filename()));
+        files_.makeFolders(unused);
+        files_.rename(f, freeName(f.filename()));
+        ++loose;
+    }
+    log(QString::number(filesCopied) + u'\t' + QString::number(foldersCopied) + QStringLiteral(" Companies"), false, 2);
+    if (gone > 0)
+        log(QString::number(gone) + QStringLiteral("\tCompany dirs deleted (no longer present in table)"), false, 2);
+    if (noHistory > 0)
+        log(QString::number(noHistory) + QStringLiteral("\tCompany dirs deleted (company has no history)"), false, 2);
+    if (loose > 0)
+        log(QString::number(loose) + QStringLiteral("\tUnused documents deleted "), false, 2);
+    reporter_.mark(9, MarkState::Ticked);
+}
+
+void BackupSession::backupContactItems(const QString& name) {
+    reporter_.mark(10, MarkState::Grey);
+    log(QStringLiteral("Outlook: ## Copied"), false, 1);
+    using namespace platform::mailclient;
+    const Folder backups = mail_->defaultFolder(FolderDrafts).addFolder(QString::fromLatin1(kContactBackups));
+    const Folder target = backups.addFolder(name);
+    int copied = 0;
+    for (const ContactItem& item : mail_->defaultFolder(FolderContacts).items()) {
+        item.copy().move(target);
+        ++copied;
+    }
+    log(QString::number(copied) + QStringLiteral("\t Contacts"), false, 2);
+    reporter_.mark(10, MarkState::Ticked);
+}
+
+std::optional<QString> BackupSession::Backup(const QDateTime& moment) {
+    const fs::path root = q2p(folders_.backupsRoot);
+    if (folders_.backupsRoot.isEmpty() || !files_.isDirectory(root)) {
+        reporter_.message({QStringLiteral("Location for backup cannot be found"), QStringLiteral("Check your settings")},
+                          1000);
+        log(QStringLiteral("(*) Location for backup cannot be found / Check your settings"), false, 1);
+        return std::nullopt;
+    }
+    const QString name = SetName(moment);
+    const fs::path path = root / name.toStdString();
+    if (files_.exists(path)) {
+        reporter_.message({QStringLiteral("Cannot overwrite backup,"), QStringLiteral("please wait a minute..")}, 2000);
+        return std::nullopt;
+    }
+    if (!reporter_.question({QStringLiteral("Please confirm"), QStringLiteral("Create backup ?")}))
+        return std::nullopt;
+    for (int m = 1; m <= 10; ++m)
+        reporter_.mark(m, MarkState::Cleared);
+    log(QStringLiteral("Backup created"), true, 0);
+    log(QStringLiteral("To folder: ") + p2q(path), false, 1);
+
+    // Written under a name no listing shows, renamed when everything is in it.
+    const fs::path temp = root / (kWriting + name.toStdString());
+    bool contactsStarted = false;
+    try {
+        if (files_.exists(temp))
+            files_.removeAll(temp);
+        files_.makeFolders(temp / "History");
+        files_.makeFolders(temp / "Templates");
+        writeTables(temp);
+        log(QStringLiteral("Documents: ## Copied "), false, 1);
+        if (!folders_.templates.isEmpty())
+            backupTemplates(temp / "Templates");
+        if (!folders_.documents.isEmpty())
+            backupDocuments(temp / "History");
+        if (!corporate() && mail_) {
+            contactsStarted = true;
+            backupContactItems(name);
+        }
+        files_.rename(temp, path);
+    } catch (const std::exception& e) {
+        const QString cause = QString::fromUtf8(e.what());
+        std::error_code ec;
+        fs::remove_all(temp, ec);
+        if (contactsStarted) {
+            try {
+                if (auto backups = mail_->defaultFolder(platform::mailclient::FolderDrafts)
+                                       .folder(QString::fromLatin1(kContactBackups)))
+                    backups->removeFolder(name);
+            } catch (const std::exception&) {
+            }
+        }
+        log(QStringLiteral("(*) Backup failed: ") + cause, false, 1);
+        reporter_.message({QStringLiteral("The backup could not be made:"), cause}, 0);
+        return std::nullopt;
+    }
+    return name;
+}
+
+bool BackupSession::DeleteBackup(const QString& name) {
+    if (authorised_ && !authorised_())
+        return false;
+    if (name.isEmpty()) {
+        reporter_.message({QStringLiteral("Select an item from the list first")}, 1000);
+        return false;
+    }
+    if (!reporter_.question({QStringLiteral("Please confirm"), QStringLiteral("Delete backup"), name}))
+        return false;
+    const fs::path path = q2p(folders_.backupsRoot) / name.toStdString();
+    if (!reporter_.question({QStringLiteral("Delete"), p2q(path)}))
+        return false;
+    log(QStringLiteral("Backup deleted"), true, 0);
+    try {
+        files_.removeAll(path);
+    } catch (const FileError& e) {
+        log(QStringLiteral("(*) ") + e.message(), false, 1);
+        reporter_.message({QStringLiteral("The backup could not be deleted:"), e.message()}, 0);
+        return false;
+    }
+    if (!corporate() && mail_) {
+        log(QStringLiteral("Outlook directory deleted: ") + name, false, 0);
+        try {
+            if (auto backups =
+                    mail_->defaultFolder(platform::mailclient::FolderDrafts).folder(QString::fromLatin1(kContactBackups)))
+                backups->removeFolder(name);
+        } catch (const std::exception&) {
+            // The set's folder is gone already; a missing copy of its items is no error.
+        }
+    }
+    log(QStringLiteral("Backup directory deleted: ") + name, false, 1);
+    return true;
+}
+
+// ------------------------------------------------------------------------------ restore
+
+struct BackupSession::LoadedSet {
+    std::map<QString, std::vector<Row>> rows;  // by table
+    std::map<QString, std::vector<RejectedLine>> unreadable;  // lines with a wrong field count, by table
+    bool hasMenus = false;
+};
+
+std::optional<BackupSession::LoadedSet> BackupSession::loadSet(const fs::path& set, QString& refusal) {
+    LoadedSet loaded;
+    QStringList countFaults;
+    for (const TableSpec& spec : BackupTables()) {
+        const fs::path file = set / spec.fileName.toStdString();
+        if (!files_.exists(file))
+            continue;
+        const TableFileContent content = ReadTableFile(spec, files_.readFile(file));
+        for (const RejectedLine& r : content.rejected) {
+            if (r.cause == RejectedLine::Cause::Grammar) {
+                refusal = QStringLiteral("%1, line %2: %3").arg(p2q(file)).arg(r.lineNumber).arg(r.detail);
+                return std::nullopt;
+            }
+            countFaults << QStringLiteral("%1 line %2: %3 fields expected, %4 found")
+                               .arg(spec.fileName)
+                               .arg(r.lineNumber)
+                               .arg(spec.fieldCount())
+                               .arg(r.fieldsFound);
+            loaded.unreadable[spec.table].push_back(r);
+        }
+        if (spec.table == u"Menus")
+            loaded.hasMenus = !content.rows.empty();
+        loaded.rows[spec.table] = content.rows;
+    }
+    if (!countFaults.isEmpty()) {
+        QStringList lines{QStringLiteral("These lines of the backup cannot be read and will not be restored:")};
+        lines << countFaults << QStringLiteral("Restore the other rows?");
+        if (!reporter_.question(lines)) {
+            refusal = QStringLiteral("Restore cancelled");
+            return std::nullopt;
+        }
+    }
+    return loaded;
+}
+
+namespace {
+
+// Sets a column of a row by name.
+void put(const TableSpec& spec, Row& row, const char* column, const Value& v) {
+    const int i = spec.columnIndex(QString::fromLatin1(column));
+    if (i >= 0)
+        row[static_cast<std::size_t>(i) + 1] = v;
+}
+qint64 get(const TableSpec& spec, const Row& row, const char* column) {
+    const int i = spec.columnIndex(QString::fromLatin1(column));
+    const Value& v = row[static_cast<std::size_t>(i) + 1];
+    return v.kind == Value::Kind::Integer ? v.integer : 0;
+}
+// The new id of an old one, or the old one when it is not in the set.
+Value mapped(const std::map<qint32, qint32>& map, qint64 old, bool isNull) {
+    if (isNull)
+        return Value::null();
+    const auto it = map.find(static_cast<qint32>(old));
+    return Value::ofInteger(it == map.end() ? old : it->second);
+}
+void remap(const TableSpec& spec, Row& row, const char* column, const std::map<qint32, qint32>& map) {
+    const int i = spec.columnIndex(QString::fromLatin1(column));
+    Value& v = row[static_cast<std::size_t>(i) + 1];
+    v = mapped(map, v.integer, v.isNull());
+}
+
+// The name of the folder holding the file a stored location names ("\" or "/").
+QString folderOfLocation(const QString& location) {
+    QStringList parts = QString(location).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+    return parts.size() >= 2 ? parts[parts.size() - 2] : QString();
+}
+
+}  // namespace
+
+void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, const fs::path& setPath,
+                                      const fs::path& newTemplates, const fs::path& newDocuments) {
+    const QString n = QString::number(userId_);
+    auto& maps = outcome.idMaps;
+    auto insertAll = [&](const char* table, const char* businessId, auto&& adjust) {
+        const TableSpec& spec = *FindTable(QString::fromLatin1(table));
+        if (!set.rows.count(spec.table)) {
+            log(spec.table + QStringLiteral(", nothing to restore .."), false, 3);
+            return std::vector<std::pair<qint32, Row*>>{};
+        }
+        std::vector<Row>& rows = set.rows[spec.table];
+        log(spec.table, false, 3);
+        if (const auto bad = set.unreadable.find(spec.table); bad != set.unreadable.end()) {
+            log(QStringLiteral("Errors detected: ") + QString::number(bad->second.size()), false, 4);
+            log(QStringLiteral("Line ##    Fields expected     Fields encountered"), false, 4);
+            for (const RejectedLine& r : bad->second)
+                log(QStringLiteral("%1\t\t%2\t\t\t%3").arg(r.lineNumber).arg(spec.fieldCount()).arg(r.fieldsFound), false, 4);
+        }
+        std::vector<std::pair<qint32, Row*>> made;
+        for (Row& row : rows) {
+            adjust(spec, row);
+            exec(InsertStatement(spec, row));
+            const qint32 id = static_cast<qint32>(db_.lastInsertId());
+            if (businessId)
+                maps[spec.table][static_cast<qint32>(get(spec, row, businessId))] = id;
+            made.emplace_back(id, &row);
+        }
+        return made;
+    };
+    auto owned = [&](const TableSpec& spec, Row& row) { put(spec, row, "User_Id", Value::ofInteger(userId_)); };
+
+    log(QStringLiteral("Tables: Restoring backup information for:"), false, 1);
+    const auto companies = insertAll("Companies", "Company_Id", owned);
+    insertAll("Contacts", "Contact_Id", [&](const TableSpec& spec, Row& row) {
+        owned(spec, row);
+        remap(spec, row, "Company_Id", maps[u"Companies"_qs]);
+    });
+    const auto templates = insertAll("Template_Definition", "Template_Id", owned);
+    insertAll("Mailing_Definition", "Mailing_Id", [&](const TableSpec& spec, Row& row) {
+        owned(spec, row);
+        remap(spec, row, "Template_Id", maps[u"Template_Definition"_qs]);
+    });
+    insertAll("RelationContactsAndMailing", nullptr, [&](const TableSpec& spec, Row& row) {
+        remap(spec, row, "Mailing_Id", maps[u"Mailing_Definition"_qs]);
+        remap(spec, row, "Contact_Id", maps[u"Contacts"_qs]);
+    });
+    insertAll("RelationContactsAndCompanies", nullptr, [&](const TableSpec& spec, Row& row) {
+        remap(spec, row, "Contact_Id", maps[u"Contacts"_qs]);
+        remap(spec, row, "Company_Id", maps[u"Companies"_qs]);
+    });
+    // The old folder of each history document, read before its company id is renumbered.
+    std::map<const Row*, std::pair<QString, qint64>> oldDocs;
+    const TableSpec& history = *FindTable(u"DocumentHistory"_qs);
+    for (const Row& row : set.rows[history.table]) {
+        const Value& loc = row[static_cast<std::size_t>(history.columnIndex(u"Location"_qs)) + 1];
+        QString folder = folderOfLocation(loc.text);
+        if (folder.isEmpty())
+            folder = QString::number(get(history, row, "Company_Id"));
+        oldDocs[&row] = {folder, get(history, row, "Doc_Id")};
+    }
+    const auto docs = insertAll("DocumentHistory", "Doc_Id", [&](const TableSpec& spec, Row& row) {
+        remap(spec, row, "Contact_Id", maps[u"Contacts"_qs]);
+        remap(spec, row, "Company_Id", maps[u"Companies"_qs]);
+        remap(spec, row, "Template_Id", maps[u"Template_Definition"_qs]);
+        if (!corporate()) {
+            owned(spec, row);
+            put(spec, row, "Company_Doc", Value::ofBoolean(false));
+        }
+    });
+    if (corporate() && set.hasMenus)
+        insertAll("Menus", nullptr, [](const TableSpec&, Row&) {});
+
+    // Business ids follow the new Id: only the restored rows are touched (the data set's
+    // rows were all deleted first; other users' rows are not selected).
+    for (const char* t : {"Contacts:Contact_Id", "Companies:Company_Id", "Template_Definition:Template_Id",
+                          "Mailing_Definition:Mailing_Id"}) {
+        const QStringList tc = QString::fromLatin1(t).split(u':');
+        exec(QStringLiteral("Update %1 set %2 = Id where User_Id = %3").arg(tc[0], tc[1], n));
+    }
+    // A company's contact person, known only once the contacts are in.
+    const TableSpec& companySpec = *FindTable(u"Companies"_qs);
+    for (const auto& [id, row] : companies) {
+        const qint64 old = get(companySpec, *row, "Contact_Id");
+        const auto it = maps[u"Contacts"_qs].find(static_cast<qint32>(old));
+        if (old != 0 && it != maps[u"Contacts"_qs].end() && it->second != old)
+            exec(QStringLiteral("Update Companies set Contact_Id = %1 where Id = %2").arg(it->second).arg(id));
+    }
+
+    // Template files under their new names, their "TemplateNumber" renewed.
+    const TableSpec& templateSpec = *FindTable(u"Template_Definition"_qs);
+    files_.makeFolders(newTemplates);
+    for (const auto& [id, row] : templates) {
+        const qint64 old = get(templateSpec, *row, "Template_Id");
+        const auto source = findNoCase(setPath / "Templates", QString::number(old) + QStringLiteral(".doc"));
+        if (!source) {
+            log(QStringLiteral("(*) Template file missing from the backup: %1.doc").arg(old), false, 4);
+            continue;
+        }
+        const fs::path dest = newTemplates / (std::to_string(id) + ".doc");
+        files_.copyFile(*source, dest);
+        try {
+            auto document = platform::wordproc::Document::open(p2q(dest));
+            document->deleteCustomProperty(QStringLiteral("Template"));
+            document->deleteCustomProperty(QStringLiteral("TemplateNumber"));
+            document->setCustomProperty(
+                {QStringLiteral("TemplateNumber"), platform::wordproc::PropertyType::Number, QVariant(id), false});
+            document->saveAs(p2q(dest));
+        } catch (const platform::wordproc::DocumentError& e) {
+            log(QStringLiteral("(*) TemplateNumber not renewed in %1: %2").arg(p2q(dest.filename()), e.message()), false, 4);
+        }
+    }
+
+    // Filed documents under their new company folder and id.
+    files_.makeFolders(newDocuments);
+    for (const auto& [id, row] : docs) {
+        const qint64 company = get(history, *row, "Company_Id");
+        const auto& [folder, oldDoc] = oldDocs[row];
+        const QString finalPath = folders_.documents + QStringLiteral("/%1/%2.Doc").arg(company).arg(id);
+        const auto source = findNoCase(setPath / "History" / folder.toStdString(),
+                                       QString::number(oldDoc) + QStringLiteral(".Doc"));
+        if (source) {
+            files_.makeFolders(newDocuments / std::to_string(company));
+            files_.copyFile(*source, newDocuments / std::to_string(company) / (std::to_string(id) + ".Doc"));
+        } else {
+            log(QStringLiteral("(*) Document missing from the backup: %1/%2.Doc").arg(folder).arg(oldDoc), false, 4);
+        }
+        exec(QStringLiteral("Update DocumentHistory set Doc_Id = Id, Location = %1 where Id = %2")
+                 .arg(SqlLiteral(Value::ofText(finalPath)))
+                 .arg(id));
+    }
+}
+
+void BackupSession::restoreContactItems(const QString& name, const std::map<qint32, qint32>& contacts) {
+    using namespace platform::mailclient;
+    reporter_.mark(6, MarkState::Grey);
+    reporter_.mark(10, MarkState::Grey);
+    log(QStringLiteral("Outlook: ## Restored"), false, 1);
+    const Folder contactsFolder = mail_->defaultFolder(FolderContacts);
+    std::optional<Folder> source;
+    if (auto backups = mail_->defaultFolder(FolderDrafts).folder(QString::fromLatin1(kContactBackups)))
+        source = backups->folder(name);
+    const bool missing = !source;
+    if (missing || source->count() == 0) {
+        const QString what = missing ? QStringLiteral(" does not exist !") : QStringLiteral(" contains no items !");
+        reporter_.message({QStringLiteral("Backupfolder: ") + name + what,
+                           QStringLiteral("New Outlook contactitems will be generated from Table")},
+                          0);
+        log(QStringLiteral("(*) Backupfolder: ") + name + what, false, 2);
+        log(QStringLiteral("New Outlook contactitems were generated from Table"), false, 2);
+    }
+    // The items now in the folder are kept aside, not deleted.
+    const Folder replaced =
+        mail_->defaultFolder(FolderDrafts).addFolder(QString::fromLatin1(kContactBackups)).addFolder(name + u"-replaced"_qs);
+    for (ContactItem& item : contactsFolder.items())
+        item.move(replaced);
+    int restored = 0, notFound = 0;
+    if (!missing && source->count() > 0) {
+        for (const auto& [oldId, newId] : contacts) {
+            if (auto item = source->findByUser1(QString::number(oldId))) {
+                ContactItem copy = item->copy();
+                copy.set(ContactField::User1, QString::number(newId));
+                copy.save();
+                copy.move(contactsFolder);
+                ++restored;
+            } else {
+                ++notFound;
+            }
+        }
+    } else {
+        Recordset rs = db_.execute(QStringLiteral("Select * from Contacts where User_Id = %1 order by Contact_Id").arg(userId_));
+        for (; !rs.eof(); rs.moveNext()) {
+            ContactItem item = contactsFolder.add();
+            auto text = [&](const char* f) { return rs.field(QString::fromLatin1(f)).toString(); };
+            item.set(ContactField::FirstName, text("FirstName"));
+            item.set(ContactField::MiddleName, text("MiddleName"));
+            item.set(ContactField::LastName, text("LastName"));
+            item.set(ContactField::FullName, text("FullName"));
+            item.set(ContactField::User1, text("Contact_Id"));
+            item.set(ContactField::User2, rs.field(u"Deleted"_qs).toBool() ? u"Deleted"_qs : QString());
+            item.set(ContactField::User3, text("Attn"));
+            item.set(ContactField::User4, text("Salutation"));
+            item.set(ContactField::JobTitle, text("Function"));
+            item.set(ContactField::Department, text("Department"));
+            item.set(ContactField::HomeTelephoneNumber, text("Phone"));
+            item.set(ContactField::MobileTelephoneNumber, text("Mobile"));
+            item.set(ContactField::HomeFaxNumber, text("Fax"));
+            item.set(ContactField::Email1Address, text("EmailAddress"));
+            item.save();
+            ++restored;
+        }
+    }
+    log(QString::number(restored) + QStringLiteral("\t Contacts"), false, 2);
+    if (notFound > 0)
+        log(QString::number(notFound) + QStringLiteral("\t Contacts not found in table"), false, 2);
+    reporter_.mark(6, MarkState::Ticked);
+    reporter_.mark(10, MarkState::Ticked);
+}
+
+RestoreOutcome BackupSession::Restore(const QString& name) {
+    RestoreOutcome outcome;
+    auto refuse = [&](const QString& why, bool show) {
+        outcome.refusal = why;
+        if (show)
+            reporter_.message({QStringLiteral("The backup was not restored; nothing was changed."), why}, 0);
+        return outcome;
+    };
+    if (authorised_ && !authorised_())
+        return refuse(QStringLiteral("No authorisation.."), false);
+    if (name.isEmpty()) {
+        reporter_.message({QStringLiteral("Select an item from the list first")}, 1000);
+        return refuse(QStringLiteral("No backup selected"), false);
+    }
+    const fs::path setPath = q2p(folders_.backupsRoot) / name.toStdString();
+    if (!setMoment(name) || !files_.isDirectory(setPath))
+        return refuse(QStringLiteral("Backup not found: ") + p2q(setPath), true);
+    if (!reporter_.question({QStringLiteral("Please confirm"), QStringLiteral("Start restore"), name}))
+        return refuse(QStringLiteral("Restore cancelled"), false);
+    for (int m = 1; m <= 10; ++m)
+        reporter_.mark(m, MarkState::Cleared);
+
+    QString refusal;
+    std::optional<LoadedSet> set;
+    try {
+        set = loadSet(setPath, refusal);
+    } catch (const FileError& e) {
+        refusal = e.message();
+    }
+    if (!set)
+        return refuse(refusal, refusal != u"Restore cancelled");
+
+    log(QStringLiteral("Restore executed"), true, 0);
+    log(QStringLiteral("From Folder: ") + p2q(setPath), false, 0);
+
+    const fs::path templates = q2p(folders_.templates), documents = q2p(folders_.documents);
+    auto sibling = [](const fs::path& p, const char* suffix) { return fs::path(p.string() + suffix); };
+    const fs::path newTemplates = sibling(templates, ".restore-new"), oldTemplates = sibling(templates, ".restore-old");
+    const fs::path newDocuments = sibling(documents, ".restore-new"), oldDocuments = sibling(documents, ".restore-old");
+    std::vector<std::pair<fs::path, fs::path>> renamed;  // done, to undo before the commit
+    bool inTransaction = false;
+    holdLog_ = true;
+    try {
+        for (const fs::path& p : {newTemplates, oldTemplates, newDocuments, oldDocuments})
+            if (files_.exists(p))
+                files_.removeAll(p);
+        db_.beginTrans();
+        inTransaction = true;
+        const QString n = QString::number(userId_);
+        log(QStringLiteral("Tables: Deleting original information for:"), false, 1);
+        const QStringList deletes = {
+            QStringLiteral("Delete * from RelationContactsAndMailing where Contact_Id in (Select Contact_Id from "
+                           "Contacts where User_Id = %1)").arg(n),
+            QStringLiteral("Delete * from RelationContactsAndCompanies where Company_Id in (Select Company_Id from "
+                           "Companies where User_Id = %1)").arg(n),
+            QStringLiteral("Delete * from Template_Definition where User_Id = %1").arg(n),
+            QStringLiteral("Delete * from Mailing_Definition where User_Id = %1").arg(n),
+            corporate() ? QStringLiteral("Delete * from DocumentHistory where Company_Doc = True")
+                        : QStringLiteral("Delete * from DocumentHistory where User_Id = %1 and Company_Doc = False").arg(n),
+            QStringLiteral("Delete * from Companies where User_Id = %1").arg(n),
+            QStringLiteral("Delete * from Contacts where User_Id = %1").arg(n),
+        };
+        for (const QString& sql : deletes)
+            exec(sql);
+        // The shared menus come back only from a corporate set that holds them.
+        if (corporate() && set->hasMenus)
+            exec(QStringLiteral("Delete * from Menus"));
+        insertAndRenumber(*set, outcome, setPath, newTemplates, newDocuments);
+        for (const auto& [current, aside, fresh] :
+             {std::tuple{templates, oldTemplates, newTemplates}, std::tuple{documents, oldDocuments, newDocuments}}) {
+            if (files_.exists(current)) {
+                files_.rename(current, aside);
+                renamed.emplace_back(aside, current);
+            }
+            files_.rename(fresh, current);
+            renamed.emplace_back(current, fresh);
+        }
+        db_.commitTrans();
+        inTransaction = false;
+    } catch (const std::exception& e) {
+        const QString cause = QString::fromUtf8(e.what());
+        if (inTransaction) {
+            try {
+                db_.rollbackTrans();
+            } catch (const std::exception&) {
+            }
+        }
+        std::error_code ec;
+        for (auto it = renamed.rbegin(); it != renamed.rend(); ++it)
+            fs::rename(it->first, it->second, ec);
+        fs::remove_all(newTemplates, ec);
+        fs::remove_all(newDocuments, ec);
+        heldLog_.clear();
+        holdLog_ = false;
+        log(QStringLiteral("(*) Restore failed, nothing was changed: ") + cause, false, 1);
+        return refuse(cause, true);
+    }
+    flushLog();
+    outcome.restored = true;
+    for (const fs::path& aside : {oldTemplates, oldDocuments}) {
+        try {
+            if (files_.exists(aside))
+                files_.removeAll(aside);
+        } catch (const FileError& e) {
+            outcome.leftOvers << p2q(aside);
+            log(QStringLiteral("(*) Old folder left behind: ") + e.message(), false, 1);
+        }
+    }
+    if (!corporate() && mail_) {
+        try {
+            restoreContactItems(name, outcome.idMaps[u"Contacts"_qs]);
+        } catch (const std::exception& e) {
+            log(QStringLiteral("(*) Contact items not restored: ") + QString::fromUtf8(e.what()), false, 2);
+            reporter_.message({QStringLiteral("The contact items of the mail client could not be restored:"),
+                               QString::fromUtf8(e.what())},
+                              0);
+        }
+    }
+    return outcome;
+}
+
+}  // namespace duruduz::backup

@@ -1,0 +1,368 @@
+#include "addin/admin/backup/table_file.h"
+
+#include "addin/core/db/database.h"
+#include "platform/text/cp1252.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace duruduz::backup {
+
+namespace {
+
+constexpr char16_t kSeparator = u'\u00BB';  // »
+constexpr char16_t kBreakMark = u'\u00BC';  // ¼
+
+using K = ColumnKind;
+
+std::vector<TableSpec> makeTables() {
+    auto spec = [](const char* table, const char* file, const char* columns, std::vector<K> kinds, int mark) {
+        TableSpec s;
+        s.table = QString::fromLatin1(table);
+        s.fileName = QString::fromLatin1(file);
+        s.columns = QString::fromLatin1(columns).split(u',');
+        s.kinds = std::move(kinds);
+        s.mark = mark;
+        Q_ASSERT(s.columns.size() == static_cast<qsizetype>(s.kinds.size()));
+        return s;
+    };
+    const K I = K::Integer, B = K::Boolean, T = K::Text, M = K::Memo;
+    return {
+        spec("Mailing_Definition", "2.txt",
+             "Mailing_Id,Template_Id,Mailing_Name,Standard,Fax,Email,Email_Attm,EmailSubject,EmailBody,User_Id",
+             {I, I, T, B, B, B, B, T, M, I}, 1),
+        spec("Template_Definition", "3.txt", "Template_Id,Template_Name,Deleted,User_Id", {I, T, B, I}, 2),
+        spec("RelationContactsAndMailing", "4.txt", "Mailing_Id,Contact_Id", {I, I}, 3),
+        spec("RelationContactsAndCompanies", "5.txt", "Contact_Id,Company_Id", {I, I}, 4),
+        spec("Companies", "6.txt",
+             "Company_Id,Bedrijfsnaam,Zoekcode,PostAdres,PostPostcode,PostPlaats,ZakelijkAdres,ZakelijkPostcode,"
+             "ZakelijkPlaats,TelefoonNummer,FaxNummer,BTWNummer,Land,District,Contact_Id,User_Id,Deleted",
+             {I, T, T, T, T, T, T, T, T, T, T, T, T, T, I, I, B}, 5),
+        spec("Contacts", "7.txt",
+             "Contact_Id,FirstName,MiddleName,LastName,Fullname,Attn,Salutation,Function,Department,Phone,Mobile,Fax,"
+             "EmailAddress,Company_Id,User_Id,Deleted",
+             {I, T, T, T, T, T, T, T, T, T, T, T, T, I, I, B}, 6),
+        spec("DocumentHistory", "8.txt",
+             "Doc_Id,DateCreated,TimeCreated,Location,Description,Contact_Id,Company_Id,Template_Id,User_Id,Company_Doc",
+             {I, K::Date, K::Time, T, T, I, I, I, I, B}, 7),
+        spec("Menus", "9.txt",
+             "MenuName,intResource,strResource,PictureIndex,Volgorde,Tag,SideBar,MenuType,Superuser_Only,ButtonTip,"
+             "Checked",
+             {T, I, T, I, I, T, B, I, B, T, B}, 7),
+    };
+}
+
+// Text inside the apostrophes of a field we write: apostrophes doubled, and the characters
+// that would end or split a line, or that serve as the escape, written as "¼" + letter.
+QString escapeText(const QString& value) {
+    QString out;
+    out.reserve(value.size() + 2);
+    for (QChar c : value) {
+        switch (c.unicode()) {
+        case u'\'': out += u"''"; break;
+        case u'\r': out += u"\u00BCr"; break;
+        case u'\n': out += u"\u00BCn"; break;
+        case kSeparator: out += u"\u00BC\u00BB"; break;
+        case kBreakMark: out += u"\u00BC\u00BC"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Splits a line at "»" outside apostrophes. An apostrophe inside a quoted text is doubled,
+// which toggles the quote state twice, so counting apostrophes is enough.
+std::vector<QStringView> tokenise(QStringView line) {
+    std::vector<QStringView> fields;
+    bool quoted = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+        } else if (c == kSeparator && !quoted) {
+            fields.push_back(line.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    fields.push_back(line.mid(start));
+    return fields;
+}
+
+struct Parsed {
+    std::optional<Value> value;
+    QString fault;
+};
+
+Parsed fault(const QString& why) { return {std::nullopt, why}; }
+
+Parsed parseInteger(QStringView token, bool allowEmpty) {
+    if (token.isEmpty())
+        return allowEmpty ? Parsed{Value::null(), {}} : fault(QStringLiteral("empty number"));
+    if (token == u"Null")
+        return {Value::null(), {}};
+    qsizetype i = token.startsWith(u'-') ? 1 : 0;
+    if (i == token.size() || token.size() - i > 10)
+        return fault(QStringLiteral("not a number"));
+    for (qsizetype j = i; j < token.size(); ++j)
+        if (token[j] < u'0' || token[j] > u'9')
+            return fault(QStringLiteral("not a number"));
+    bool ok = false;
+    const qint64 v = token.toLongLong(&ok);
+    if (!ok || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+        return fault(QStringLiteral("number out of range"));
+    return {Value::ofInteger(v), {}};
+}
+
+Parsed parseBoolean(QStringView token) {
+    // Older sets written on a Dutch system hold "Waar" and "Onwaar"; only unquoted words
+    // are Booleans, so a text holding them is never touched.
+    if (token == u"True" || token == u"Waar")
+        return {Value::ofBoolean(true), {}};
+    if (token == u"False" || token == u"Onwaar")
+        return {Value::ofBoolean(false), {}};
+    return fault(QStringLiteral("not True or False"));
+}
+
+Parsed parseText(QStringView token, bool marked, bool memo) {
+    if (token == u"Null")
+        return {Value::null(), {}};
+    if (token.size() < 2 || !token.startsWith(u'\'') || !token.endsWith(u'\''))
+        return fault(QStringLiteral("text not between apostrophes"));
+    const QStringView inner = token.mid(1, token.size() - 2);
+    QString out;
+    out.reserve(inner.size());
+    bool nextBreakIsCr = true;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar c = inner[i];
+        if (c == QChar(0))
+            return fault(QStringLiteral("NUL character in text"));
+        if (c == u'\'') {
+            if (i + 1 >= inner.size() || inner[i + 1] != u'\'')
+                return fault(QStringLiteral("lone apostrophe in text"));
+            out += u'\'';
+            ++i;
+        } else if (c == kBreakMark && marked) {
+            if (i + 1 >= inner.size())
+                return fault(QStringLiteral("unfinished escape in text"));
+            const QChar e = inner[++i];
+            if (e == u'r')
+                out += u'\r';
+            else if (e == u'n')
+                out += u'\n';
+            else if (e == kSeparator || e == kBreakMark)
+                out += e;
+            else
+                return fault(QStringLiteral("unknown escape in text"));
+        } else if (c == kBreakMark && memo) {
+            // Older sets wrote every CR and LF of a memo as "¼": decoded alternately.
+            out += nextBreakIsCr ? u'\r' : u'\n';
+            nextBreakIsCr = !nextBreakIsCr;
+        } else {
+            out += c;
+        }
+    }
+    return {Value::ofText(out), {}};
+}
+
+Parsed parseDate(QStringView token) {
+    if (token == u"Null" || token.isEmpty())
+        return {Value::null(), {}};
+    static const QRegularExpression iso(QStringLiteral(R"(^#(\d{4})-(\d{2})-(\d{2})#$)"));
+    static const QRegularExpression jet(
+        QStringLiteral(R"(^#(\d{1,2})/(\d{1,2})/(\d{4})(?: \d{1,2}:\d{2}(?::\d{2})?(?: [AP]M)?)?#$)"));
+    int y = 0, m = 0, d = 0;
+    if (auto r = iso.match(token.toString()); r.hasMatch()) {
+        y = r.capturedView(1).toInt(), m = r.capturedView(2).toInt(), d = r.capturedView(3).toInt();
+    } else if (auto j = jet.match(token.toString()); j.hasMatch()) {
+        m = j.capturedView(1).toInt(), d = j.capturedView(2).toInt(), y = j.capturedView(3).toInt();
+    } else {
+        return fault(QStringLiteral("not a date"));
+    }
+    const QDate date(y, m, d);
+    if (!date.isValid() || y < 1)
+        return fault(QStringLiteral("no such date"));
+    return {Value::ofDate(date), {}};
+}
+
+Parsed parseTime(QStringView token) {
+    if (token == u"Null" || token.isEmpty())
+        return {Value::null(), {}};
+    static const QRegularExpression re(QStringLiteral(R"(^#(\d{1,2}):(\d{2})(?::(\d{2}))?(?: ([AP]M))?#$)"));
+    const auto r = re.match(token.toString());
+    if (!r.hasMatch())
+        return fault(QStringLiteral("not a time"));
+    int h = r.capturedView(1).toInt();
+    const int mi = r.capturedView(2).toInt();
+    const int s = r.capturedView(3).isEmpty() ? 0 : r.capturedView(3).toInt();
+    const QStringView half = r.capturedView(4);
+    if (!half.isEmpty()) {
+        if (h < 1 || h > 12)
+            return fault(QStringLiteral("no such time"));
+        h = (h % 12) + (half == u"PM" ? 12 : 0);
+    }
+    const QTime time(h, mi, s);
+    if (!time.isValid())
+        return fault(QStringLiteral("no such time"));
+    return {Value::ofTime(time), {}};
+}
+
+Parsed parseField(ColumnKind kind, QStringView token, bool marked) {
+    switch (kind) {
+    case K::Integer: return parseInteger(token, !marked);
+    case K::Boolean: return parseBoolean(token);
+    case K::Text: return parseText(token, marked, false);
+    case K::Memo: return parseText(token, marked, true);
+    case K::Date: return parseDate(token);
+    case K::Time: return parseTime(token);
+    }
+    return fault(QStringLiteral("unknown column"));
+}
+
+}  // namespace
+
+int TableSpec::columnIndex(const QString& name) const {
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const std::vector<TableSpec>& BackupTables() {
+    static const std::vector<TableSpec> tables = makeTables();
+    return tables;
+}
+
+const TableSpec* FindTable(const QString& table) {
+    for (const TableSpec& spec : BackupTables())
+        if (spec.table.compare(table, Qt::CaseInsensitive) == 0)
+            return &spec;
+    return nullptr;
+}
+
+bool Value::operator==(const Value& o) const {
+    if (kind != o.kind)
+        return false;
+    switch (kind) {
+    case Kind::Null: return true;
+    case Kind::Integer: return integer == o.integer;
+    case Kind::Boolean: return boolean == o.boolean;
+    case Kind::Text: return text == o.text;
+    case Kind::Date: return date == o.date;
+    case Kind::Time: return time == o.time;
+    }
+    return false;
+}
+
+QByteArray EncodeField(ColumnKind kind, const Value& value) {
+    if (value.isNull())
+        return kind == K::Boolean ? QByteArrayLiteral("False") : QByteArrayLiteral("Null");
+    switch (value.kind) {
+    case Value::Kind::Integer: return QByteArray::number(value.integer);
+    case Value::Kind::Boolean: return value.boolean ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
+    case Value::Kind::Text: return (u'\'' + escapeText(value.text) + u'\'').toUtf8();
+    case Value::Kind::Date: return '#' + value.date.toString(Qt::ISODate).toLatin1() + '#';
+    case Value::Kind::Time: return '#' + value.time.toString(QStringLiteral("hh:mm:ss")).toLatin1() + '#';
+    case Value::Kind::Null: break;
+    }
+    return QByteArrayLiteral("Null");
+}
+
+QByteArray EncodeLine(const TableSpec& spec, const Row& row) {
+    static const QByteArray separator = QString(QChar(kSeparator)).toUtf8();
+    QByteArray line = EncodeField(K::Integer, row.empty() ? Value::null() : row[0]);
+    for (int i = 0; i < spec.fieldCount(); ++i) {
+        line += separator;
+        const std::size_t at = static_cast<std::size_t>(i) + 1;
+        line += EncodeField(spec.kinds[static_cast<std::size_t>(i)], at < row.size() ? row[at] : Value::null());
+    }
+    return line;
+}
+
+QByteArray WriteTableFile(const TableSpec& spec, const std::vector<Row>& rows) {
+    QByteArray out(kUtf8Marker);
+    for (const Row& row : rows) {
+        out += EncodeLine(spec, row);
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool TableFileContent::hasGrammarFault() const {
+    for (const RejectedLine& r : rejected)
+        if (r.cause == RejectedLine::Cause::Grammar)
+            return true;
+    return false;
+}
+
+TableFileContent ReadTableFile(const TableSpec& spec, const QByteArray& bytes) {
+    TableFileContent content;
+    content.marked = bytes.startsWith(kUtf8Marker);
+    const QString text = content.marked ? QString::fromUtf8(bytes.mid(3)) : platform::text::decodeCp1252(bytes);
+    QStringView rest(text);
+    int lineNumber = 0;
+    while (!rest.isEmpty()) {
+        qsizetype end = rest.indexOf(u'\n');
+        QStringView line = end < 0 ? rest : rest.left(end);
+        rest = end < 0 ? QStringView() : rest.mid(end + 1);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        ++lineNumber;
+        const std::vector<QStringView> tokens = tokenise(line);
+        const int found = static_cast<int>(tokens.size()) - 1;
+        if (found != spec.fieldCount()) {
+            content.rejected.push_back({RejectedLine::Cause::FieldCount, lineNumber, found, {}});
+            continue;
+        }
+        Row row;
+        row.reserve(tokens.size());
+        QString faultText;
+        const Parsed id = parseInteger(tokens[0], false);
+        if (!id.value || id.value->isNull())
+            faultText = QStringLiteral("Id: ") + (id.fault.isEmpty() ? QStringLiteral("Null") : id.fault);
+        else
+            row.push_back(*id.value);
+        for (int i = 0; faultText.isEmpty() && i < spec.fieldCount(); ++i) {
+            const Parsed p = parseField(spec.kinds[static_cast<std::size_t>(i)], tokens[static_cast<std::size_t>(i) + 1],
+                                        content.marked);
+            if (!p.value)
+                faultText = spec.columns[i] + QStringLiteral(": ") + p.fault;
+            else
+                row.push_back(*p.value);
+        }
+        if (!faultText.isEmpty()) {
+            content.rejected.push_back({RejectedLine::Cause::Grammar, lineNumber, found, faultText});
+            continue;
+        }
+        content.rows.push_back(std::move(row));
+    }
+    return content;
+}
+
+QString SqlLiteral(const Value& value) {
+    switch (value.kind) {
+    case Value::Kind::Null: return QStringLiteral("Null");
+    case Value::Kind::Integer: return QString::number(value.integer);
+    case Value::Kind::Boolean: return value.boolean ? QStringLiteral("True") : QStringLiteral("False");
+    case Value::Kind::Text: return u'\'' + SqlQuote(value.text) + u'\'';
+    case Value::Kind::Date:
+        return QString::asprintf("#%02d/%02d/%04d#", value.date.month(), value.date.day(), value.date.year());
+    case Value::Kind::Time:
+        return QString::asprintf("#%02d:%02d:%02d#", value.time.hour(), value.time.minute(), value.time.second());
+    }
+    return QStringLiteral("Null");
+}
+
+QString InsertStatement(const TableSpec& spec, const Row& row) {
+    QString sql = QStringLiteral("Insert into ") + spec.table + QStringLiteral(" (") + spec.columns.join(u',') +
+                  QStringLiteral(") Values (");
+    for (int i = 0; i < spec.fieldCount(); ++i) {
+        if (i > 0)
+            sql += u',';
+        const std::size_t at = static_cast<std::size_t>(i) + 1;
+        sql += SqlLiteral(at < row.size() ? row[at] : Value::null());
+    }
+    return sql + u')';
+}
+
+}  // namespace duruduz::backup

@@ -1,0 +1,94 @@
+#pragma once
+// The table files of a backup set ("2.txt" to "9.txt"): one row per line, fields separated
+// by "»" outside quotes, each field a literal of its column's kind. This layer has no
+// database or file access: it turns rows into bytes and bytes into typed values, and
+// builds insert statements only from those values (never from file text). The layout is
+// described in docs/backup-format.md.
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <optional>
+#include <vector>
+
+namespace duruduz::backup {
+
+enum class ColumnKind { Integer, Boolean, Text, Memo, Date, Time };
+
+// One of the eight tables a set holds, with the columns after the leading Id.
+struct TableSpec {
+    QString table;       // "Contacts"
+    QString fileName;    // "7.txt"
+    QStringList columns;  // after Id, in file order
+    std::vector<ColumnKind> kinds;
+    int mark = 0;  // progress mark of the window
+    int fieldCount() const { return static_cast<int>(columns.size()); }
+    int columnIndex(const QString& name) const;  // -1 when absent; any letter case
+};
+
+// The eight tables in file order ("2.txt" first).
+const std::vector<TableSpec>& BackupTables();
+// The table by name (any letter case); nullptr when it is not one of the eight.
+const TableSpec* FindTable(const QString& table);
+
+// One field's value.
+struct Value {
+    enum class Kind { Null, Integer, Boolean, Text, Date, Time } kind = Kind::Null;
+    qint64 integer = 0;
+    bool boolean = false;
+    QString text;
+    QDate date;
+    QTime time;
+
+    static Value null() { return {}; }
+    static Value ofInteger(qint64 v) { Value x; x.kind = Kind::Integer; x.integer = v; return x; }
+    static Value ofBoolean(bool v) { Value x; x.kind = Kind::Boolean; x.boolean = v; return x; }
+    static Value ofText(const QString& v) { Value x; x.kind = Kind::Text; x.text = v; return x; }
+    static Value ofDate(const QDate& v) { Value x; x.kind = Kind::Date; x.date = v; return x; }
+    static Value ofTime(const QTime& v) { Value x; x.kind = Kind::Time; x.time = v; return x; }
+    bool isNull() const { return kind == Kind::Null; }
+    bool operator==(const Value& other) const;
+};
+
+// Field 0 is the row's Id when it was written; fields 1..N the columns of the spec.
+using Row = std::vector<Value>;
+
+// The literal of one field as written into a set.
+QByteArray EncodeField(ColumnKind kind, const Value& value);
+// One line without its CR LF.
+QByteArray EncodeLine(const TableSpec& spec, const Row& row);
+// A whole table file: the UTF-8 marker, then one line per row, each ended by CR LF.
+QByteArray WriteTableFile(const TableSpec& spec, const std::vector<Row>& rows);
+
+// The marker at the start of a file we write (the UTF-8 byte order mark). A file without
+// it was written by older versions in Windows-1252.
+inline constexpr char kUtf8Marker[] = "\xEF\xBB\xBF";
+
+struct RejectedLine {
+    enum class Cause { FieldCount, Grammar } cause = Cause::FieldCount;
+    int lineNumber = 0;    // from 1
+    int fieldsFound = 0;  // fields after the Id
+    QString detail;       // for grammar faults: which field and why
+};
+
+struct TableFileContent {
+    bool marked = false;  // UTF-8 set written by this version
+    std::vector<Row> rows;
+    std::vector<RejectedLine> rejected;  // in file order
+    bool hasGrammarFault() const;
+};
+
+// Reads a table file. Lines with the wrong number of fields and lines with a field that
+// does not fit its column are listed in rejected and left out of rows.
+TableFileContent ReadTableFile(const TableSpec& spec, const QByteArray& bytes);
+
+// "Insert into T (c1,...) Values (v1,...)" for row fields 1..N (the old Id is dropped),
+// with the given values replacing columns by name (for renumbered references and owner).
+QString InsertStatement(const TableSpec& spec, const Row& row);
+// The SQL literal of a value: Null, a number, True/False, a quoted text with doubled
+// apostrophes, #mm/dd/yyyy# or #hh:mm:ss#.
+QString SqlLiteral(const Value& value);
+
+}  // namespace duruduz::backup

@@ -1,0 +1,461 @@
+#include "addin/admin/backup/backup_session.h"
+
+#include "addin/core/db/testing/database_fixture.h"
+#include "platform/mailclient/mailclient.h"
+#include "platform/wordproc/document.h"
+#include "platform/wordproc/testing/docx_readers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <deque>
+
+using namespace duruduz::backup;
+using platform::mailclient::ContactField;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Recorder : public BackupReporter {
+public:
+    void log(const QString& text, bool topic, int indent) override {
+        lines << (topic ? u"# "_qs : QString(indent, u' ')) + text;
+    }
+    void mark(int, MarkState) override {}
+    void status(const QString&) override {}
+    void message(const QStringList& l, int) override { messages << l.join(u" / "); }
+    bool question(const QStringList& l) override {
+        questions << l.join(u" / ");
+        if (answers.empty())
+            return true;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    QStringList lines, messages, questions;
+    std::deque<bool> answers;
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every file under a folder with its bytes, relative path first.
+QStringList snapshot(const QString& root) {
+    QStringList out;
+    if (!QDir(root).exists())
+        return {u"<no folder>"_qs};
+    for (const auto& e : fs::recursive_directory_iterator(root.toStdString()))
+        if (e.is_regular_file())
+            out << QDir(root).relativeFilePath(QString::fromStdString(e.path().string())) + u"="_qs +
+                       QString::fromLatin1(readAll(QString::fromStdString(e.path().string())).toHex());
+    out.sort();
+    return out;
+}
+
+constexpr qint32 kUser = 7;
+constexpr qint32 kOther = 8;
+
+class BackupSessionTest : public duruduz::testing::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(tmp.isValid());
+        folders = {tmp.filePath(u"templates"_qs), tmp.filePath(u"documents"_qs), tmp.filePath(u"backups"_qs)};
+        for (const QString& f : {folders.templates, folders.documents, folders.backupsRoot})
+            QDir().mkpath(f);
+        mail = platform::mailclient::Namespace::logon(tmp.filePath(u"mail"_qs));
+    }
+
+    BackupSession session(qint32 user = kUser) {
+        BackupSession s(connection(), user, folders, reporter, files);
+        s.setMailClient(mail);
+        return s;
+    }
+
+    // Inserts a row; the business id (first column) becomes the row's Id unless given.
+    qint32 add(const char* table, std::map<QString, Value> values, bool numbered = true) {
+        const TableSpec& spec = *FindTable(QString::fromLatin1(table));
+        Row row(static_cast<std::size_t>(spec.fieldCount()) + 1);
+        for (int i = 0; i < spec.fieldCount(); ++i)
+            if (spec.kinds[static_cast<std::size_t>(i)] == ColumnKind::Boolean)
+                row[static_cast<std::size_t>(i) + 1] = Value::ofBoolean(false);
+        for (const auto& [column, v] : values)
+            row[static_cast<std::size_t>(spec.columnIndex(column)) + 1] = v;
+        connection().execute(InsertStatement(spec, row));
+        const auto id = static_cast<qint32>(connection().lastInsertId());
+        if (numbered && spec.columns[0].endsWith(u"_Id"))
+            connection().execute(u"Update %1 set %2 = Id where Id = %3"_qs.arg(spec.table, spec.columns[0]).arg(id));
+        return id;
+    }
+
+    void writeTemplate(qint32 id, const QString& body) {
+        auto doc = platform::wordproc::Document::fromPackage(
+            platform::wordproc::Document::packageWithBody(u"<w:p><w:r><w:t>"_qs + body + u"</w:t></w:r></w:p>"_qs),
+            folders.templates + u"/%1.doc"_qs.arg(id));
+        doc->setCustomProperty({u"TemplateNumber"_qs, platform::wordproc::PropertyType::Number, QVariant(id), false});
+        doc->saveAs(folders.templates + u"/%1.doc"_qs.arg(id));
+    }
+
+    void writeDocument(qint32 company, qint32 doc, const QByteArray& bytes) {
+        QDir().mkpath(folders.documents + u"/%1"_qs.arg(company));
+        QFile f(folders.documents + u"/%1/%2.Doc"_qs.arg(company).arg(doc));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // A data set full of hard values, with another user's rows around it whose ids collide
+    // with what a restore might pick.
+    void seed(qint32 user) {
+        auto t = [](const QString& s) { return Value::ofText(s); };
+        auto i = [](qint64 v) { return Value::ofInteger(v); };
+        const QString memo = (u"Regel \u00BC \u00BB 'quote'\r\n"_qs).repeated(150);  // over 3,000 characters
+        add("Contacts", {{u"FirstName"_qs, t(u"Other"_qs)}, {u"User_Id"_qs, i(kOther)}});
+        const qint32 waarborg = add("Companies", {{u"Bedrijfsnaam"_qs, t(u"Waarborg"_qs)}, {u"User_Id"_qs, i(user)},
+                                                  {u"Zoekcode"_qs, t(u"   "_qs)}, {u"Land"_qs, Value::null()}});
+        const qint32 gone = add("Companies", {{u"Bedrijfsnaam"_qs, t(u"Gone BV"_qs)}, {u"User_Id"_qs, i(user)},
+                                              {u"Deleted"_qs, Value::ofBoolean(true)}});
+        const qint32 oneill = add("Contacts", {{u"FirstName"_qs, t(u"O'Neill"_qs)}, {u"LastName"_qs, t(u"'x'"_qs)},
+                                               {u"Attn"_qs, t(u"a\u00BBb \u00BC"_qs)}, {u"Salutation"_qs, t(u"Dear\r\nSir"_qs)},
+                                               {u"Function"_qs, t(u"lone\nLF"_qs)}, {u"Department"_qs, t(u"lone\rCR"_qs)},
+                                               {u"Fullname"_qs, t(u"\u0416\u4E2D \U0001F600"_qs)}, {u"Phone"_qs, t(QString())},
+                                               {u"Company_Id"_qs, i(waarborg)}, {u"User_Id"_qs, i(user)}});
+        const qint32 ghost = add("Contacts", {{u"FirstName"_qs, t(u"Ghost"_qs)}, {u"Deleted"_qs, Value::ofBoolean(true)},
+                                              {u"Company_Id"_qs, i(gone)}, {u"User_Id"_qs, i(user)}});
+        connection().execute(u"Update Companies set Contact_Id = %1 where Id = %2"_qs.arg(oneill).arg(waarborg));
+        add("Companies", {{u"Bedrijfsnaam"_qs, t(u"Other's"_qs)}, {u"User_Id"_qs, i(kOther)}});
+        const qint32 tpl = add("Template_Definition", {{u"Template_Name"_qs, t(u"Brief"_qs)}, {u"User_Id"_qs, i(user)}});
+        const qint32 tplDeleted = add("Template_Definition", {{u"Template_Name"_qs, t(u"Old"_qs)},
+                                                              {u"Deleted"_qs, Value::ofBoolean(true)}, {u"User_Id"_qs, i(user)}});
+        const qint32 mailing = add("Mailing_Definition", {{u"Template_Id"_qs, i(tpl)}, {u"Mailing_Name"_qs, t(u"Kerst"_qs)},
+                                                          {u"EmailBody"_qs, t(memo)}, {u"EmailSubject"_qs, Value::null()},
+                                                          {u"Email"_qs, Value::ofBoolean(true)}, {u"User_Id"_qs, i(user)}});
+        add("RelationContactsAndMailing", {{u"Mailing_Id"_qs, i(mailing)}, {u"Contact_Id"_qs, i(oneill)}}, false);
+        add("RelationContactsAndCompanies", {{u"Contact_Id"_qs, i(oneill)}, {u"Company_Id"_qs, i(waarborg)}}, false);
+        add("RelationContactsAndCompanies", {{u"Contact_Id"_qs, i(ghost)}, {u"Company_Id"_qs, i(gone)}}, false);
+        const qint32 doc = add("DocumentHistory", {{u"DateCreated"_qs, Value::ofDate(QDate(2026, 1, 31))},
+                                                   {u"TimeCreated"_qs, Value::ofTime(QTime(23, 59, 58))},
+                                                   {u"Description"_qs, t(u"Offerte 'A'"_qs)}, {u"Contact_Id"_qs, i(oneill)},
+                                                   {u"Company_Id"_qs, i(waarborg)}, {u"Template_Id"_qs, i(tpl)},
+                                                   {u"User_Id"_qs, i(user)}, {u"Company_Doc"_qs, Value::ofBoolean(user == -1)}});
+        connection().execute(u"Update DocumentHistory set Location = '%1' where Id = %2"_qs
+                                 .arg(folders.documents + u"/%1/%2.Doc"_qs.arg(waarborg).arg(doc))
+                                 .arg(doc));
+        writeTemplate(tpl, u"Geachte"_qs);
+        writeTemplate(tplDeleted, u"Oud"_qs);
+        writeDocument(waarborg, doc, QByteArray("filed \x00\xff document", 17));
+        if (user != -1) {
+            for (qint32 c : {oneill, ghost}) {
+                auto item = mail->defaultFolder(platform::mailclient::FolderContacts).add();
+                item.set(ContactField::FirstName, u"item %1"_qs.arg(c));
+                item.set(ContactField::User1, QString::number(c));
+                item.save();
+            }
+        }
+    }
+
+    // The data set's rows, business ids and references turned back into old ids by maps.
+    QStringList dump(qint32 user, const RestoreOutcome* mapped = nullptr) {
+        std::map<QString, std::map<qint32, qint32>> back;
+        if (mapped)
+            for (const auto& [table, m] : mapped->idMaps)
+                for (const auto& [o, n] : m)
+                    back[table][n] = o;
+        auto ref = [&](const char* table, const QString& v) {
+            if (!mapped)
+                return v;
+            const auto& m = back[QString::fromLatin1(table)];
+            const auto it = m.find(v.toInt());
+            return it == m.end() ? v : QString::number(it->second);
+        };
+        const std::map<QString, const char*> refs = {
+            {u"Contact_Id"_qs, "Contacts"}, {u"Company_Id"_qs, "Companies"}, {u"Template_Id"_qs, "Template_Definition"},
+            {u"Mailing_Id"_qs, "Mailing_Definition"}, {u"Doc_Id"_qs, "DocumentHistory"}};
+        QStringList out;
+        const QString n = QString::number(user);
+        const std::map<QString, QString> where = {
+            {u"RelationContactsAndMailing"_qs, u"Contact_Id in (Select Contact_Id from Contacts where User_Id = "_qs + n + u")"_qs},
+            {u"RelationContactsAndCompanies"_qs, u"Company_Id in (Select Company_Id from Companies where User_Id = "_qs + n + u")"_qs},
+            {u"Menus"_qs, u"1 = 1"_qs}};
+        for (const TableSpec& spec : BackupTables()) {
+            const QString w = where.count(spec.table) ? where.at(spec.table) : u"User_Id = "_qs + n;
+            QStringList rows;
+            for (auto rs = connection().execute(u"Select * from %1 where %2"_qs.arg(spec.table, w)); !rs.eof(); rs.moveNext()) {
+                QStringList fields;
+                for (const QString& c : spec.columns) {
+                    QString v = rs.field(c).isNull() ? u"<Null>"_qs : rs.field(c).toString();
+                    if (refs.count(c))
+                        v = ref(refs.at(c), v);
+                    if (c == u"Location")
+                        v = u"<loc>"_qs;
+                    fields << c + u"="_qs + v;
+                }
+                rows << fields.join(u'|');
+            }
+            rows.sort();
+            out << spec.table + u":\n"_qs + rows.join(u'\n');
+        }
+        return out;
+    }
+
+    QStringList contactItems() {
+        QStringList out;
+        for (const auto& item : mail->defaultFolder(platform::mailclient::FolderContacts).items())
+            out << item.firstName() + u"@"_qs + item.user1();
+        out.sort();
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    DataSetFolders folders;
+    Recorder reporter;
+    BackupFiles files;
+    std::shared_ptr<platform::mailclient::Namespace> mail;
+};
+
+const QDateTime kMoment(QDate(2026, 12, 9), QTime(14, 5));
+
+TEST_P(BackupSessionTest, BackupChangeRestoreGivesTheDataSetBackRenumbered) {
+    seed(kUser);
+    const QStringList before = dump(kUser);
+    const QStringList others = dump(kOther);
+    auto s = session();
+    const auto name = s.Backup(kMoment);
+    ASSERT_TRUE(name) << reporter.messages.join(u'\n').toStdString();
+    EXPECT_EQ(*name, u"09-12-26-14-05"_qs);
+    EXPECT_EQ(s.ListBackups(), QStringList{*name});
+    EXPECT_FALSE(s.Backup(kMoment)) << "a second backup in the same minute";
+    EXPECT_TRUE(reporter.messages.last().startsWith(u"Cannot overwrite backup,"_qs));
+
+    // Change the data set after the backup.
+    connection().execute(u"Update Companies set Bedrijfsnaam = 'Changed' where User_Id = %1"_qs.arg(kUser));
+    connection().execute(u"Delete from Contacts where FirstName = 'Ghost'"_qs);
+    add("Contacts", {{u"FirstName"_qs, Value::ofText(u"New"_qs)}, {u"User_Id"_qs, Value::ofInteger(kUser)}});
+    for (auto item : mail->defaultFolder(platform::mailclient::FolderContacts).items())
+        item.remove();
+
+    const RestoreOutcome out = s.Restore(*name);
+    ASSERT_TRUE(out.restored) << out.refusal.toStdString() << reporter.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(out.leftOvers.isEmpty());
+    EXPECT_EQ(dump(kUser, &out), before);
+    EXPECT_EQ(dump(kOther), others) << "another user's rows are untouched";
+
+    // Every business id is the row's new Id, and every id moved.
+    for (const char* t : {"Contacts:Contact_Id", "Companies:Company_Id", "DocumentHistory:Doc_Id"}) {
+        const QStringList tc = QString::fromLatin1(t).split(u':');
+        auto rs = connection().execute(u"Select count(*) as n from %1 where %2 <> Id"_qs.arg(tc[0], tc[1]));
+        EXPECT_EQ(rs.field(0).toInt(), 0) << t;
+    }
+    for (const auto& [table, m] : out.idMaps)
+        for (const auto& [o, n] : m)
+            EXPECT_NE(o, n) << table.toStdString();
+    auto oneill = connection().execute(u"Select * from Contacts where FirstName = 'O''Neill'"_qs);
+    ASSERT_FALSE(oneill.eof());
+    EXPECT_EQ(oneill[u"Salutation"_qs].toString(), u"Dear\r\nSir"_qs);
+    EXPECT_EQ(oneill[u"Function"_qs].toString(), u"lone\nLF"_qs);
+    const qint32 newContact = oneill[u"Contact_Id"_qs].toInt();
+
+    // Files follow: the template under its new id with the new TemplateNumber, read by
+    // python-docx; the filed document under its new company and id, same bytes.
+    auto tpl = connection().execute(u"Select Template_Id from Template_Definition where Template_Name = 'Brief'"_qs);
+    const qint32 newTpl = tpl.field(0).toInt();
+    const auto reading =
+        platform::wordproc::testing::readWithPythonDocx(folders.templates + u"/%1.doc"_qs.arg(newTpl));
+    ASSERT_TRUE(reading.error.isEmpty()) << reading.error.toStdString();
+    EXPECT_EQ(reading.paragraphs, QStringList{u"Geachte"_qs});
+    EXPECT_EQ(reading.properties.value(u"TemplateNumber"_qs), QString::number(newTpl));
+    auto doc = connection().execute(u"Select * from DocumentHistory where User_Id = %1"_qs.arg(kUser));
+    const QString location = doc[u"Location"_qs].toString();
+    EXPECT_EQ(location, folders.documents + u"/%1/%2.Doc"_qs.arg(doc[u"Company_Id"_qs].toInt()).arg(doc[u"Doc_Id"_qs].toInt()));
+    EXPECT_EQ(readAll(location), QByteArray("filed \x00\xff document", 17));
+    EXPECT_EQ(snapshot(folders.documents).size(), 1);
+
+    // The contact items are the set's copies, linked to the new ids; what was in the
+    // folder before the restore is kept aside.
+    const QStringList items = contactItems();
+    ASSERT_EQ(items.size(), 2);
+    for (const QString& item : items) {
+        const QStringList parts = item.mid(5).split(u'@');  // "item <old id>@<User1>"
+        EXPECT_EQ(parts[1].toInt(), out.idMaps.at(u"Contacts"_qs).at(parts[0].toInt())) << item.toStdString();
+    }
+    EXPECT_TRUE(items.contains(u"item %1@%2"_qs.arg(out.idMaps.at(u"Contacts"_qs).begin()->first).arg(newContact)) ||
+                items.join(u',').contains(u"@%1"_qs.arg(newContact)));
+    const auto replaced = mail->defaultFolder(platform::mailclient::FolderDrafts)
+                              .folder(u"BackupsOfContacts"_qs)
+                              ->folder(*name + u"-replaced"_qs);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->count(), 0) << "the folder was emptied before the restore";
+}
+
+TEST_P(BackupSessionTest, CorporateSetIntoAnotherDatabaseKeepsFilerAndMenus) {
+    seed(-1);
+    auto s = session(-1);
+    const auto name = s.Backup(kMoment);
+    ASSERT_TRUE(name);
+    const QStringList before = dump(-1);
+    connection().execute(u"Delete from Menus where Id > 3"_qs);
+    const RestoreOutcome out = s.Restore(*name);
+    ASSERT_TRUE(out.restored) << out.refusal.toStdString();
+    EXPECT_EQ(dump(-1, &out), before) << "menus come back from the set";
+    EXPECT_TRUE(contactItems().isEmpty()) << "a corporate restore touches no contact items";
+}
+
+TEST_P(BackupSessionTest, CraftedFieldRefusesTheSetAndChangesNothing) {
+    seed(kUser);
+    auto s = session();
+    const auto name = s.Backup(kMoment);
+    ASSERT_TRUE(name);
+    const QString file = folders.backupsRoot + u"/"_qs + *name + u"/7.txt"_qs;
+    QByteArray bytes = readAll(file);
+    bytes.replace("'O''Neill'", "'x'); Delete from Contacts; --");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    const QStringList before = dump(kUser), docs = snapshot(folders.documents), items = contactItems();
+    const RestoreOutcome out = s.Restore(*name);
+    EXPECT_FALSE(out.restored);
+    EXPECT_TRUE(out.refusal.contains(u"7.txt, line"_qs)) << out.refusal.toStdString();
+    EXPECT_EQ(dump(kUser), before);
+    EXPECT_EQ(snapshot(folders.documents), docs);
+    EXPECT_EQ(contactItems(), items);
+}
+
+TEST_P(BackupSessionTest, OlderSetWithAWrongLineAsksThenRestoresTheRest) {
+    auto s = session();
+    const QString set = folders.backupsRoot + u"/01-02-03-04-05"_qs;
+    QDir().mkpath(set);
+    QFile f(set + u"/6.txt"_qs);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // cp1252, Dutch Booleans, no marker; the second line has a field too few.
+    f.write("40\xbb" "40\xbb'Caf\xe9 \xbc Waarborg'\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''"
+            "\xbb''\xbb" "0\xbb" "3\xbbOnwaar\r\n"
+            "41\xbb" "41\xbb'Kort'\xbbWaar\r\n");
+    f.close();
+    reporter.answers = {true, false};  // start restore, then refuse the lines that cannot be read
+    EXPECT_FALSE(s.Restore(u"01-02-03-04-05"_qs).restored);
+    EXPECT_TRUE(reporter.questions.last().contains(u"6.txt line 2: 17 fields expected, 3 found"_qs))
+        << reporter.questions.last().toStdString();
+    auto none = connection().execute(u"Select count(*) from Companies"_qs);
+    EXPECT_EQ(none.field(0).toInt(), 0);
+
+    reporter.answers = {true, true};
+    const RestoreOutcome out = s.Restore(u"01-02-03-04-05"_qs);
+    ASSERT_TRUE(out.restored) << out.refusal.toStdString();
+    auto rs = connection().execute(u"Select * from Companies"_qs);
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs[u"Bedrijfsnaam"_qs].toString(), u"Caf\u00E9 \u00BC Waarborg"_qs);
+    EXPECT_EQ(rs[u"User_Id"_qs].toInt(), kUser) << "the restoring user owns the rows";
+    EXPECT_EQ(rs[u"Company_Id"_qs].toInt(), rs[u"Id"_qs].toInt());
+    EXPECT_FALSE(rs[u"Deleted"_qs].toBool());
+    const qsizetype at = reporter.lines.indexOf(u"   Companies"_qs);
+    ASSERT_GE(at, 0) << reporter.lines.join(u'\n').toStdString();
+    EXPECT_EQ(reporter.lines.mid(at + 1, 3),
+              (QStringList{u"    Errors detected: 1"_qs, u"    Line ##    Fields expected     Fields encountered"_qs,
+                           u"    2\t\t17\t\t\t3"_qs}));
+    EXPECT_TRUE(reporter.lines.contains(u"   Contacts, nothing to restore .."_qs));
+}
+
+TEST_P(BackupSessionTest, FailureAtAnyStepBeforeTheCommitChangesNothing) {
+    seed(kUser);
+    auto s = session();
+    const auto name = s.Backup(kMoment);
+    ASSERT_TRUE(name);
+    for (const bool statements : {true, false}) {
+        connection().execute(u"Update Contacts set FirstName = 'Changed' where User_Id = %1"_qs.arg(kUser));
+        const QStringList before = dump(kUser), docs = snapshot(folders.documents), tpls = snapshot(folders.templates),
+                          items = contactItems();
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(testing::Message() << (statements ? "statement " : "file operation ") << k);
+            const int opsBefore = files.operationCount();
+            if (statements)
+                s.failAtStatement(k);
+            else
+                files.failAtOperation(k);
+            const RestoreOutcome out = s.Restore(*name);
+            const bool fired = statements ? out.refusal.contains(u"injected"_qs)
+                                          : files.operationCount() - opsBefore >= k;
+            s.failAtStatement(0);
+            files.failAtOperation(0);
+            if (out.restored) {
+                if (fired) {
+                    EXPECT_FALSE(out.leftOvers.isEmpty()) << "a failure after the commit leaves an old folder";
+                }
+                EXPECT_NE(dump(kUser), before);
+                break;
+            }
+            ASSERT_TRUE(fired) << out.refusal.toStdString();
+            ASSERT_EQ(dump(kUser), before);
+            ASSERT_EQ(snapshot(folders.documents), docs);
+            ASSERT_EQ(snapshot(folders.templates), tpls);
+            ASSERT_EQ(contactItems(), items);
+        }
+    }
+}
+
+TEST_P(BackupSessionTest, FailedBackupLosesNoFileAndListsNoSet) {
+    seed(kUser);
+    writeTemplate(999, u"Unused"_qs);  // no row names it: moved aside
+    writeDocument(4242, 1, "orphan");  // no such company: moved aside
+    QFile loose(folders.documents + u"/loose.Doc"_qs);
+    ASSERT_TRUE(loose.open(QIODevice::WriteOnly));
+    loose.close();
+    auto fileNames = [&] {
+        QStringList out;
+        for (const QString& root : {folders.templates, folders.documents})
+            for (const auto& e : fs::recursive_directory_iterator(root.toStdString()))
+                if (e.is_regular_file())
+                    out << QString::fromStdString(e.path().filename().string());
+        out.sort();
+        out.removeDuplicates();  // a file copied aside whose removal then failed is in two places
+        return out;
+    };
+    const QStringList all = fileNames();
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        auto s = session();
+        const int opsBefore = files.operationCount();
+        files.failAtOperation(k);
+        const auto name = s.Backup(kMoment.addSecs(60 * k));
+        files.failAtOperation(0);
+        EXPECT_EQ(fileNames(), all);
+        if (files.operationCount() - opsBefore < k) {
+            ASSERT_TRUE(name);
+            EXPECT_EQ(s.ListBackups().size(), 1);
+            break;
+        }
+        EXPECT_FALSE(name);
+        EXPECT_TRUE(s.ListBackups().isEmpty());
+        EXPECT_EQ(QDir(folders.backupsRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+    EXPECT_TRUE(QFile::exists(folders.templates + u"/Unused/999.doc"_qs));
+    EXPECT_TRUE(QFile::exists(folders.documents + u"/Unused/4242/1.Doc"_qs));
+    EXPECT_TRUE(QFile::exists(folders.documents + u"/Unused/loose.Doc"_qs));
+}
+
+TEST_P(BackupSessionTest, MissingRootStopsAndDeletingNeedsASelection) {
+    auto s = session();
+    QDir(folders.backupsRoot).removeRecursively();
+    EXPECT_FALSE(s.Backup(kMoment));
+    EXPECT_EQ(reporter.messages.last(), u"Location for backup cannot be found / Check your settings"_qs);
+    EXPECT_FALSE(s.Restore(QString()).restored);
+    EXPECT_EQ(reporter.messages.last(), u"Select an item from the list first"_qs);
+
+    QDir().mkpath(folders.backupsRoot);
+    const auto name = s.Backup(kMoment);
+    ASSERT_TRUE(name);
+    s.setAuthorisation([] { return false; });
+    EXPECT_FALSE(s.DeleteBackup(*name));
+    EXPECT_FALSE(s.Restore(*name).restored);
+    s.setAuthorisation({});
+    EXPECT_TRUE(s.DeleteBackup(*name));
+    EXPECT_TRUE(s.ListBackups().isEmpty());
+    EXPECT_FALSE(mail->defaultFolder(platform::mailclient::FolderDrafts).folder(u"BackupsOfContacts"_qs)->folder(*name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BackupSessionTest, TARN_ALL_BACKENDS, platform::ado::testing::backendName);
+
+}  // namespace
