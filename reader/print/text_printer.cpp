@@ -181,10 +181,8 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
                 }
             }
             auto selectFont = [&](const render::TAEHFontStyle& style, bool link) {
+                // The font the characters were measured in, so that runs print as laid out.
                 render::FontSpec spec = style.fontSpec();
-                if (spec.name.isEmpty()) {
-                    spec.name = QStringLiteral("Times New Roman");
-                }
                 QColor colour = render::EbookColour(style.GetColor());
                 if (link) {
                     colour = render::EbookColour(para.style.GetLinkColor());
