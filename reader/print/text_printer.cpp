@@ -20,7 +20,8 @@ namespace {
 // The book's styles and objects, measured on the printer.
 class PrinterContext : public render::MarkupContext {
 public:
-    PrinterContext(render::MarkupContext& book, const QPaintDevice* printer) : book_(book), measurer_(printer) {}
+    PrinterContext(render::MarkupContext& book, const render::TextMeasurer& measurer)
+        : book_(book), measurer_(measurer) {}
     const render::StyleObject* styleObject(int index) const override { return book_.styleObject(index); }
     // Embedded objects are not printed: their marks read as plain blanks.
     render::MarkupObject* controlAt(int) override { return nullptr; }
@@ -29,7 +30,7 @@ public:
 
 private:
     render::MarkupContext& book_;
-    render::QtTextMeasurer measurer_;
+    const render::TextMeasurer& measurer_;
 };
 
 constexpr int kNumbered = 6;
@@ -121,7 +122,10 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
         return false;
     }
 
-    PrinterContext context(book, &printer);
+    if (!measurer_) {
+        measurer_ = std::make_unique<render::QtTextMeasurer>(&printer);
+    }
+    PrinterContext context(book, *measurer_);
     render::ParagraphList paragraphs = render::ReadText(stored, context);
     using render::ParaLetter;
     for (auto& para : paragraphs) {
@@ -148,7 +152,6 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
     paintBackground();
     int offset = 0;            // the text's y at the top of the current sheet
     bool sheetHasLine = false;  // a line taller than a sheet still prints, cut
-    const QPaintDevice* device = &printer;
 
     for (int i = 0; i < layout.Count(); ++i) {
         const render::LaidParagraph& laid = layout.At(i);
@@ -180,6 +183,7 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
                     break;
                 }
             }
+            const QFontMetrics* metrics = nullptr;
             auto selectFont = [&](const render::TAEHFontStyle& style, bool link) {
                 // The font the characters were measured in, so that runs print as laid out.
                 render::FontSpec spec = style.fontSpec();
@@ -189,10 +193,12 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
                     if (para.style.GetLinkSize() > 0) spec.pointSize = para.style.GetLinkSize();
                     spec.style = static_cast<quint8>(spec.style | (para.style.GetLinkStyle() & 15));
                 }
-                painter_.setFont(QFont(render::QFontFor(spec), device));
+                const PrinterFont& printerFont = fontFor(spec);
+                painter_.setFont(printerFont.font);
                 painter_.setPen(colour);
+                metrics = &printerFont.metrics;
                 // Lowered text prints half the font's height lower.
-                return style.GetVertPosition() == 1 ? QFontMetrics(painter_.font(), device).height() / 2 : 0;
+                return style.GetVertPosition() == 1 ? metrics->height() / 2 : 0;
             };
 
             if (l == 0) {
@@ -202,7 +208,7 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
                 if (kind == kNumbered) {
                     selectFont(font, false);
                     const QString number = QString::number(laid.number) + QStringLiteral(". ");
-                    const int width = QFontMetrics(painter_.font(), device).horizontalAdvance(number);
+                    const int width = metrics->horizontalAdvance(number);
                     const int x = indent < 0 ? margin + indent : indent < width ? margin - width : margin;
                     painter_.drawText(x, baseline, number);
                 } else if (kind == kBulleted) {
@@ -236,7 +242,7 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
                 const QString text = platform::text::decodeCp1252(para.text.constData() + c, runEnd - c);
                 int laidWidth = 0;
                 for (int k = c; k < runEnd; ++k) laidWidth += para.chars[static_cast<size_t>(k)].width;
-                const int printedWidth = QFontMetrics(painter_.font(), device).horizontalAdvance(text);
+                const int printedWidth = metrics->horizontalAdvance(text);
                 if (std::abs(printedWidth - laidWidth) > kDriftPixels) {
                     int cx = x;
                     for (int k = c; k < runEnd; ++k) {
@@ -252,6 +258,15 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
         }
     }
     return true;
+}
+
+const TextPrintJob::PrinterFont& TextPrintJob::fontFor(const render::FontSpec& spec) {
+    std::shared_ptr<PrinterFont>& entry = fonts_[spec];
+    if (!entry) {
+        QFont font(render::QFontFor(spec), &setup_.Printer());
+        entry = std::make_shared<PrinterFont>(PrinterFont{font, QFontMetrics(font, &setup_.Printer())});
+    }
+    return *entry;
 }
 
 bool TextPrintJob::End() {

@@ -14,6 +14,10 @@
 #include <QPainter>
 #include <QString>
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+
 #include <memory>
 
 namespace print {
@@ -43,8 +47,12 @@ public:
     int ScreenToPrinter(int pixels, bool horizontal) const;
 
 private:
-    class Sheet;
+    struct PrinterFont {
+        QFont font;
+        QFontMetrics metrics;
+    };
     bool begin(const QString& title);
+    const PrinterFont& fontFor(const render::FontSpec& spec);
     void fail(const QString& why);
 
     TPageSetupDialog& setup_;
@@ -55,6 +63,10 @@ private:
     int printableWidth_ = 0;
     int printableHeight_ = 0;
     QString error_;
+    // Measuring and drawing fonts live as long as the job: every page measures the same
+    // fonts again.
+    std::unique_ptr<render::TextMeasurer> measurer_;
+    QHash<render::FontSpec, std::shared_ptr<PrinterFont>> fonts_;
 };
 
 }  // namespace print
