@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPrinter>
 
 #include <cstdlib>
@@ -184,6 +185,7 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
                 }
             }
             const QFontMetrics* metrics = nullptr;
+            render::FontSpec currentSpec;
             auto selectFont = [&](const render::TAEHFontStyle& style, bool link) {
                 // The font the characters were measured in, so that runs print as laid out.
                 render::FontSpec spec = style.fontSpec();
@@ -193,6 +195,7 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
                     if (para.style.GetLinkSize() > 0) spec.pointSize = para.style.GetLinkSize();
                     spec.style = static_cast<quint8>(spec.style | (para.style.GetLinkStyle() & 15));
                 }
+                currentSpec = spec;
                 const PrinterFont& printerFont = fontFor(spec);
                 painter_.setFont(printerFont.font);
                 painter_.setPen(colour);
@@ -244,11 +247,24 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
                 for (int k = c; k < runEnd; ++k) laidWidth += para.chars[static_cast<size_t>(k)].width;
                 const int printedWidth = metrics->horizontalAdvance(text);
                 if (std::abs(printedWidth - laidWidth) > kDriftPixels) {
-                    int cx = x;
-                    for (int k = c; k < runEnd; ++k) {
-                        painter_.drawText(cx, baseline + lower, text.at(k - c));
+                    // Each character at its laid-out position, as one glyph run.
+                    const PrinterFont& printerFont = fontFor(currentSpec);
+                    QList<quint32> glyphs = printerFont.raw.glyphIndexesForString(text);
+                    QList<QPointF> positions;
+                    positions.reserve(glyphs.size());
+                    int cx = 0;
+                    for (int k = c; k < runEnd && positions.size() < glyphs.size(); ++k) {
+                        positions << QPointF(cx, 0);
                         cx += para.chars[static_cast<size_t>(k)].width;
                     }
+                    glyphs.resize(positions.size());
+                    QGlyphRun run;
+                    run.setRawFont(printerFont.raw);
+                    run.setGlyphIndexes(glyphs);
+                    run.setPositions(positions);
+                    run.setUnderline(printerFont.font.underline());
+                    run.setStrikeOut(printerFont.font.strikeOut());
+                    painter_.drawGlyphRun(QPointF(x, baseline + lower), run);
                 } else {
                     painter_.drawText(x, baseline + lower, text);
                 }
@@ -264,7 +280,8 @@ const TextPrintJob::PrinterFont& TextPrintJob::fontFor(const render::FontSpec& s
     std::shared_ptr<PrinterFont>& entry = fonts_[spec];
     if (!entry) {
         QFont font(render::QFontFor(spec), &setup_.Printer());
-        entry = std::make_shared<PrinterFont>(PrinterFont{font, QFontMetrics(font, &setup_.Printer())});
+        entry = std::make_shared<PrinterFont>(
+            PrinterFont{font, QFontMetrics(font, &setup_.Printer()), QRawFont::fromFont(font)});
     }
     return *entry;
 }

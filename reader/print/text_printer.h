@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
+#include <QRawFont>
 
 #include <memory>
 
@@ -50,6 +51,7 @@ private:
     struct PrinterFont {
         QFont font;
         QFontMetrics metrics;
+        QRawFont raw;  // for runs placed character by character
     };
     bool begin(const QString& title);
     const PrinterFont& fontFor(const render::FontSpec& spec);
