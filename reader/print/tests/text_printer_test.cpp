@@ -1,0 +1,163 @@
+#include "reader/print/text_printer.h"
+
+#include "platform/testsupport/test_env.h"
+#include "reader/render/markup/fake_markup_context.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace print {
+namespace {
+
+// Runs a poppler tool and answers its standard output.
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString& pdf) {
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QStringList pdfWords(const QString& pdf) {
+    return run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// One sheet of the PDF at 50 dots per inch.
+QImage sheet(const QString& pdf, int page) {
+    const QString base = pdf + QStringLiteral("-p") + QString::number(page);
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
+                                     QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base});
+    return QImage(base + QStringLiteral(".png"));
+}
+
+struct Fixture {
+    explicit Fixture(const QString& name) : pdf(testsupport::scratchDir() + QLatin1Char('/') + name) {
+        setup.SetUpAsMainWindow();
+        setup.Printer().setOutputFormat(QPrinter::PdfFormat);
+        setup.Printer().setOutputFileName(pdf);
+        setup.Printer().setResolution(300);
+        setup.UpdateFactors();
+    }
+    QString pdf;
+    TPageSetupDialog setup;
+    render::FakeMarkupContext book;
+};
+
+QByteArray words(int from, int count) {
+    QByteArray text;
+    for (int i = from; i < from + count; ++i) text += "word" + QByteArray::number(i) + ' ';
+    return text;
+}
+
+TEST(TextPrinter, ShortTextIsOneSheetAndALongOneFollowsOnSheetsWithEveryWordOnce) {
+    Fixture f(QStringLiteral("short.pdf"));
+    {
+        TextPrintJob job(f.setup);
+        ASSERT_TRUE(job.PrintText("<Z S0 >Hello printed world", f.book, 0xFFFFFF, QStringLiteral("one")));
+        ASSERT_TRUE(job.End()) << job.Error().toStdString();
+    }
+    EXPECT_EQ(pdfPages(f.pdf), 1);
+    EXPECT_EQ(pdfWords(f.pdf), (QStringList{"Hello", "printed", "world"}));
+
+    Fixture g(QStringLiteral("long.pdf"));
+    QByteArray text;
+    QStringList expected;
+    for (int p = 0; p < 60; ++p) {
+        text += "<Z S0 >" + words(p * 20, 20);
+        for (int i = p * 20; i < p * 20 + 20; ++i) expected << QStringLiteral("word%1").arg(i);
+    }
+    TextPrintJob job(g.setup);
+    ASSERT_TRUE(job.PrintText(text, g.book, 0xFFFFFF, QStringLiteral("long")));
+    ASSERT_TRUE(job.End());
+    EXPECT_GT(pdfPages(g.pdf), 1);
+    EXPECT_EQ(pdfPages(g.pdf), job.Sheets());
+    EXPECT_EQ(pdfWords(g.pdf), expected);
+}
+
+TEST(TextPrinter, NumberedParagraphsRestartAfterAPlainOne) {
+    Fixture f(QStringLiteral("numbers.pdf"));
+    TextPrintJob job(f.setup);
+    ASSERT_TRUE(job.PrintText("<Z S0 N6 I-20 l40 >alpha<Z S0 N6 I-20 l40 >beta<Z S0 >plain<Z S0 N6 I-20 l40 >gamma",
+                              f.book, 0xFFFFFF, QStringLiteral("n")));
+    ASSERT_TRUE(job.End());
+    EXPECT_EQ(pdfWords(f.pdf), (QStringList{"1.", "alpha", "2.", "beta", "plain", "1.", "gamma"}));
+}
+
+TEST(TextPrinter, ListedTextsAreOneJobInOrderEachOnItsOwnSheet) {
+    Fixture f(QStringLiteral("three.pdf"));
+    TextPrintJob job(f.setup);
+    for (const char* t : {"<Z S0 >first", "<Z S0 >second", "<Z S0 >third"}) {
+        ASSERT_TRUE(job.PrintText(t, f.book, 0xFFFFFF, QString::fromLatin1(t + 7)));
+    }
+    ASSERT_TRUE(job.End());
+    EXPECT_EQ(f.setup.Printer().docName(), QStringLiteral("Scrivolt, pag: first"));
+    EXPECT_EQ(pdfPages(f.pdf), 3);
+    EXPECT_EQ(pdfWords(f.pdf), (QStringList{"first", "second", "third"}));
+}
+
+// The first dark pixel's column and row on a sheet rendered at 50 dpi.
+QPoint firstInk(const QImage& image, bool byColumn) {
+    for (int a = 0; a < (byColumn ? image.width() : image.height()); ++a) {
+        for (int b = 0; b < (byColumn ? image.height() : image.width()); ++b) {
+            const QColor c = image.pixelColor(byColumn ? a : b, byColumn ? b : a);
+            if (c.lightness() < 128) return byColumn ? QPoint(a, b) : QPoint(b, a);
+        }
+    }
+    return {-1, -1};
+}
+
+TEST(TextPrinter, TextStartsAtTheMarginsAndTheBackgroundCoversEverySheet) {
+    Fixture f(QStringLiteral("margins.pdf"));
+    f.setup.SetMarginLeft(3000);  // 30 mm
+    f.setup.SetMarginTop(4000);   // 40 mm
+    QByteArray text;
+    for (int p = 0; p < 80; ++p) text += "<Z S0 >" + words(p * 10, 10);
+    TextPrintJob job(f.setup);
+    job.pageBackground = true;
+    ASSERT_TRUE(job.PrintText(text, f.book, 0x00FFFF, QStringLiteral("m")));  // yellow: red in the low byte
+    ASSERT_TRUE(job.End());
+    ASSERT_GE(pdfPages(f.pdf), 2);
+    const double dotsPerMm = 50 / 25.4;
+    const QImage first = sheet(f.pdf, 1);
+    ASSERT_FALSE(first.isNull());
+    // Text inks a little right of and below the margin (the glyph's side bearing and the
+    // line's ascent above the letters), never left of or above it.
+    const int left = firstInk(first, true).x();
+    const int top = firstInk(first, false).y();
+    EXPECT_GE(left, 30 * dotsPerMm - 2);
+    EXPECT_LE(left, 30 * dotsPerMm + 4);
+    EXPECT_GE(top, 40 * dotsPerMm - 2);
+    EXPECT_LE(top, 40 * dotsPerMm + 8);
+    for (int page : {1, 2}) {
+        const QImage image = page == 1 ? first : sheet(f.pdf, 2);
+        // Right of the text, inside the right margin.
+        EXPECT_EQ(image.pixelColor(int(182 * dotsPerMm), int(45 * dotsPerMm)), QColor(255, 255, 0)) << page;
+        EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white)) << page;  // outside the margins
+    }
+}
+
+TEST(TextPrinter, AnUnwritableOutputIsAnErrorWithItsReason) {
+    Fixture f(QStringLiteral("missing-folder/out.pdf"));
+    TextPrintJob job(f.setup);
+    EXPECT_FALSE(job.PrintText("<Z S0 >text", f.book, 0xFFFFFF, QStringLiteral("x")));
+    EXPECT_FALSE(job.End());
+    EXPECT_TRUE(job.Error().contains(f.pdf)) << job.Error().toStdString();
+    EXPECT_FALSE(QFile::exists(f.pdf));
+}
+
+}  // namespace
+}  // namespace print
