@@ -270,8 +270,17 @@ void copyFont(FontSpec& to, const FontSpec& from) {
     to.style = from.style;
 }
 
-// Where the next paragraph opener "<Z" starts within n bytes, or n.
-qsizetype findOpener(const char* p, qsizetype n) {
+// What lies before the next paragraph opener "<Z" within n bytes: where it starts (or n),
+// and how many run tags and marks may come first, so that the paragraph's vectors are
+// made once at their size.
+struct ParagraphExtent {
+    qsizetype length = 0;
+    size_t runTags = 0;
+    size_t marks = 0;
+};
+
+ParagraphExtent findOpener(const char* p, qsizetype n) {
+    ParagraphExtent extent{n, 0, 0};
     const char* const end = p + n;
     for (const char* at = p; at < end;) {
         at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(end - at)));
@@ -279,11 +288,14 @@ qsizetype findOpener(const char* p, qsizetype n) {
             break;
         }
         if (at[1] == 'Z') {
-            return at - p;
+            extent.length = at - p;
+            break;
         }
+        extent.runTags += at[1] == 'Y';
+        extent.marks += at[1] == '$';
         ++at;
     }
-    return n;
+    return extent;
 }
 
 // The characters that end a run of plain characters: a tag, a reference, and the
@@ -434,9 +446,15 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     // Room for the characters up to the next paragraph (tags included, so a little more).
     // Looked for within a bounded window, so that many openers never rescan a long text.
     const qsizetype window = qMin<qsizetype>(s_.end() - s_.pos(), 1 << 16);
-    const qsizetype room = findOpener(s_.data() + s_.pos(), window);
-    para_.text.reserve(room);
-    para_.chars.reserve(static_cast<size_t>(room) + 1);
+    const ParagraphExtent room = findOpener(s_.data() + s_.pos(), window);
+    para_.text.reserve(room.length);
+    para_.chars.reserve(static_cast<size_t>(room.length) + 1);
+    if (room.runTags > 0) {
+        para_.runStyles.reserve(room.runTags);
+    }
+    if (room.marks > 0) {
+        para_.objects.reserve(room.marks);
+    }
     return Opener::Paragraph;
 }
 
