@@ -7,6 +7,9 @@
 #include "reader/render/markup/paragraph.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <optional>
 
@@ -252,8 +255,32 @@ const QString& decodedFontName(const QByteArray& name) {
     return lastDecoded;
 }
 
-// Where the next paragraph opener "<Z" starts within n bytes, or n.
-qsizetype findOpener(const char* p, qsizetype n) {
+// Font names are mostly the same string from one tag to the next: assigning it again
+// would only touch its reference count.
+void assignName(QString& to, const QString& from) {
+    if (!to.isSharedWith(from)) {
+        to = from;
+    }
+}
+
+static_assert(sizeof(FontSpec) == sizeof(QString) + 2 * sizeof(int), "copyFont copies every member");
+void copyFont(FontSpec& to, const FontSpec& from) {
+    assignName(to.name, from.name);
+    to.pointSize = from.pointSize;
+    to.style = from.style;
+}
+
+// What lies before the next paragraph opener "<Z" within n bytes: where it starts (or n),
+// and how many run tags and marks may come first, so that the paragraph's vectors are
+// made once at their size.
+struct ParagraphExtent {
+    qsizetype length = 0;
+    size_t runTags = 0;
+    size_t marks = 0;
+};
+
+ParagraphExtent findOpener(const char* p, qsizetype n) {
+    ParagraphExtent extent{n, 0, 0};
     const char* const end = p + n;
     for (const char* at = p; at < end;) {
         at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(end - at)));
@@ -261,11 +288,14 @@ qsizetype findOpener(const char* p, qsizetype n) {
             break;
         }
         if (at[1] == 'Z') {
-            return at - p;
+            extent.length = at - p;
+            break;
         }
+        extent.runTags += at[1] == 'Y';
+        extent.marks += at[1] == '$';
         ++at;
     }
-    return n;
+    return extent;
 }
 
 // The characters that end a run of plain characters: a tag, a reference, and the
@@ -281,6 +311,33 @@ struct RunStopTable {
     }
 };
 constexpr RunStopTable RunStops;
+
+// The first position in [p, end) of a character that ends a run, or end. Sixteen bytes
+// are tested at a time where the processor allows it: most runs are dozens of bytes.
+const char* findRunStop(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i control = _mm_set1_epi8(31);
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // min(x, 31) == x exactly when x < 32 (unsigned).
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, amp)),
+                                          _mm_cmpeq_epi8(_mm_min_epu8(x, control), x));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (RunStops.stops[static_cast<unsigned char>(*p)]) {
+            break;
+        }
+    }
+    return p;
+}
 
 // The state of one paragraph being read.
 class ParagraphReader {
@@ -335,7 +392,7 @@ bool ParagraphReader::read() {
     bool textEnded = false;
     readContent(textEnded);
     if (para_.text.isEmpty()) {
-        font_ = runFont_;
+        copyFont(font_, runFont_);
         measure();
     }
     TAEHcharRec& last = para_.chars.back();
@@ -383,15 +440,21 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     style.FontStyle().Assign(style);
     setRunFont(style);
     runVert_ = style.GetVertPosition();
-    font_ = runFont_;
+    copyFont(font_, runFont_);
     measure();
     para_.defaultLineHeight = height_;
     // Room for the characters up to the next paragraph (tags included, so a little more).
     // Looked for within a bounded window, so that many openers never rescan a long text.
     const qsizetype window = qMin<qsizetype>(s_.end() - s_.pos(), 1 << 16);
-    const qsizetype room = findOpener(s_.data() + s_.pos(), window);
-    para_.text.reserve(room);
-    para_.chars.reserve(static_cast<size_t>(room) + 1);
+    const ParagraphExtent room = findOpener(s_.data() + s_.pos(), window);
+    para_.text.reserve(room.length);
+    para_.chars.reserve(static_cast<size_t>(room.length) + 1);
+    if (room.runTags > 0) {
+        para_.runStyles.reserve(room.runTags);
+    }
+    if (room.marks > 0) {
+        para_.objects.reserve(room.marks);
+    }
     return Opener::Paragraph;
 }
 
@@ -411,14 +474,14 @@ void ParagraphReader::measure() {
 template <class Style>
 void ParagraphReader::setRunFont(const Style& style) {
     const FontSpec sized = MakeFontSpec(QByteArray(), style.GetSize(), style.GetStyle());
-    runFont_.name = decodedFontName(style.GetFontName());
+    assignName(runFont_.name, decodedFontName(style.GetFontName()));
     runFont_.pointSize = sized.pointSize;
     runFont_.style = sized.style;
 }
 
 void ParagraphReader::setLinkFont() {
     const TAEHParaStyle& style = para_.style;
-    font_ = runFont_;
+    copyFont(font_, runFont_);
     if (style.GetLinkSize() != -1) {
         font_.pointSize = style.GetLinkSize();
     }
@@ -495,13 +558,8 @@ void ParagraphReader::readContent(bool& textEnded) {
             qsizetype i = s_.pos();
             while (i < s_.end()) {
                 const qsizetype start = i;
-                char ch = 0;
-                for (; i < s_.end(); ++i) {
-                    ch = data[i];
-                    if (RunStops.stops[static_cast<unsigned char>(ch)]) {
-                        break;
-                    }
-                }
+                i = findRunStop(data + i, data + s_.end()) - data;
+                const char ch = i < s_.end() ? data[i] : '\0';
                 if (i > start) {
                     appendRun(data + start, i - start);
                 }
@@ -523,7 +581,7 @@ void ParagraphReader::readContent(bool& textEnded) {
                     s_.skip(3);
                     link_ = -1;
                     para_.chars.back().link = -1;
-                    font_ = runFont_;
+                    copyFont(font_, runFont_);
                     measure();
                 } else {
                     skipToTagEnd();
@@ -607,7 +665,7 @@ void ParagraphReader::readRunTag() {
     setRunFont(working);
     runVert_ = working.GetVertPosition();
     if (link_ < 0) {
-        font_ = runFont_;
+        copyFont(font_, runFont_);
     } else if (style.GetLinkSize() < 0) {
         setLinkFont();
     }

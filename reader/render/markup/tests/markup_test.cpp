@@ -226,6 +226,47 @@ TEST_F(MarkupTest, TwoRunTagsWithoutACharacterBetweenMakeOneRun) {
     EXPECT_EQ(p.runStyles[0].GetSize(), 14);
 }
 
+// Plain characters are scanned many at a time; a character that ends a run must be found
+// wherever it falls, and bytes above 127 or just above the control characters must not
+// end one.
+TEST_F(MarkupTest, RunsEndAtTheirFirstTagReferenceOrDroppedCharacterWhereverItFalls) {
+    struct Case {
+        QByteArray stored;  // what stands between the two fillers
+        QByteArray kept;    // what the paragraph's text holds for it
+        bool runTag;        // a font run starts after the first filler
+    };
+    const Case cases[] = {
+        {"\n", "", false},          {"\x1f", "", false},        {"\t", "", false},
+        {"&amp;", "&", false},      {"&lt;", "<", false},       {"<Y s14 >", "", true},
+        {" ", " ", false},          {"\x7f", "\x7f", false},    {"\x80", "\x80", false},
+        {"\x9f", "\x9f", false},    {"\xff", "\xff", false},    {"\xbc", "\xbc", false},
+        {"\xa6", "\xa6", false},    {"!", "!", false},
+    };
+    const QByteArray letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (const Case& c : cases) {
+        for (int before = 0; before <= 34; ++before) {
+            for (int after : {0, 1, 15, 16, 17}) {
+                const QByteArray head = letters.left(before);
+                const QByteArray tail = letters.right(after);
+                const QByteArray stored = "<Z S0 >" + head + c.stored + tail;
+                SCOPED_TRACE(stored.toPercentEncoding().toStdString());
+                const ParagraphList ps = ReadText(stored, context);
+                ASSERT_EQ(ps.size(), 1u);
+                const TAEHparag& p = *ps[0];
+                EXPECT_EQ(p.text, head + c.kept + tail);
+                ASSERT_EQ(p.chars.size(), static_cast<size_t>(p.text.size()) + 1);
+                for (qsizetype k = 0; k < p.text.size(); ++k) {
+                    EXPECT_GT(p.chars[static_cast<size_t>(k)].width, 0) << k;
+                }
+                for (qsizetype k = 0; k <= p.text.size(); ++k) {
+                    const bool startsRun = c.runTag && k == before;
+                    EXPECT_EQ(p.chars[static_cast<size_t>(k)].runStyle, startsRun ? 0 : -1) << k;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(MarkupTest, TableCellsAreReadIntoTheGrid) {
     const ParagraphList ps = ReadText("<Z S0 >t<$FF000005><Z S1 >one<T><Z S1 >two<Z S1 >three<T>end", context);
     ASSERT_EQ(ps.size(), 1u);
