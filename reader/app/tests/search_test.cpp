@@ -1,9 +1,8 @@
 #include "reader/app/search.h"
 
 #include "reader/engine/docset/aeh_set.h"
-#include "tools/aehbuild/aehbuild.h"
+#include "reader/app/tests/search_book.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -64,12 +63,8 @@ protected:
             page.content = text + '\0';
             plan.objects.append(page);
         }
-        const QString path = folder_.filePath("three.aeh");
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(aehbuild::build(plan).bytes);
-        file.close();
-        ASSERT_TRUE(set_.LoadEbookFile(path));
+        OpenPlannedBook(set_, folder_.filePath("three.aeh"), plan);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(set_.GetObjectCount(0), 3);
     }
     QTemporaryDir folder_;

@@ -1,0 +1,20 @@
+#pragma once
+// Writes a planned book into a file and opens it in a set, for the search tests.
+
+#include "reader/engine/docset/aeh_set.h"
+#include "tools/aehbuild/aehbuild.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace readerapp {
+
+inline void OpenPlannedBook(engine::TAEHset& set, const QString& path, const aehbuild::BookPlan& plan) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(aehbuild::build(plan).bytes);
+    file.close();
+    ASSERT_TRUE(set.LoadEbookFile(path));
+}
+
+}  // namespace readerapp
