@@ -7,9 +7,11 @@
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/format/layout.h"
+#include "reader/engine/util/registry_options.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -28,6 +30,14 @@ namespace readerapp {
 namespace {
 
 constexpr int KeywordKind = 4;
+const QString kFindsKey = QStringLiteral("finds");
+
+// "1" and "0" set a stored flag; anything else leaves it.
+void readFlag(const QString& name, bool& flag) {
+    const QString value = engine::ReadSetting(kFindsKey, name);
+    if (value == QLatin1String("1")) flag = true;
+    else if (value == QLatin1String("0")) flag = false;
+}
 
 QString pageCaption(engine::TAEHset& set, int index) {
     engine::TAEHoggetto* page = set.GetObject(0, index);
@@ -169,8 +179,37 @@ bool TFcerca::event(QEvent* event) {
     }
     if (event->type() == QEvent::Show) {
         FillKeywords();
+        ReadStoredOptions();
     }
     return widgets::TForm::event(event);
+}
+
+void TFcerca::closeEvent(QCloseEvent* event) {
+    WriteStoredOptions();
+    widgets::TForm::closeEvent(event);
+}
+
+void TFcerca::ReadStoredOptions() {
+    bool ok = false;
+    const qint64 start = engine::ReadSetting(kFindsKey, QStringLiteral("startFrom")).toLongLong(&ok);
+    if (ok) startFrom_ = start;
+    bool wholeWord = CBcomp1->isChecked();
+    bool ignoreCaps = CBcaps1->isChecked();
+    readFlag(QStringLiteral("wholeword"), wholeWord);
+    readFlag(QStringLiteral("ignorecaps"), ignoreCaps);
+    readFlag(QStringLiteral("conf1"), confirmEach_);
+    readFlag(QStringLiteral("confAll"), confirmAll_);
+    CBcomp1->setChecked(wholeWord);
+    CBcaps1->setChecked(ignoreCaps);
+}
+
+void TFcerca::WriteStoredOptions() const {
+    auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    engine::WriteSettingInt(kFindsKey, QStringLiteral("startFrom"), startFrom_);
+    engine::WriteSetting(kFindsKey, QStringLiteral("wholeword"), flag(CBcomp1->isChecked()));
+    engine::WriteSetting(kFindsKey, QStringLiteral("ignorecaps"), flag(CBcaps1->isChecked()));
+    engine::WriteSetting(kFindsKey, QStringLiteral("conf1"), flag(confirmEach_));
+    engine::WriteSetting(kFindsKey, QStringLiteral("confAll"), flag(confirmAll_));
 }
 
 void TFcerca::ShowKeywordPage() {

@@ -59,6 +59,9 @@ public:
     void BCercaClick();
 
     int SelectedKeyword() const { return selectedKeyword_; }
+    // The options kept under "finds": read when the window shows, written when it closes.
+    void ReadStoredOptions();
+    void WriteStoredOptions() const;
 
     QTabWidget* PageControl1 = nullptr;
     QLineEdit* Edit1 = nullptr;
@@ -80,6 +83,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     SearchWords Words() const;
@@ -93,6 +97,10 @@ private:
     SearchHost& host_;
     BookSearch bookSearch_;
     int selectedKeyword_ = -2;
+    // The replace page's options: kept and written back; nothing here uses them.
+    qint64 startFrom_ = 1;
+    bool confirmEach_ = false;
+    bool confirmAll_ = false;
 };
 
 }  // namespace readerapp

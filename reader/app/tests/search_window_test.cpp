@@ -1,7 +1,9 @@
 #include "reader/app/search_window.h"
 
 #include "reader/engine/docset/aeh_set.h"
+#include "platform/registry/registry.h"
 #include "reader/engine/format/layout.h"
+#include "reader/engine/util/registry_options.h"
 #include "reader/app/tests/search_book.h"
 
 #include <QCheckBox>
@@ -177,6 +179,37 @@ TEST(SearchWindowNoKeywords, SaysSo) {
     window.Edit1->setText(QStringLiteral("any"));
     window.BCercaClick();
     EXPECT_EQ(host.status, QStringLiteral("No keywords defined."));
+}
+
+}  // namespace
+}  // namespace readerapp
+
+namespace readerapp {
+namespace {
+
+TEST_F(SearchWindowTest, StoredOptionsOneZeroOrLeftAsTheyAre) {
+    const QString key = QStringLiteral("\\SOFTWARE\\OW\\Quillane_E\\finds");
+    struct Case {
+        const char* stored;
+        bool before;
+        bool after;
+    };
+    const Case cases[] = {{"1", false, true}, {"0", true, false}, {"yes", true, true}, {"", false, false}};
+    for (const Case& c : cases) {
+        engine::WriteSetting(QStringLiteral("finds"), QStringLiteral("wholeword"), QString::fromLatin1(c.stored));
+        engine::WriteSetting(QStringLiteral("finds"), QStringLiteral("startFrom"), QStringLiteral("x"));
+        window_->CBcomp1->setChecked(c.before);
+        window_->ReadStoredOptions();
+        EXPECT_EQ(window_->CBcomp1->isChecked(), c.after) << c.stored;
+    }
+    // Closing writes the five options; a non-numeric start left the default.
+    window_->CBcaps1->setChecked(false);
+    window_->WriteStoredOptions();
+    EXPECT_EQ(engine::ReadSetting(QStringLiteral("finds"), QStringLiteral("ignorecaps")), QStringLiteral("0"));
+    EXPECT_EQ(engine::ReadSetting(QStringLiteral("finds"), QStringLiteral("wholeword")), QStringLiteral("0"));
+    EXPECT_EQ(engine::ReadSetting(QStringLiteral("finds"), QStringLiteral("startFrom")), QStringLiteral("1"));
+    EXPECT_EQ(engine::ReadSetting(QStringLiteral("finds"), QStringLiteral("confAll")), QStringLiteral("0"));
+    platform::registry::Key::remove(platform::registry::Root::CurrentUser, key);
 }
 
 }  // namespace
