@@ -9,11 +9,14 @@
 
 namespace readerapp {
 
-inline void OpenPlannedBook(engine::TAEHset& set, const QString& path, const aehbuild::BookPlan& plan) {
+inline void WritePlannedBook(const QString& path, const aehbuild::BookPlan& plan) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(aehbuild::build(plan).bytes);
-    file.close();
+}
+
+inline void OpenPlannedBook(engine::TAEHset& set, const QString& path, const aehbuild::BookPlan& plan) {
+    WritePlannedBook(path, plan);
     ASSERT_TRUE(set.LoadEbookFile(path));
 }
 
