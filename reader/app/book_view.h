@@ -33,6 +33,11 @@ public:
     virtual void scrollToAnchor(int anchor) = 0;
     // The same page is being built again (frames turned on or off): no history entry.
     virtual bool showingTemporaryView() const = 0;
+    // Finds a word in the shown page's text (after the selection when `fromSelection`)
+    // and selects it; false when not found.
+    virtual bool findInPage(const QString&, bool) { return false; }
+    // The caret back at the start of the shown page's text.
+    virtual void caretToPageStart() {}
 
     // Called after the main page changed.
     std::function<void()> OnPageChanged;

@@ -3,6 +3,8 @@
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/render/frames/aeh_frame.h"
 #include "reader/render/page/control_factory.h"
+#include "reader/render/page/page_window.h"
+#include "reader/render/richtext/aeh_box.h"
 
 namespace readerapp {
 
@@ -118,6 +120,33 @@ LinkEvent FrameSetBookView::EventFor(const render::frames::LinkRequest& request,
     if (engine::TAEHset* set = editor_->LinkedAEHset()) event.frameBook = set->AEHFileName();
     event.readOnly = editor_->ReadOnly();
     return event;
+}
+
+bool FrameSetBookView::findInPage(const QString& word, bool fromSelection) {
+    if (!editor_ || word.isEmpty()) return false;
+    // The page windows of the frames in order: the word is found in the frame that
+    // shows it.
+    for (render::TAEHpage* page : editor_->PageWindows()) {
+        render::TAEHbox* box = page->ContentBox();
+        if (!box) continue;
+        page->BeginSearch();
+        if (fromSelection && box->HasSelection()) {
+            const auto [paragraph, character] = box->GetSelEnd();
+            page->StartAfterSelection(box, {}, {paragraph, character});
+        }
+        if (page->FindText(word)) return true;
+    }
+    return false;
+}
+
+void FrameSetBookView::caretToPageStart() {
+    if (!editor_) return;
+    for (render::TAEHpage* page : editor_->PageWindows()) {
+        if (render::TAEHbox* box = page->ContentBox()) {
+            box->UpdateSelection(0, 0, 0, 0);
+            return;
+        }
+    }
 }
 
 }  // namespace readerapp

@@ -29,6 +29,8 @@ public:
     void setShowNested(bool on) override;
     void scrollToAnchor(int anchor) override;
     bool showingTemporaryView() const override;
+    bool findInPage(const QString& word, bool fromSelection) override;
+    void caretToPageStart() override;
 
     // The main window's view of a link the frame set followed.
     LinkEvent EventFor(const render::frames::LinkRequest& request, engine::TAEHoggetto* link) const;

@@ -4,6 +4,7 @@
 #include "reader/app/localiser.h"
 #include "reader/app/frame_set_book_view.h"
 #include "reader/app/recent_documents.h"
+#include "reader/app/search_window.h"
 #include "reader/app/toolbar_glyphs.h"
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
@@ -40,6 +41,26 @@ namespace {
 const QString kStatusText = QStringLiteral("Text for Carrow and Tessel here.....................!");
 const QString kMakerWebAddress = QStringLiteral("www.carrow-tessel.example");
 const QString kUntitled = QStringLiteral("Untitled");
+// The search window's view of the main window.
+class MainSearchHost final : public SearchHost {
+public:
+    MainSearchHost(engine::TAEHset& set, BookView& view, QStatusBar& status) : set_(set), view_(view), status_(status) {}
+    engine::TAEHset* Book() override { return &set_; }
+    int MainPage() override { return view_.mainPage(); }
+    void SetMainPage(int page) override { view_.setMainPage(page); }
+    bool FindInPage(const QString& word, bool fromSelection) override { return view_.findInPage(word, fromSelection); }
+    void CaretToPageStart() override { view_.caretToPageStart(); }
+    void ShowStatusText(const QString& text) override {
+        if (text.isEmpty()) status_.clearMessage();
+        else status_.showMessage(text);
+    }
+
+private:
+    engine::TAEHset& set_;
+    BookView& view_;
+    QStatusBar& status_;
+};
+
 }  // namespace
 
 TMainForm::TMainForm(QStringList arguments, QString programFolder, std::unique_ptr<ReaderToolbars> toolbars,
@@ -114,9 +135,18 @@ void TMainForm::FormCreate() {
 
     QMenu* search = menuBar_->addMenu(tr("&Search"));
     search->setObjectName(QStringLiteral("Search1"));
-    for (const char* text : {"&Search...", "&Search again in page", "Search again in the ebook...",
-                             "Search by keyword...", "&Boolean search..."})
-        NewAction(search, {}, tr(text))->setEnabled(false);
+    connect(NewAction(search, QStringLiteral("Search2"), tr("&Search...")), &QAction::triggered, this,
+            [this] { OpenSearchWindow(true); });
+    QAction* again = NewAction(search, QStringLiteral("Searchagain1"), tr("&Search again in page"));
+    again->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(again, &QAction::triggered, this, [this] { OpenSearchWindow(true)->BCNellaPaginaClick(); });
+    QAction* inBook = NewAction(search, QStringLiteral("Searchebook1"), tr("Search again in the ebook..."));
+    inBook->setShortcut(QKeySequence(Qt::Key_F4));
+    connect(inBook, &QAction::triggered, this, [this] { OpenSearchWindow(true)->EbookSearchClick(); });
+    connect(NewAction(search, QStringLiteral("Searchkeyword1"), tr("Search by keyword...")), &QAction::triggered,
+            this, [this] { OpenSearchWindow(false); });
+    connect(NewAction(search, QStringLiteral("Booleansearch1"), tr("&Boolean search...")), &QAction::triggered,
+            this, [this] { OpenSearchWindow(true); });
 
     QMenu* book = menuBar_->addMenu(tr("E-book"));
     book->setObjectName(QStringLiteral("Ebook1"));
@@ -151,7 +181,7 @@ void TMainForm::FormCreate() {
     QAction* summaryButton = NewAction(nullptr, QStringLiteral("SummaryButton"), tr("Contents"));
     connect(summaryButton, &QAction::triggered, contents, &QAction::trigger);
     QAction* searchButton = NewAction(nullptr, QStringLiteral("CercaKeyButton"), tr("Search"));
-    searchButton->setEnabled(false);
+    connect(searchButton, &QAction::triggered, this, [this] { OpenSearchWindow(false); });
     QAction* nested = NewAction(nullptr, QStringLiteral("NestedButton"), tr("Show frames"));
     nested->setCheckable(true);
     nested->setChecked(true);
@@ -347,6 +377,7 @@ void TMainForm::OpenEbook(const QString& file) {
         AddToRecentDocuments(file);
     }
     view_->setReadOnly(true);
+    if (searchWindow_) searchWindow_->RefreshForBook();
     if (!set_->AEHFileName().isEmpty()) view_->showCover();
     ReadingModeSetup();
     view_->widget()->setFocus();
@@ -379,7 +410,25 @@ void TMainForm::ForgetMissingCdDrive() {
     if (!folder.isEmpty() && !QFileInfo(folder).isDir()) stored->writeString(QStringLiteral("cddrive"), QString());
 }
 
+TFcerca* TMainForm::SearchWindow() const {
+    return searchWindow_;
+}
+
+TFcerca* TMainForm::OpenSearchWindow(bool wordPage) {
+    if (!searchWindow_) {
+        searchHost_ = std::make_unique<MainSearchHost>(*set_, *view_, *statusBar_);
+        searchWindow_ = new TFcerca(*searchHost_, this);
+        searchWindow_->RefreshForBook();
+    }
+    if (wordPage) searchWindow_->ShowWordPage();
+    else searchWindow_->ShowKeywordPage();
+    searchWindow_->show();
+    searchWindow_->raise();
+    return searchWindow_;
+}
+
 void TMainForm::EditorPageChanged() {
+    if (searchWindow_) searchWindow_->ResetPageSearch();
     historyLocked_ = true;
     const int page = view_->mainPage();
     if (page >= 0) {

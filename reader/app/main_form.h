@@ -28,6 +28,9 @@ class TAEHset;
 
 namespace readerapp {
 
+class SearchHost;
+class TFcerca;
+
 inline const QString kRegistryToolbarKey = QStringLiteral("Software\\OW\\Vexo3.0rd\\toolbar");
 // Where the main window's position is kept between runs.
 inline const QString kFormsKey = QStringLiteral("\\SOFTWARE\\OW\\Quillane_E\\forms\\");
@@ -62,6 +65,9 @@ public:
     QWidget* Splash() const { return splash_.get(); }
     // Opens the first dropped file when it is a book.
     void EditorDropFile(const QStringList& paths);
+    // The search window, made on first use and kept; `wordPage` picks its page.
+    TFcerca* OpenSearchWindow(bool wordPage);
+    TFcerca* SearchWindow() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -122,6 +128,8 @@ private:
     QComboBox* historyCombo_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusPanels_[3] = {};
+    std::unique_ptr<SearchHost> searchHost_;
+    QPointer<TFcerca> searchWindow_;
 };
 
 }  // namespace readerapp

@@ -4,7 +4,9 @@
 #include "platform/desktop/publisher.h"
 #include "platform/desktop/windows.h"
 #include "platform/registry/registry.h"
+#include "reader/app/search_window.h"
 #include "reader/app/tests/app_fixture.h"
+#include "reader/app/tests/search_book.h"
 #include "reader/widgets/docks/dock.h"
 #include "reader/widgets/docks/toolbar_button.h"
 #include "reader/engine/docset/aeh_set.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -432,6 +435,47 @@ TEST_F(MainFormTest, LinksToOtherBooksAndAddressesLeaveTheFrames) {
     EXPECT_EQ(window->Set().AEHFileName(), other_);
     EXPECT_EQ(window->View().mainPage(), 3);
     EXPECT_EQ(shownPages(*window), (std::vector<qint32>{3}));
+}
+
+// The search commands reach the search window; its finds select the word in the shown
+// page's text box, and a page search past the last occurrence says so.
+TEST_F(MainFormTest, SearchCommandsFindWordsInTheShownPages) {
+    aehbuild::BookPlan plan;
+    for (const QByteArray& text : {QByteArray("<Z S0 >A quiet start"), QByteArray("<Z S0 >Lanterns and more lanterns")}) {
+        aehbuild::ObjectPlan page;
+        page.kind = 0;
+        page.title = "Page";
+        page.content = text + '\0';
+        plan.objects.append(page);
+    }
+    const QString path = testsupport::scratchDir() + "/books/Lanterns.aeh";
+    WritePlannedBook(path, plan);
+    ASSERT_FALSE(HasFatalFailure());
+    auto window = makeWindow({path});
+    window->show();
+    window->View().setMainPage(0);
+    TFcerca* search = window->OpenSearchWindow(true);
+    ASSERT_NE(search, nullptr);
+    search->Edit2->setEditText(QStringLiteral("LANTERNS"));
+    window->findChild<QAction*>(QStringLiteral("Searchebook1"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->View().mainPage(), 1);
+    auto selectedBox = [&] {
+        for (render::TAEHpage* page : editorOf(*window).PageWindows())
+            if (page->ContentBox() && page->ContentBox()->HasSelection()) return page->ContentBox();
+        return static_cast<render::TAEHbox*>(nullptr);
+    };
+    ASSERT_NE(selectedBox(), nullptr);
+    EXPECT_EQ(selectedBox()->GetSelStart(), (std::pair<int, int>{0, 0}));
+    QAction* again = window->findChild<QAction*>(QStringLiteral("Searchagain1"));
+    again->trigger();
+    ASSERT_NE(selectedBox(), nullptr);
+    EXPECT_EQ(selectedBox()->GetSelStart(), (std::pair<int, int>{0, 18}));
+    EXPECT_EQ(search->BCNellaPagina->text(), QStringLiteral("&Continue in page  F3"));
+    again->trigger();
+    EXPECT_FALSE(search->BCNellaPagina->isEnabled());
+    EXPECT_EQ(window->findChild<QStatusBar*>(QStringLiteral("StatusBar"))->currentMessage(),
+              QStringLiteral("Page search complete"));
 }
 
 TEST(RecentFilesTest, KeepsFiveNewestAndReadsBackShrunk) {

@@ -125,6 +125,9 @@ public:
     qint64 ObjectSize() const;
     // Option bit 2: case-sensitive. Answers the term found, or empty.
     QByteArray SearchText(QByteArray term1, QByteArray term2, QByteArray term3, QByteArray term4, int options);
+    // The text a search looks in: the stored text between its tags, references decoded
+    // (protected content decoded first). Empty when the object has no readable text.
+    QByteArray SearchableText();
 
     // --- pictures and files
     // Kind 5: the cached picture (decoded on first use); kind 16: its own picture or that

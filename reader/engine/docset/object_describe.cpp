@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace engine {
 namespace {
 
@@ -28,9 +30,17 @@ QByteArray plainText(const QByteArray& content, bool oldFormat) {
     text.reserve(content.size());
     const qsizetype size = content.size();
     qsizetype i = 0;
-    while (i < size && content[i] != '\0') {
-        if (content[i] != '<') {
-            text += content[i++];
+    // The text ends at the first NUL.
+    const char* data = content.constData();
+    const void* nul = std::memchr(data, '\0', static_cast<size_t>(size));
+    const qsizetype end = nul ? static_cast<const char*>(nul) - data : size;
+    while (i < end) {
+        if (data[i] != '<') {
+            // Copy the run up to the next tag in one step.
+            const void* tag = std::memchr(data + i, '<', static_cast<size_t>(end - i));
+            const qsizetype runEnd = tag ? static_cast<const char*>(tag) - data : end;
+            text.append(data + i, runEnd - i);
+            i = runEnd;
             continue;
         }
         const qsizetype close = content.indexOf('>', i);
@@ -41,8 +51,8 @@ QByteArray plainText(const QByteArray& content, bool oldFormat) {
         const char letter = content[i + 1];
         if (letter == 'D' || letter == 'F' || letter == 'R') {
             const char closer[] = {'<', static_cast<char>(letter + ('a' - 'A')), '>', '\0'};
-            const qsizetype end = content.indexOf(closer, i);
-            i = end < 0 ? size : end + 3;
+            const qsizetype closedAt = content.indexOf(closer, i);
+            i = closedAt < 0 ? size : closedAt + 3;
             continue;
         }
         if (letter == 'Z') {
@@ -276,6 +286,15 @@ qint64 TAEHoggetto::ObjectSize() const {
         default:
             return 0;
     }
+}
+
+QByteArray TAEHoggetto::SearchableText() {
+    if (!HasContent() || !DecodifIfNeeded(*this)) {
+        return {};
+    }
+    const bool oldFormat = kind_ == 0 && record_.byteAt(L::page::TextFormat) < 2;
+    QByteArray text = plainText(ContentBytes(), oldFormat);
+    return text.contains('&') ? DecodeEntities(text) : text;
 }
 
 QByteArray TAEHoggetto::SearchText(QByteArray term1, QByteArray term2, QByteArray term3, QByteArray term4,

@@ -104,10 +104,12 @@ QByteArray DecodeEntities(const QByteArray& text) {
     out.reserve(text.size());
     qsizetype pos = 0;
     while (pos < text.size()) {
-        const char c = text[pos];
-        if (c != '&') {
-            out.append(c);
-            ++pos;
+        if (text[pos] != '&') {
+            // Copy the run up to the next reference in one step.
+            qsizetype next = text.indexOf('&', pos);
+            if (next < 0) next = text.size();
+            out.append(text.constData() + pos, next - pos);
+            pos = next;
             continue;
         }
         if (startsWith(text, pos + 1, "amp;", true)) {

@@ -1,0 +1,63 @@
+#pragma once
+// Finding pages of a book by words: the page test shared by the book search and the
+// criteria list, and the book search that steps from page to page and starts again from
+// the top once it ran past the last page.
+
+#include <QByteArray>
+#include <QList>
+
+namespace engine {
+class TAEHset;
+}
+
+namespace readerapp {
+
+// The four word boxes of the search window: the word, its "and" word, the "or" word and
+// its "and" word.
+struct SearchWords {
+    QByteArray word;
+    QByteArray and1;
+    QByteArray orWord;
+    QByteArray and2;
+};
+
+// Lower-cases every letter of a Windows-1252 text (accented capitals and the capitals
+// of 0x8A, 0x8C, 0x8E, 0x9F included).
+QByteArray FoldCaseCp1252(QByteArray text);
+
+// The word boxes as the test uses them: an empty word takes the first "and" word, both
+// empty take the "or" pair, an empty "or" word takes the second "and" word.
+SearchWords NormaliseWords(SearchWords words);
+
+// The page test on a page's plain text: the text holds the word and (no first "and"
+// word or the text holds it), or, failing that, the "or" word and (no second "and" word
+// or the text holds it). Answers the matching word (the "or" word in the second case,
+// in the letters the boxes gave), empty when the page does not match. An empty word
+// never matches. Unless `matchCase`, letters are compared case-folded.
+QByteArray PageTest(const QByteArray& text, const SearchWords& words, bool matchCase);
+
+// The page test on page `index` of a book: deleted pages and pages without text never
+// match.
+QByteArray PageTestAt(engine::TAEHset& set, int index, const SearchWords& words, bool matchCase);
+
+// Every live page passing the test, in page order.
+QList<int> PagesMeetingCriteria(engine::TAEHset& set, const SearchWords& words, bool matchCase);
+
+// The book search. `Next` tests pages from the one after `mainPage` to the last; after
+// a search ran past the last page (and the reader is still on page 0, where it put
+// them) the next one starts at page 0 itself.
+class BookSearch {
+public:
+    struct Hit {
+        int page = -1;  // -1: none up to the last page
+        QByteArray word;
+    };
+    Hit Next(engine::TAEHset& set, int mainPage, const SearchWords& words, bool matchCase);
+    // Forgets that the last search wrapped (another book was opened).
+    void Reset() { restartAtTop_ = false; }
+
+private:
+    bool restartAtTop_ = false;
+};
+
+}  // namespace readerapp
