@@ -4,6 +4,7 @@
 #include "platform/desktop/publisher.h"
 #include "platform/dialogs/dialogs_qt.h"
 #include "reader/app/main_form.h"
+#include "reader/app/print_dialogs.h"
 #include "reader/app/startup.h"
 #include "reader/convert/selection_export.h"
 #include "reader/render/objects/qt_media_device.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("tarnview"));
     // Without a display a box goes to standard error and answers itself.
     platform::dialogs::installProgramDialogs();
+    readerapp::InstallPrintDialogs();
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();

@@ -11,8 +11,14 @@
 #include "reader/engine/docset/content_password.h"
 #include "reader/engine/util/messages.h"
 #include "reader/engine/util/registry_options.h"
+#include "reader/print/box_printer.h"
+#include "reader/print/page_printer.h"
+#include "reader/print/page_setup.h"
+#include "reader/print/text_printer.h"
+#include "reader/render/frames/frame_set.h"
 #include "reader/render/objects/object_host.h"
 #include "reader/widgets/form_placer.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,6 +69,18 @@ private:
 
 }  // namespace
 
+// Prints the text box of a "print(1)" link with the main window's printer profile.
+class TMainForm::BoxPrinter final : public render::frames::TextBoxPrinter {
+public:
+    explicit BoxPrinter(TMainForm& window) : window_(window) {}
+    void PrintTextBox(render::frames::TInsiemeCornici& frameSet, render::TAEHbox& box) override {
+        print::PrintTextBox(box, frameSet.LinkedAEHset(), window_.PageSetup());
+    }
+
+private:
+    TMainForm& window_;
+};
+
 TMainForm::TMainForm(QStringList arguments, QString programFolder, std::unique_ptr<ReaderToolbars> toolbars,
                      std::unique_ptr<BookView> view, std::unique_ptr<TickTimer> helpTimer)
     : arguments_(std::move(arguments)),
@@ -72,6 +90,8 @@ TMainForm::TMainForm(QStringList arguments, QString programFolder, std::unique_p
       view_(view ? std::move(view) : std::make_unique<FrameSetBookView>()) {
     setObjectName(QStringLiteral("mainform"));
     FormCreate();
+    boxPrinter_ = std::make_unique<BoxPrinter>(*this);
+    render::frames::SetTextBoxPrinter(boxPrinter_.get());
     help_ = std::make_unique<HelpServer>([this] { HelpTick(); }, std::move(helpTimer));
     // A second reader finds the name taken; the first one keeps answering help requests.
     if (!help_->listen()) qWarning("tarnview: %s", qPrintable(help_->errorString()));
@@ -79,6 +99,40 @@ TMainForm::TMainForm(QStringList arguments, QString programFolder, std::unique_p
 
 TMainForm::~TMainForm() {
     SaveAtClose();
+    if (render::frames::CurrentTextBoxPrinter() == boxPrinter_.get()) render::frames::SetTextBoxPrinter(nullptr);
+}
+
+print::TPageSetupDialog& TMainForm::PageSetup() {
+    if (!pageSetup_) {
+        pageSetup_ = std::make_unique<print::TPageSetupDialog>();
+        pageSetup_->SetUpAsMainWindow();
+    }
+    return *pageSetup_;
+}
+
+void TMainForm::PrinterSettings() {
+    print::TPageSetupDialog& setup = PageSetup();
+    setup.SetIniSettings(QStringLiteral("PrinterSettings1"));
+    if (print::AskPrintDialog(setup.Printer())) setup.SaveSettings();
+}
+
+void TMainForm::MarginSettings() {
+    print::TPageSetupDialog& setup = PageSetup();
+    setup.SetIniSettings(QStringLiteral("PrinterSettings1"));
+    if (setup.Execute()) setup.SaveSettings();
+}
+
+void TMainForm::PrintCurrent() {
+    const int page = view_->mainPage();
+    if (page < 0) return;
+    print::TPageSetupDialog& setup = PageSetup();
+    setup.SetIniSettings(QStringLiteral("PrinterSettings1"));
+    print::TextPrintJob job(setup);
+    const bool printed = print::PrintPages(*set_, {page}, job);
+    // A protected page that did not open prints nothing and is no error.
+    if (printed && job.Sheets() == 0) return;
+    if (job.End() && printed) return;
+    platform::dialogs::error(QString(), tr("The page could not be printed: %1").arg(job.Error()));
 }
 
 QAction* TMainForm::NewAction(QMenu* menu, const QString& name, const QString& text) {
@@ -114,13 +168,17 @@ void TMainForm::FormCreate() {
         const QString file = QFileDialog::getOpenFileName(this, {}, folder, tr("Scrivolt AEH ebook (*.aeh)"));
         if (!file.isEmpty()) OpenEbook(file);
     });
-    // Windows of printing, searching and the about box are not on this window yet.
-    for (const auto& [name, text] : {std::pair{"Printersettings1", "Printer se&ttings..."},
-                                     {"Marginsettings1", "&Margin settings..."},
-                                     {"Print1", "&Print..."},
-                                     {"Printcurrent1", "Print &current"},
-                                     {"Printall1", "Print all"}})
-        NewAction(fileMenu_, QString::fromLatin1(name), tr(text))->setEnabled(false);
+    // The print commands work once a book is open; the print window is not on this
+    // window yet.
+    printCommands_ = {NewAction(fileMenu_, QStringLiteral("Printersettings1"), tr("Printer se&ttings...")),
+                      NewAction(fileMenu_, QStringLiteral("Marginsettings1"), tr("&Margin settings..."))};
+    NewAction(fileMenu_, QStringLiteral("Print1"), tr("&Print..."))->setEnabled(false);
+    printCommands_.append(NewAction(fileMenu_, QStringLiteral("Printcurrent1"), tr("Print &current")));
+    NewAction(fileMenu_, QStringLiteral("Printall1"), tr("Print all"))->setEnabled(false);
+    for (QAction* command : printCommands_) command->setEnabled(false);
+    connect(printCommands_[0], &QAction::triggered, this, [this] { PrinterSettings(); });
+    connect(printCommands_[1], &QAction::triggered, this, [this] { MarginSettings(); });
+    connect(printCommands_[2], &QAction::triggered, this, [this] { PrintCurrent(); });
     fileMenu_->addSeparator();
     QAction* exit = NewAction(fileMenu_, QStringLiteral("Exit1"), tr("&Exit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -377,6 +435,7 @@ void TMainForm::OpenEbook(const QString& file) {
         AddToRecentDocuments(file);
     }
     view_->setReadOnly(true);
+    for (QAction* command : printCommands_) command->setEnabled(!set_->AEHFileName().isEmpty());
     if (searchWindow_) searchWindow_->RefreshForBook();
     if (!set_->AEHFileName().isEmpty()) view_->showCover();
     ReadingModeSetup();

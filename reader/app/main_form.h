@@ -25,6 +25,9 @@ class QToolBar;
 namespace engine {
 class TAEHset;
 }
+namespace print {
+class TPageSetupDialog;
+}
 
 namespace readerapp {
 
@@ -68,6 +71,8 @@ public:
     // The search window, made on first use and kept; `wordPage` picks its page.
     TFcerca* OpenSearchWindow(bool wordPage);
     TFcerca* SearchWindow() const;
+    // The page setup and printer profile the print commands share, made on first use.
+    print::TPageSetupDialog& PageSetup();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -94,6 +99,9 @@ private:
     void CarryOut(const LinkAction& action);
     void ResetPasswords();
     QAction* NewAction(QMenu* menu, const QString& name, const QString& text);
+    void PrinterSettings();
+    void MarginSettings();
+    void PrintCurrent();
 
     QStringList arguments_;
     QString programFolder_;
@@ -128,6 +136,10 @@ private:
     QComboBox* historyCombo_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusPanels_[3] = {};
+    QList<QAction*> printCommands_;
+    std::unique_ptr<print::TPageSetupDialog> pageSetup_;
+    class BoxPrinter;
+    std::unique_ptr<BoxPrinter> boxPrinter_;
     std::unique_ptr<SearchHost> searchHost_;
     QPointer<TFcerca> searchWindow_;
 };
