@@ -91,7 +91,9 @@ void FrameSetBookView::setReadOnly(bool readOnly) {
 }
 
 void FrameSetBookView::setShowNested(bool on) {
+    rebuilding_ = true;
     editor_->SetShowNested(on);
+    rebuilding_ = false;
 }
 
 void FrameSetBookView::scrollToAnchor(int anchor) {
@@ -107,7 +109,9 @@ void FrameSetBookView::scrollToAnchor(int anchor) {
 }
 
 bool FrameSetBookView::showingTemporaryView() const {
-    return editor_->Navigation().ShowingTemporaryView();
+    // A link shown in one frame leaves the frame set in its temporary view; the pages
+    // shown after it are still pages visited. Only the same page built again is not.
+    return rebuilding_ || (editor_->Navigation().ShowingTemporaryView() && !editor_->IsShowingTmpFrameSet());
 }
 
 LinkEvent FrameSetBookView::EventFor(const render::frames::LinkRequest& request, engine::TAEHoggetto* link) const {

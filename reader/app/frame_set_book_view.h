@@ -39,6 +39,7 @@ public:
 
 private:
     QPointer<render::frames::TInsiemeCornici> editor_;
+    bool rebuilding_ = false;  // "Show frames" builds the same page again
 };
 
 }  // namespace readerapp

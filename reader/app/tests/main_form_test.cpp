@@ -512,7 +512,7 @@ TEST_F(MainFormTest, ShowLinksChangeOnlyTheFrameTheyName) {
     menu.content =
         QByteArray("<Z S0 ><$0A000000>named<%> <$0A000001>beside<%> <$0A000002>nowhere<%>") + '\0';
     plan.objects = {main, menu};
-    for (const QByteArray& text : {QByteArray("Second"), QByteArray("Third")}) {
+    for (const QByteArray& text : {QByteArray("Second"), QByteArray("Third, <$00000002>on<%>")}) {
         aehbuild::ObjectPlan page;
         page.kind = 0;
         page.content = "<Z S0 >" + text + '\0';
@@ -567,6 +567,16 @@ TEST_F(MainFormTest, ShowLinksChangeOnlyTheFrameTheyName) {
     EXPECT_NE(editorOf(*window).FindFrameByName(QStringLiteral("Menu")), nullptr);
     EXPECT_EQ(window->View().mainPage(), 0);
     EXPECT_EQ(window->HistoryCombo()->count(), entries);
+
+    // A page link after them changes the main page and is a page visited; Previous
+    // comes back to the frames.
+    clickLink(*window, 3, "on");
+    EXPECT_EQ(window->View().mainPage(), 2);
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{2}));
+    EXPECT_EQ(window->HistoryCombo()->count(), entries + 1);
+    window->findChild<QAction*>("BPrecedente")->trigger();
+    EXPECT_EQ(window->View().mainPage(), 0);
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{1, 0}));
 }
 
 }  // namespace
