@@ -564,6 +564,8 @@ TEST_F(MainFormTest, ShowLinksChangeOnlyTheFrameTheyName) {
     EXPECT_EQ(shownPages(*window), (std::vector<qint32>{1, 2}));
     clickLink(*window, 1, "beside");
     EXPECT_EQ(shownPages(*window), (std::vector<qint32>{3, 2}));
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR"))  // to look at it
+        window->grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/main-window-frame-links.png"));
     EXPECT_NE(editorOf(*window).FindFrameByName(QStringLiteral("Menu")), nullptr);
     EXPECT_EQ(window->View().mainPage(), 0);
     EXPECT_EQ(window->HistoryCombo()->count(), entries);
