@@ -10,8 +10,9 @@
 class QWidget;
 
 namespace engine {
+class TAEHoggetto;
 class TAEHset;
-}
+}  // namespace engine
 
 namespace readerapp {
 
@@ -38,11 +39,15 @@ public:
     virtual bool findInPage(const QString&, bool) { return false; }
     // The caret back at the start of the shown page's text.
     virtual void caretToPageStart() {}
+    // Shows `target` at `anchor` in the frame that holds the text box `boxId` (with the
+    // target's own frames when `withFrames`); false when no frame holds that box.
+    virtual bool showInBoxFrame(quint64, engine::TAEHoggetto*, int, bool) { return false; }
+    // Likewise in the frame called `name`; false when the shown page has no such frame.
+    virtual bool showInNamedFrame(const QString&, engine::TAEHoggetto*, int, bool) { return false; }
 
     // Called after the main page changed.
     std::function<void()> OnPageChanged;
-    // A link clicked on a shown page, after the view did its own part (a page link shows
-    // its page already).
+    // A link clicked on a shown page; the window carries it out, page links included.
     std::function<void(const LinkEvent&)> OnDoLink;
     // Files dropped on a page.
     std::function<void(const QStringList&)> OnDropFile;

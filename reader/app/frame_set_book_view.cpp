@@ -38,6 +38,8 @@ FrameSetBookView::FrameSetBookView() {
     editor_->setObjectName(QStringLiteral("Editor"));
     editor_->SetReadOnly(true);
     auto& navigation = editor_->Navigation();
+    // The window follows page links itself, to the frame the link asks for.
+    navigation.SetAutoJump(false);
     navigation.OnPageChanged = [this] {
         if (OnPageChanged) OnPageChanged();
     };
@@ -89,7 +91,9 @@ void FrameSetBookView::setReadOnly(bool readOnly) {
 }
 
 void FrameSetBookView::setShowNested(bool on) {
+    rebuilding_ = true;
     editor_->SetShowNested(on);
+    rebuilding_ = false;
 }
 
 void FrameSetBookView::scrollToAnchor(int anchor) {
@@ -105,7 +109,9 @@ void FrameSetBookView::scrollToAnchor(int anchor) {
 }
 
 bool FrameSetBookView::showingTemporaryView() const {
-    return editor_->Navigation().ShowingTemporaryView();
+    // A link shown in one frame leaves the frame set in its temporary view; the pages
+    // shown after it are still pages visited. Only the same page built again is not.
+    return rebuilding_ || (editor_->Navigation().ShowingTemporaryView() && !editor_->IsShowingTmpFrameSet());
 }
 
 LinkEvent FrameSetBookView::EventFor(const render::frames::LinkRequest& request, engine::TAEHoggetto* link) const {
@@ -116,6 +122,7 @@ LinkEvent FrameSetBookView::EventFor(const render::frames::LinkRequest& request,
     if (render::TAEHpage* page = editor_->PageOfBox(request.boxId)) {
         event.boxKnown = true;
         event.boxPage = page->PageNumber();
+        event.boxId = request.boxId;
     }
     if (engine::TAEHset* set = editor_->LinkedAEHset()) event.frameBook = set->AEHFileName();
     event.readOnly = editor_->ReadOnly();
@@ -137,6 +144,16 @@ bool FrameSetBookView::findInPage(const QString& word, bool fromSelection) {
         if (page->FindText(word)) return true;
     }
     return false;
+}
+
+bool FrameSetBookView::showInBoxFrame(quint64 boxId, engine::TAEHoggetto* target, int anchor, bool withFrames) {
+    render::TAEHpage* page = boxId ? editor_->PageOfBox(boxId) : nullptr;
+    return page && editor_->ShowObjectInPageFrame(page, target, anchor, withFrames ? 1 : 0);
+}
+
+bool FrameSetBookView::showInNamedFrame(const QString& name, engine::TAEHoggetto* target, int anchor,
+                                        bool withFrames) {
+    return !name.isEmpty() && editor_->ShowObjectInNamedFrame(name, target, anchor, withFrames ? 1 : 0);
 }
 
 void FrameSetBookView::caretToPageStart() {

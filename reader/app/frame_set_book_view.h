@@ -1,8 +1,8 @@
 #pragma once
 // The open book shown through the frame set `Editor`: a page with a frame map shows its
-// frames, every leaf its page window. The frame set follows page links itself; what is
-// left of a link (other books, programs, named windows) goes to the main window as a
-// `LinkEvent`.
+// frames, every leaf its page window. The frame set does not jump on links itself
+// (`AutoJump` off): every link goes to the main window as a `LinkEvent`, and the window
+// decides which frame shows the target and keeps the history of pages visited.
 
 #include "reader/app/book_view.h"
 #include "reader/render/frames/frame_set.h"
@@ -31,12 +31,15 @@ public:
     bool showingTemporaryView() const override;
     bool findInPage(const QString& word, bool fromSelection) override;
     void caretToPageStart() override;
+    bool showInBoxFrame(quint64 boxId, engine::TAEHoggetto* target, int anchor, bool withFrames) override;
+    bool showInNamedFrame(const QString& name, engine::TAEHoggetto* target, int anchor, bool withFrames) override;
 
     // The main window's view of a link the frame set followed.
     LinkEvent EventFor(const render::frames::LinkRequest& request, engine::TAEHoggetto* link) const;
 
 private:
     QPointer<render::frames::TInsiemeCornici> editor_;
+    bool rebuilding_ = false;  // "Show frames" builds the same page again
 };
 
 }  // namespace readerapp

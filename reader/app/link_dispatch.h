@@ -24,6 +24,7 @@ struct LinkEvent {
     engine::TAEHtesto* containingText = nullptr;  // the text that holds the link
     bool boxKnown = false;                        // a text box raised it or holds the control
     int boxPage = -1;                             // the page of that box
+    quint64 boxId = 0;                            // that box's id in the view, 0 none
     QString frameBook;                            // the book of the frame set that raised it
     bool inMainWindow = true;
     bool readOnly = true;  // the frame set is read-only

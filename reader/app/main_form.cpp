@@ -567,11 +567,11 @@ void TMainForm::EditorDoLink(const LinkEvent& event) {
     LinkDispatcher dispatcher(*set_, *shell_);
     const LinkAction action = dispatcher.Dispatch(event);
     view->setEnabled(true);
-    CarryOut(action);
+    CarryOut(action, event);
     view->setFocus();
 }
 
-void TMainForm::CarryOut(const LinkAction& action) {
+void TMainForm::CarryOut(const LinkAction& action, const LinkEvent& event) {
     using Type = LinkAction::Type;
     switch (action.type) {
         case Type::ShowPage:
@@ -583,8 +583,11 @@ void TMainForm::CarryOut(const LinkAction& action) {
             view_->scrollToAnchor(action.anchor);
             break;
         case Type::ShowInBoxFrame:
-            if (action.object && action.object->Kind() == 0) view_->setMainPage(action.object->Index());
-            view_->scrollToAnchor(action.anchor);
+            view_->showInBoxFrame(event.boxId, action.object, action.anchor, action.frameFlag);
+            break;
+        case Type::ShowInNamedFrame:
+            // A name no frame has would go to a secondary window; those are not here yet.
+            view_->showInNamedFrame(action.name, action.object, action.anchor, action.frameFlag);
             break;
         case Type::OpenBook:
             OpenEbook(action.file);

@@ -96,7 +96,7 @@ private:
     void SaveAtClose();
     void HelpTick();
     void BringToFront();
-    void CarryOut(const LinkAction& action);
+    void CarryOut(const LinkAction& action, const LinkEvent& event);
     void ResetPasswords();
     QAction* NewAction(QMenu* menu, const QString& name, const QString& text);
     void PrinterSettings();

@@ -10,6 +10,7 @@
 #include "reader/widgets/docks/dock.h"
 #include "reader/widgets/docks/toolbar_button.h"
 #include "reader/engine/docset/aeh_set.h"
+#include "reader/engine/format/layout.h"
 #include "reader/engine/util/registry_options.h"
 #include "reader/render/frames/frame_set.h"
 #include "reader/render/markup/paragraph.h"
@@ -492,6 +493,92 @@ TEST(RecentFilesTest, KeepsFiveNewestAndReadsBackShrunk) {
     RecentFiles reread;
     reread.Load();
     EXPECT_EQ(reread.Paths(), (QStringList{"/c", "/b", "/f"}));
+}
+
+// A page in two named frames, "Menu" (page 1, with the links) and "Body" (page 0, the main
+// page). "Show" links carry out where they ask: in the frame named by the link, in the
+// frame that holds the clicked text, and nowhere for a name no frame has; the main page
+// and the pages visited stay as they were.
+TEST_F(MainFormTest, ShowLinksChangeOnlyTheFrameTheyName) {
+    namespace special = engine::layout::specialLink;
+    using namespace render::frames;
+    aehbuild::BookPlan plan;
+    aehbuild::ObjectPlan main;
+    main.kind = 0;
+    main.content = QByteArray("<Z S0 >The body") + '\0';
+    main.patches = {aehbuild::Patch::int32(engine::layout::page::FrameMap, 0)};
+    aehbuild::ObjectPlan menu;
+    menu.kind = 0;
+    menu.content =
+        QByteArray("<Z S0 ><$0A000000>named<%> <$0A000001>beside<%> <$0A000002>nowhere<%>") + '\0';
+    plan.objects = {main, menu};
+    for (const QByteArray& text : {QByteArray("Second"), QByteArray("Third, <$00000002>on<%>")}) {
+        aehbuild::ObjectPlan page;
+        page.kind = 0;
+        page.content = "<Z S0 >" + text + '\0';
+        plan.objects.append(page);
+    }
+    aehbuild::FramePlan left;
+    left.name = "Menu";
+    left.layout = RowMember;
+    left.percent = 30;
+    left.page = 1;
+    aehbuild::FramePlan right;
+    right.name = "Body";
+    right.layout = LastOfRow;
+    right.page = 0;
+    aehbuild::FramePlan top;
+    top.name = "Pag0";
+    top.children = {left, right};
+    aehbuild::ObjectPlan map;
+    map.kind = engine::kindNumber(engine::TOggettiHel::mappaFrame);
+    map.frames = top;
+    plan.objects.append(map);
+    // Kind 10: "show" page 2 in the frame "Body", page 3 in the clicked text's frame, page 2
+    // in a frame "Nowhere".
+    auto show = [](int destination, qint32 page, const QByteArray& name) {
+        aehbuild::ObjectPlan link;
+        link.kind = 10;
+        link.subtype = 1;
+        link.patches = {aehbuild::Patch::int32(special::Target, engine::makeObjectId(0, page)),
+                        aehbuild::Patch::byte(special::TargetMode, destination), aehbuild::Patch::int32(9, -1),
+                        aehbuild::Patch::shortString(special::WindowName, name, special::WindowNameCapacity)};
+        return link;
+    };
+    plan.objects.append(show(1, 2, "Body"));
+    plan.objects.append(show(0, 3, ""));
+    plan.objects.append(show(1, 2, "Nowhere"));
+    const QString path = testsupport::scratchDir() + "/books/Framed.aeh";
+    WritePlannedBook(path, plan);
+    ASSERT_FALSE(HasFatalFailure());
+    auto window = makeWindow({path});
+    window->resize(900, 640);
+    window->show();
+    ASSERT_EQ(window->View().mainPage(), 0);
+    ASSERT_EQ(shownPages(*window), (std::vector<qint32>{1, 0}));
+    const int entries = window->HistoryCombo()->count();
+
+    clickLink(*window, 1, "nowhere");
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{1, 0}));
+    clickLink(*window, 1, "named");
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{1, 2}));
+    clickLink(*window, 1, "beside");
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{3, 2}));
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR"))  // to look at it
+        window->grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/main-window-frame-links.png"));
+    EXPECT_NE(editorOf(*window).FindFrameByName(QStringLiteral("Menu")), nullptr);
+    EXPECT_EQ(window->View().mainPage(), 0);
+    EXPECT_EQ(window->HistoryCombo()->count(), entries);
+
+    // A page link after them changes the main page and is a page visited; Previous
+    // comes back to the frames.
+    clickLink(*window, 3, "on");
+    EXPECT_EQ(window->View().mainPage(), 2);
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{2}));
+    EXPECT_EQ(window->HistoryCombo()->count(), entries + 1);
+    window->findChild<QAction*>("BPrecedente")->trigger();
+    EXPECT_EQ(window->View().mainPage(), 0);
+    EXPECT_EQ(shownPages(*window), (std::vector<qint32>{1, 0}));
 }
 
 }  // namespace
