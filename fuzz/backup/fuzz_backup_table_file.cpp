@@ -41,18 +41,18 @@ QStringList valueLiterals(const QString& sql) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    for (const TableSpec& spec : BackupTables()) {
-        const TableFileContent first = ReadTableFile(spec, bytes);
-        const QByteArray written = WriteTableFile(spec, first.rows);
-        const TableFileContent second = ReadTableFile(spec, written);
+    for (const TableLayout& layout : BackupTables()) {
+        const TableFileContent first = ReadTableFile(layout, bytes);
+        const QByteArray written = WriteTableFile(layout, first.rows);
+        const TableFileContent second = ReadTableFile(layout, written);
         require(second.rejected.empty());
         require(second.rows.size() == first.rows.size());
         for (std::size_t r = 0; r < first.rows.size(); ++r) {
             require(second.rows[r].size() == first.rows[r].size());
             for (std::size_t f = 0; f < first.rows[r].size(); ++f)
                 require(second.rows[r][f] == first.rows[r][f]);
-            const QStringList literals = valueLiterals(InsertStatement(spec, first.rows[r]));
-            require(literals.size() == spec.fieldCount());
+            const QStringList literals = valueLiterals(InsertStatement(layout, first.rows[r]));
+            require(literals.size() == layout.fieldCount());
             static const QRegularExpression plain(
                 QStringLiteral(R"(^(Null|True|False|-?\d+|#\d{2}/\d{2}/\d{4}#|#\d{2}:\d{2}:\d{2}#)$)"));
             static const QRegularExpression quoted(QStringLiteral(R"(^'([^']|'')*'$)"),
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const QString& literal : literals)
                 require(plain.match(literal).hasMatch() || quoted.match(literal).hasMatch());
         }
-        require(WriteTableFile(spec, second.rows) == written);
+        require(WriteTableFile(layout, second.rows) == written);
     }
     return 0;
 }

@@ -188,15 +188,15 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
             render::FontSpec currentSpec;
             auto selectFont = [&](const render::TAEHFontStyle& style, bool link) {
                 // The font the characters were measured in, so that runs print as laid out.
-                render::FontSpec spec = style.fontSpec();
+                render::FontSpec fontSpec = style.fontSpec();
                 QColor colour = render::EbookColour(style.GetColor());
                 if (link) {
                     colour = render::EbookColour(para.style.GetLinkColor());
-                    if (para.style.GetLinkSize() > 0) spec.pointSize = para.style.GetLinkSize();
-                    spec.style = static_cast<quint8>(spec.style | (para.style.GetLinkStyle() & 15));
+                    if (para.style.GetLinkSize() > 0) fontSpec.pointSize = para.style.GetLinkSize();
+                    fontSpec.style = static_cast<quint8>(fontSpec.style | (para.style.GetLinkStyle() & 15));
                 }
-                currentSpec = spec;
-                const PrinterFont& printerFont = fontFor(spec);
+                currentSpec = fontSpec;
+                const PrinterFont& printerFont = fontFor(fontSpec);
                 painter_.setFont(printerFont.font);
                 painter_.setPen(colour);
                 metrics = &printerFont.metrics;
@@ -276,10 +276,10 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
     return true;
 }
 
-const TextPrintJob::PrinterFont& TextPrintJob::fontFor(const render::FontSpec& spec) {
-    std::shared_ptr<PrinterFont>& entry = fonts_[spec];
+const TextPrintJob::PrinterFont& TextPrintJob::fontFor(const render::FontSpec& fontSpec) {
+    std::shared_ptr<PrinterFont>& entry = fonts_[fontSpec];
     if (!entry) {
-        QFont font(render::QFontFor(spec), &setup_.Printer());
+        QFont font(render::QFontFor(fontSpec), &setup_.Printer());
         entry = std::make_shared<PrinterFont>(
             PrinterFont{font, QFontMetrics(font, &setup_.Printer()), QRawFont::fromFont(font)});
     }

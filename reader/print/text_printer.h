@@ -54,7 +54,7 @@ private:
         QRawFont raw;  // for runs placed character by character
     };
     bool begin(const QString& title);
-    const PrinterFont& fontFor(const render::FontSpec& spec);
+    const PrinterFont& fontFor(const render::FontSpec& fontSpec);
     void fail(const QString& why);
 
     TPageSetupDialog& setup_;

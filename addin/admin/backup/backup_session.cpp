@@ -147,10 +147,10 @@ Value fieldValue(const platform::ado::Field& f, ColumnKind kind) {
     return Value::null();
 }
 
-QString selection(const TableSpec& spec, qint32 user) {
+QString selection(const TableLayout& layout, qint32 user) {
     const QString n = QString::number(user);
-    const QString head = QStringLiteral("Select Id,") + spec.columns.join(u',') + QStringLiteral(" from ") + spec.table;
-    const QString& t = spec.table;
+    const QString head = QStringLiteral("Select Id,") + layout.columns.join(u',') + QStringLiteral(" from ") + layout.table;
+    const QString& t = layout.table;
     if (t == u"RelationContactsAndMailing")
         return head + QStringLiteral(" where Contact_Id in (Select Contact_Id from Contacts where User_Id = %1) order by Id").arg(n);
     if (t == u"RelationContactsAndCompanies")
@@ -231,22 +231,22 @@ QStringList BackupSession::ListBackups() const {
 
 void BackupSession::writeTables(const fs::path& target) {
     log(QStringLiteral("Tables: ## Lines saved"), false, 1);
-    for (const TableSpec& spec : BackupTables()) {
-        reporter_.mark(spec.mark, MarkState::Grey);
-        Recordset rs = exec(selection(spec, userId_));
+    for (const TableLayout& layout : BackupTables()) {
+        reporter_.mark(layout.mark, MarkState::Grey);
+        Recordset rs = exec(selection(layout, userId_));
         std::vector<Row> rows;
         for (; !rs.eof(); rs.moveNext()) {
             Row row;
-            row.reserve(static_cast<std::size_t>(spec.fieldCount()) + 1);
+            row.reserve(static_cast<std::size_t>(layout.fieldCount()) + 1);
             row.push_back(Value::ofInteger(rs.field(0).toLongLong()));
-            for (int i = 0; i < spec.fieldCount(); ++i)
-                row.push_back(fieldValue(rs.field(i + 1), spec.kinds[static_cast<std::size_t>(i)]));
+            for (int i = 0; i < layout.fieldCount(); ++i)
+                row.push_back(fieldValue(rs.field(i + 1), layout.kinds[static_cast<std::size_t>(i)]));
             rows.push_back(std::move(row));
         }
         if (!rows.empty())
-            files_.writeFile(target / spec.fileName.toStdString(), WriteTableFile(spec, rows));
-        reporter_.mark(spec.mark, MarkState::Ticked);
-        log(QString::number(rows.size()) + u'\t' + spec.table, false, 2);
+            files_.writeFile(target / layout.fileName.toStdString(), WriteTableFile(layout, rows));
+        reporter_.mark(layout.mark, MarkState::Ticked);
+        log(QString::number(rows.size()) + u'\t' + layout.table, false, 2);
     }
 }
 
@@ -463,26 +463,26 @@ struct BackupSession::LoadedSet {
 std::optional<BackupSession::LoadedSet> BackupSession::loadSet(const fs::path& set, QString& refusal) {
     LoadedSet loaded;
     QStringList countFaults;
-    for (const TableSpec& spec : BackupTables()) {
-        const fs::path file = set / spec.fileName.toStdString();
+    for (const TableLayout& layout : BackupTables()) {
+        const fs::path file = set / layout.fileName.toStdString();
         if (!files_.exists(file))
             continue;
-        const TableFileContent content = ReadTableFile(spec, files_.readFile(file));
+        const TableFileContent content = ReadTableFile(layout, files_.readFile(file));
         for (const RejectedLine& r : content.rejected) {
             if (r.cause == RejectedLine::Cause::Grammar) {
                 refusal = QStringLiteral("%1, line %2: %3").arg(p2q(file)).arg(r.lineNumber).arg(r.detail);
                 return std::nullopt;
             }
             countFaults << QStringLiteral("%1 line %2: %3 fields expected, %4 found")
-                               .arg(spec.fileName)
+                               .arg(layout.fileName)
                                .arg(r.lineNumber)
-                               .arg(spec.fieldCount())
+                               .arg(layout.fieldCount())
                                .arg(r.fieldsFound);
-            loaded.unreadable[spec.table].push_back(r);
+            loaded.unreadable[layout.table].push_back(r);
         }
-        if (spec.table == u"Menus")
+        if (layout.table == u"Menus")
             loaded.hasMenus = !content.rows.empty();
-        loaded.rows[spec.table] = content.rows;
+        loaded.rows[layout.table] = content.rows;
     }
     if (!countFaults.isEmpty()) {
         QStringList lines{QStringLiteral("These lines of the backup cannot be read and will not be restored:")};
@@ -498,13 +498,13 @@ std::optional<BackupSession::LoadedSet> BackupSession::loadSet(const fs::path& s
 namespace {
 
 // Sets a column of a row by name.
-void put(const TableSpec& spec, Row& row, const char* column, const Value& v) {
-    const int i = spec.columnIndex(QString::fromLatin1(column));
+void put(const TableLayout& layout, Row& row, const char* column, const Value& v) {
+    const int i = layout.columnIndex(QString::fromLatin1(column));
     if (i >= 0)
         row[static_cast<std::size_t>(i) + 1] = v;
 }
-qint64 get(const TableSpec& spec, const Row& row, const char* column) {
-    const int i = spec.columnIndex(QString::fromLatin1(column));
+qint64 get(const TableLayout& layout, const Row& row, const char* column) {
+    const int i = layout.columnIndex(QString::fromLatin1(column));
     const Value& v = row[static_cast<std::size_t>(i) + 1];
     return v.kind == Value::Kind::Integer ? v.integer : 0;
 }
@@ -515,8 +515,8 @@ Value mapped(const std::map<qint32, qint32>& map, qint64 old, bool isNull) {
     const auto it = map.find(static_cast<qint32>(old));
     return Value::ofInteger(it == map.end() ? old : it->second);
 }
-void remap(const TableSpec& spec, Row& row, const char* column, const std::map<qint32, qint32>& map) {
-    const int i = spec.columnIndex(QString::fromLatin1(column));
+void remap(const TableLayout& layout, Row& row, const char* column, const std::map<qint32, qint32>& map) {
+    const int i = layout.columnIndex(QString::fromLatin1(column));
     Value& v = row[static_cast<std::size_t>(i) + 1];
     v = mapped(map, v.integer, v.isNull());
 }
@@ -534,54 +534,54 @@ void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, c
     const QString n = QString::number(userId_);
     auto& maps = outcome.idMaps;
     auto insertAll = [&](const char* table, const char* businessId, auto&& adjust) {
-        const TableSpec& spec = *FindTable(QString::fromLatin1(table));
-        if (!set.rows.count(spec.table)) {
-            log(spec.table + QStringLiteral(", nothing to restore .."), false, 3);
+        const TableLayout& layout = *FindTable(QString::fromLatin1(table));
+        if (!set.rows.count(layout.table)) {
+            log(layout.table + QStringLiteral(", nothing to restore .."), false, 3);
             return std::vector<std::pair<qint32, Row*>>{};
         }
-        std::vector<Row>& rows = set.rows[spec.table];
-        log(spec.table, false, 3);
-        if (const auto bad = set.unreadable.find(spec.table); bad != set.unreadable.end()) {
+        std::vector<Row>& rows = set.rows[layout.table];
+        log(layout.table, false, 3);
+        if (const auto bad = set.unreadable.find(layout.table); bad != set.unreadable.end()) {
             log(QStringLiteral("Errors detected: ") + QString::number(bad->second.size()), false, 4);
             log(QStringLiteral("Line ##    Fields expected     Fields encountered"), false, 4);
             for (const RejectedLine& r : bad->second)
-                log(QStringLiteral("%1\t\t%2\t\t\t%3").arg(r.lineNumber).arg(spec.fieldCount()).arg(r.fieldsFound), false, 4);
+                log(QStringLiteral("%1\t\t%2\t\t\t%3").arg(r.lineNumber).arg(layout.fieldCount()).arg(r.fieldsFound), false, 4);
         }
         std::vector<std::pair<qint32, Row*>> made;
         for (Row& row : rows) {
-            adjust(spec, row);
-            exec(InsertStatement(spec, row));
+            adjust(layout, row);
+            exec(InsertStatement(layout, row));
             const qint32 id = static_cast<qint32>(db_.lastInsertId());
             if (businessId)
-                maps[spec.table][static_cast<qint32>(get(spec, row, businessId))] = id;
+                maps[layout.table][static_cast<qint32>(get(layout, row, businessId))] = id;
             made.emplace_back(id, &row);
         }
         return made;
     };
-    auto owned = [&](const TableSpec& spec, Row& row) { put(spec, row, "User_Id", Value::ofInteger(userId_)); };
+    auto owned = [&](const TableLayout& layout, Row& row) { put(layout, row, "User_Id", Value::ofInteger(userId_)); };
 
     log(QStringLiteral("Tables: Restoring backup information for:"), false, 1);
     const auto companies = insertAll("Companies", "Company_Id", owned);
-    insertAll("Contacts", "Contact_Id", [&](const TableSpec& spec, Row& row) {
-        owned(spec, row);
-        remap(spec, row, "Company_Id", maps[u"Companies"_qs]);
+    insertAll("Contacts", "Contact_Id", [&](const TableLayout& layout, Row& row) {
+        owned(layout, row);
+        remap(layout, row, "Company_Id", maps[u"Companies"_qs]);
     });
     const auto templates = insertAll("Template_Definition", "Template_Id", owned);
-    insertAll("Mailing_Definition", "Mailing_Id", [&](const TableSpec& spec, Row& row) {
-        owned(spec, row);
-        remap(spec, row, "Template_Id", maps[u"Template_Definition"_qs]);
+    insertAll("Mailing_Definition", "Mailing_Id", [&](const TableLayout& layout, Row& row) {
+        owned(layout, row);
+        remap(layout, row, "Template_Id", maps[u"Template_Definition"_qs]);
     });
-    insertAll("RelationContactsAndMailing", nullptr, [&](const TableSpec& spec, Row& row) {
-        remap(spec, row, "Mailing_Id", maps[u"Mailing_Definition"_qs]);
-        remap(spec, row, "Contact_Id", maps[u"Contacts"_qs]);
+    insertAll("RelationContactsAndMailing", nullptr, [&](const TableLayout& layout, Row& row) {
+        remap(layout, row, "Mailing_Id", maps[u"Mailing_Definition"_qs]);
+        remap(layout, row, "Contact_Id", maps[u"Contacts"_qs]);
     });
-    insertAll("RelationContactsAndCompanies", nullptr, [&](const TableSpec& spec, Row& row) {
-        remap(spec, row, "Contact_Id", maps[u"Contacts"_qs]);
-        remap(spec, row, "Company_Id", maps[u"Companies"_qs]);
+    insertAll("RelationContactsAndCompanies", nullptr, [&](const TableLayout& layout, Row& row) {
+        remap(layout, row, "Contact_Id", maps[u"Contacts"_qs]);
+        remap(layout, row, "Company_Id", maps[u"Companies"_qs]);
     });
     // The old folder of each history document, read before its company id is renumbered.
     std::map<const Row*, std::pair<QString, qint64>> oldDocs;
-    const TableSpec& history = *FindTable(u"DocumentHistory"_qs);
+    const TableLayout& history = *FindTable(u"DocumentHistory"_qs);
     for (const Row& row : set.rows[history.table]) {
         const Value& loc = row[static_cast<std::size_t>(history.columnIndex(u"Location"_qs)) + 1];
         QString folder = folderOfLocation(loc.text);
@@ -589,17 +589,17 @@ void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, c
             folder = QString::number(get(history, row, "Company_Id"));
         oldDocs[&row] = {folder, get(history, row, "Doc_Id")};
     }
-    const auto docs = insertAll("DocumentHistory", "Doc_Id", [&](const TableSpec& spec, Row& row) {
-        remap(spec, row, "Contact_Id", maps[u"Contacts"_qs]);
-        remap(spec, row, "Company_Id", maps[u"Companies"_qs]);
-        remap(spec, row, "Template_Id", maps[u"Template_Definition"_qs]);
+    const auto docs = insertAll("DocumentHistory", "Doc_Id", [&](const TableLayout& layout, Row& row) {
+        remap(layout, row, "Contact_Id", maps[u"Contacts"_qs]);
+        remap(layout, row, "Company_Id", maps[u"Companies"_qs]);
+        remap(layout, row, "Template_Id", maps[u"Template_Definition"_qs]);
         if (!corporate()) {
-            owned(spec, row);
-            put(spec, row, "Company_Doc", Value::ofBoolean(false));
+            owned(layout, row);
+            put(layout, row, "Company_Doc", Value::ofBoolean(false));
         }
     });
     if (corporate() && set.hasMenus)
-        insertAll("Menus", nullptr, [](const TableSpec&, Row&) {});
+        insertAll("Menus", nullptr, [](const TableLayout&, Row&) {});
 
     // Business ids follow the new Id: only the restored rows are touched (the data set's
     // rows were all deleted first; other users' rows are not selected).
@@ -609,19 +609,19 @@ void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, c
         exec(QStringLiteral("Update %1 set %2 = Id where User_Id = %3").arg(tc[0], tc[1], n));
     }
     // A company's contact person, known only once the contacts are in.
-    const TableSpec& companySpec = *FindTable(u"Companies"_qs);
+    const TableLayout& companyLayout = *FindTable(u"Companies"_qs);
     for (const auto& [id, row] : companies) {
-        const qint64 old = get(companySpec, *row, "Contact_Id");
+        const qint64 old = get(companyLayout, *row, "Contact_Id");
         const auto it = maps[u"Contacts"_qs].find(static_cast<qint32>(old));
         if (old != 0 && it != maps[u"Contacts"_qs].end() && it->second != old)
             exec(QStringLiteral("Update Companies set Contact_Id = %1 where Id = %2").arg(it->second).arg(id));
     }
 
     // Template files under their new names, their "TemplateNumber" renewed.
-    const TableSpec& templateSpec = *FindTable(u"Template_Definition"_qs);
+    const TableLayout& templateLayout = *FindTable(u"Template_Definition"_qs);
     files_.makeFolders(newTemplates);
     for (const auto& [id, row] : templates) {
-        const qint64 old = get(templateSpec, *row, "Template_Id");
+        const qint64 old = get(templateLayout, *row, "Template_Id");
         const auto source = findNoCase(setPath / "Templates", QString::number(old) + QStringLiteral(".doc"));
         if (!source) {
             log(QStringLiteral("(*) Template file missing from the backup: %1.doc").arg(old), false, 4);

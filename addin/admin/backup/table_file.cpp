@@ -15,9 +15,9 @@ constexpr char16_t kBreakMark = u'\u00BC';  // ¼
 
 using K = ColumnKind;
 
-std::vector<TableSpec> makeTables() {
-    auto spec = [](const char* table, const char* file, const char* columns, std::vector<K> kinds, int mark) {
-        TableSpec s;
+std::vector<TableLayout> makeTables() {
+    auto layout = [](const char* table, const char* file, const char* columns, std::vector<K> kinds, int mark) {
+        TableLayout s;
         s.table = QString::fromLatin1(table);
         s.fileName = QString::fromLatin1(file);
         s.columns = QString::fromLatin1(columns).split(u',');
@@ -28,24 +28,24 @@ std::vector<TableSpec> makeTables() {
     };
     const K I = K::Integer, B = K::Boolean, T = K::Text, M = K::Memo;
     return {
-        spec("Mailing_Definition", "2.txt",
+        layout("Mailing_Definition", "2.txt",
              "Mailing_Id,Template_Id,Mailing_Name,Standard,Fax,Email,Email_Attm,EmailSubject,EmailBody,User_Id",
              {I, I, T, B, B, B, B, T, M, I}, 1),
-        spec("Template_Definition", "3.txt", "Template_Id,Template_Name,Deleted,User_Id", {I, T, B, I}, 2),
-        spec("RelationContactsAndMailing", "4.txt", "Mailing_Id,Contact_Id", {I, I}, 3),
-        spec("RelationContactsAndCompanies", "5.txt", "Contact_Id,Company_Id", {I, I}, 4),
-        spec("Companies", "6.txt",
+        layout("Template_Definition", "3.txt", "Template_Id,Template_Name,Deleted,User_Id", {I, T, B, I}, 2),
+        layout("RelationContactsAndMailing", "4.txt", "Mailing_Id,Contact_Id", {I, I}, 3),
+        layout("RelationContactsAndCompanies", "5.txt", "Contact_Id,Company_Id", {I, I}, 4),
+        layout("Companies", "6.txt",
              "Company_Id,Bedrijfsnaam,Zoekcode,PostAdres,PostPostcode,PostPlaats,ZakelijkAdres,ZakelijkPostcode,"
              "ZakelijkPlaats,TelefoonNummer,FaxNummer,BTWNummer,Land,District,Contact_Id,User_Id,Deleted",
              {I, T, T, T, T, T, T, T, T, T, T, T, T, T, I, I, B}, 5),
-        spec("Contacts", "7.txt",
+        layout("Contacts", "7.txt",
              "Contact_Id,FirstName,MiddleName,LastName,Fullname,Attn,Salutation,Function,Department,Phone,Mobile,Fax,"
              "EmailAddress,Company_Id,User_Id,Deleted",
              {I, T, T, T, T, T, T, T, T, T, T, T, T, I, I, B}, 6),
-        spec("DocumentHistory", "8.txt",
+        layout("DocumentHistory", "8.txt",
              "Doc_Id,DateCreated,TimeCreated,Location,Description,Contact_Id,Company_Id,Template_Id,User_Id,Company_Doc",
              {I, K::Date, K::Time, T, T, I, I, I, I, B}, 7),
-        spec("Menus", "9.txt",
+        layout("Menus", "9.txt",
              "MenuName,intResource,strResource,PictureIndex,Volgorde,Tag,SideBar,MenuType,Superuser_Only,ButtonTip,"
              "Checked",
              {T, I, T, I, I, T, B, I, B, T, B}, 7),
@@ -221,22 +221,22 @@ Parsed parseField(ColumnKind kind, QStringView token, bool marked) {
 
 }  // namespace
 
-int TableSpec::columnIndex(const QString& name) const {
+int TableLayout::columnIndex(const QString& name) const {
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-const std::vector<TableSpec>& BackupTables() {
-    static const std::vector<TableSpec> tables = makeTables();
+const std::vector<TableLayout>& BackupTables() {
+    static const std::vector<TableLayout> tables = makeTables();
     return tables;
 }
 
-const TableSpec* FindTable(const QString& table) {
-    for (const TableSpec& spec : BackupTables())
-        if (spec.table.compare(table, Qt::CaseInsensitive) == 0)
-            return &spec;
+const TableLayout* FindTable(const QString& table) {
+    for (const TableLayout& layout : BackupTables())
+        if (layout.table.compare(table, Qt::CaseInsensitive) == 0)
+            return &layout;
     return nullptr;
 }
 
@@ -268,21 +268,21 @@ QByteArray EncodeField(ColumnKind kind, const Value& value) {
     return QByteArrayLiteral("Null");
 }
 
-QByteArray EncodeLine(const TableSpec& spec, const Row& row) {
+QByteArray EncodeLine(const TableLayout& layout, const Row& row) {
     static const QByteArray separator = QString(QChar(kSeparator)).toUtf8();
     QByteArray line = EncodeField(K::Integer, row.empty() ? Value::null() : row[0]);
-    for (int i = 0; i < spec.fieldCount(); ++i) {
+    for (int i = 0; i < layout.fieldCount(); ++i) {
         line += separator;
         const std::size_t at = static_cast<std::size_t>(i) + 1;
-        line += EncodeField(spec.kinds[static_cast<std::size_t>(i)], at < row.size() ? row[at] : Value::null());
+        line += EncodeField(layout.kinds[static_cast<std::size_t>(i)], at < row.size() ? row[at] : Value::null());
     }
     return line;
 }
 
-QByteArray WriteTableFile(const TableSpec& spec, const std::vector<Row>& rows) {
+QByteArray WriteTableFile(const TableLayout& layout, const std::vector<Row>& rows) {
     QByteArray out(kUtf8Marker);
     for (const Row& row : rows) {
-        out += EncodeLine(spec, row);
+        out += EncodeLine(layout, row);
         out += "\r\n";
     }
     return out;
@@ -295,7 +295,7 @@ bool TableFileContent::hasGrammarFault() const {
     return false;
 }
 
-TableFileContent ReadTableFile(const TableSpec& spec, const QByteArray& bytes) {
+TableFileContent ReadTableFile(const TableLayout& layout, const QByteArray& bytes) {
     TableFileContent content;
     content.marked = bytes.startsWith(kUtf8Marker);
     const QString text = content.marked ? QString::fromUtf8(bytes.mid(3)) : platform::text::decodeCp1252(bytes);
@@ -310,7 +310,7 @@ TableFileContent ReadTableFile(const TableSpec& spec, const QByteArray& bytes) {
         ++lineNumber;
         const std::vector<QStringView> tokens = tokenise(line);
         const int found = static_cast<int>(tokens.size()) - 1;
-        if (found != spec.fieldCount()) {
+        if (found != layout.fieldCount()) {
             content.rejected.push_back({RejectedLine::Cause::FieldCount, lineNumber, found, {}});
             continue;
         }
@@ -322,11 +322,11 @@ TableFileContent ReadTableFile(const TableSpec& spec, const QByteArray& bytes) {
             faultText = QStringLiteral("Id: ") + (id.fault.isEmpty() ? QStringLiteral("Null") : id.fault);
         else
             row.push_back(*id.value);
-        for (int i = 0; faultText.isEmpty() && i < spec.fieldCount(); ++i) {
-            const Parsed p = parseField(spec.kinds[static_cast<std::size_t>(i)], tokens[static_cast<std::size_t>(i) + 1],
+        for (int i = 0; faultText.isEmpty() && i < layout.fieldCount(); ++i) {
+            const Parsed p = parseField(layout.kinds[static_cast<std::size_t>(i)], tokens[static_cast<std::size_t>(i) + 1],
                                         content.marked);
             if (!p.value)
-                faultText = spec.columns[i] + QStringLiteral(": ") + p.fault;
+                faultText = layout.columns[i] + QStringLiteral(": ") + p.fault;
             else
                 row.push_back(*p.value);
         }
@@ -353,10 +353,10 @@ QString SqlLiteral(const Value& value) {
     return QStringLiteral("Null");
 }
 
-QString InsertStatement(const TableSpec& spec, const Row& row) {
-    QString sql = QStringLiteral("Insert into ") + spec.table + QStringLiteral(" (") + spec.columns.join(u',') +
+QString InsertStatement(const TableLayout& layout, const Row& row) {
+    QString sql = QStringLiteral("Insert into ") + layout.table + QStringLiteral(" (") + layout.columns.join(u',') +
                   QStringLiteral(") Values (");
-    for (int i = 0; i < spec.fieldCount(); ++i) {
+    for (int i = 0; i < layout.fieldCount(); ++i) {
         if (i > 0)
             sql += u',';
         const std::size_t at = static_cast<std::size_t>(i) + 1;

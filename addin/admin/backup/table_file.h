@@ -18,7 +18,7 @@ namespace duruduz::backup {
 enum class ColumnKind { Integer, Boolean, Text, Memo, Date, Time };
 
 // One of the eight tables a set holds, with the columns after the leading Id.
-struct TableSpec {
+struct TableLayout {
     QString table;       // "Contacts"
     QString fileName;    // "7.txt"
     QStringList columns;  // after Id, in file order
@@ -29,9 +29,9 @@ struct TableSpec {
 };
 
 // The eight tables in file order ("2.txt" first).
-const std::vector<TableSpec>& BackupTables();
+const std::vector<TableLayout>& BackupTables();
 // The table by name (any letter case); nullptr when it is not one of the eight.
-const TableSpec* FindTable(const QString& table);
+const TableLayout* FindTable(const QString& table);
 
 // One field's value.
 struct Value {
@@ -52,15 +52,15 @@ struct Value {
     bool operator==(const Value& other) const;
 };
 
-// Field 0 is the row's Id when it was written; fields 1..N the columns of the spec.
+// Field 0 is the row's Id when it was written; fields 1..N the columns of the layout.
 using Row = std::vector<Value>;
 
 // The literal of one field as written into a set.
 QByteArray EncodeField(ColumnKind kind, const Value& value);
 // One line without its CR LF.
-QByteArray EncodeLine(const TableSpec& spec, const Row& row);
+QByteArray EncodeLine(const TableLayout& layout, const Row& row);
 // A whole table file: the UTF-8 marker, then one line per row, each ended by CR LF.
-QByteArray WriteTableFile(const TableSpec& spec, const std::vector<Row>& rows);
+QByteArray WriteTableFile(const TableLayout& layout, const std::vector<Row>& rows);
 
 // The marker at the start of a file we write (the UTF-8 byte order mark). A file without
 // it was written by older versions in Windows-1252.
@@ -82,11 +82,11 @@ struct TableFileContent {
 
 // Reads a table file. Lines with the wrong number of fields and lines with a field that
 // does not fit its column are listed in rejected and left out of rows.
-TableFileContent ReadTableFile(const TableSpec& spec, const QByteArray& bytes);
+TableFileContent ReadTableFile(const TableLayout& layout, const QByteArray& bytes);
 
 // "Insert into T (c1,...) Values (v1,...)" for row fields 1..N (the old Id is dropped),
 // with the given values replacing columns by name (for renumbered references and owner).
-QString InsertStatement(const TableSpec& spec, const Row& row);
+QString InsertStatement(const TableLayout& layout, const Row& row);
 // The SQL literal of a value: Null, a number, True/False, a quoted text with doubled
 // apostrophes, #mm/dd/yyyy# or #hh:mm:ss#.
 QString SqlLiteral(const Value& value);

@@ -78,17 +78,17 @@ protected:
 
     // Inserts a row; the business id (first column) becomes the row's Id unless given.
     qint32 add(const char* table, std::map<QString, Value> values, bool numbered = true) {
-        const TableSpec& spec = *FindTable(QString::fromLatin1(table));
-        Row row(static_cast<std::size_t>(spec.fieldCount()) + 1);
-        for (int i = 0; i < spec.fieldCount(); ++i)
-            if (spec.kinds[static_cast<std::size_t>(i)] == ColumnKind::Boolean)
+        const TableLayout& layout = *FindTable(QString::fromLatin1(table));
+        Row row(static_cast<std::size_t>(layout.fieldCount()) + 1);
+        for (int i = 0; i < layout.fieldCount(); ++i)
+            if (layout.kinds[static_cast<std::size_t>(i)] == ColumnKind::Boolean)
                 row[static_cast<std::size_t>(i) + 1] = Value::ofBoolean(false);
         for (const auto& [column, v] : values)
-            row[static_cast<std::size_t>(spec.columnIndex(column)) + 1] = v;
-        connection().execute(InsertStatement(spec, row));
+            row[static_cast<std::size_t>(layout.columnIndex(column)) + 1] = v;
+        connection().execute(InsertStatement(layout, row));
         const auto id = static_cast<qint32>(connection().lastInsertId());
-        if (numbered && spec.columns[0].endsWith(u"_Id"))
-            connection().execute(u"Update %1 set %2 = Id where Id = %3"_qs.arg(spec.table, spec.columns[0]).arg(id));
+        if (numbered && layout.columns[0].endsWith(u"_Id"))
+            connection().execute(u"Update %1 set %2 = Id where Id = %3"_qs.arg(layout.table, layout.columns[0]).arg(id));
         return id;
     }
 
@@ -180,12 +180,12 @@ protected:
             {u"RelationContactsAndMailing"_qs, u"Contact_Id in (Select Contact_Id from Contacts where User_Id = "_qs + n + u")"_qs},
             {u"RelationContactsAndCompanies"_qs, u"Company_Id in (Select Company_Id from Companies where User_Id = "_qs + n + u")"_qs},
             {u"Menus"_qs, u"1 = 1"_qs}};
-        for (const TableSpec& spec : BackupTables()) {
-            const QString w = where.count(spec.table) ? where.at(spec.table) : u"User_Id = "_qs + n;
+        for (const TableLayout& layout : BackupTables()) {
+            const QString w = where.count(layout.table) ? where.at(layout.table) : u"User_Id = "_qs + n;
             QStringList rows;
-            for (auto rs = connection().execute(u"Select * from %1 where %2"_qs.arg(spec.table, w)); !rs.eof(); rs.moveNext()) {
+            for (auto rs = connection().execute(u"Select * from %1 where %2"_qs.arg(layout.table, w)); !rs.eof(); rs.moveNext()) {
                 QStringList fields;
-                for (const QString& c : spec.columns) {
+                for (const QString& c : layout.columns) {
                     QString v = rs.field(c).isNull() ? u"<Null>"_qs : rs.field(c).toString();
                     if (refs.count(c))
                         v = ref(refs.at(c), v);
@@ -196,7 +196,7 @@ protected:
                 rows << fields.join(u'|');
             }
             rows.sort();
-            out << spec.table + u":\n"_qs + rows.join(u'\n');
+            out << layout.table + u":\n"_qs + rows.join(u'\n');
         }
         return out;
     }

@@ -8,10 +8,10 @@ using namespace duruduz::backup;
 
 namespace {
 
-const TableSpec& table(const char* name) {
-    const TableSpec* spec = FindTable(QString::fromLatin1(name));
-    EXPECT_NE(spec, nullptr);
-    return *spec;
+const TableLayout& table(const char* name) {
+    const TableLayout* layout = FindTable(QString::fromLatin1(name));
+    EXPECT_NE(layout, nullptr);
+    return *layout;
 }
 
 Value text(const QString& s) { return Value::ofText(s); }
@@ -36,12 +36,12 @@ TEST(TableFile, HardValuesComeBackExactly) {
         mailing(5, text(u"Waarborg Onwaar True"_qs), text(u"\u0416\u4E2D \U0001F600 \U00010348"_qs),
                 text(u"  leading and trailing  "_qs)),
     };
-    const TableSpec& spec = table("Mailing_Definition");
-    const QByteArray bytes = WriteTableFile(spec, rows);
+    const TableLayout& layout = table("Mailing_Definition");
+    const QByteArray bytes = WriteTableFile(layout, rows);
     EXPECT_TRUE(bytes.startsWith(kUtf8Marker));
     EXPECT_EQ(bytes.count("\r\n"), 5) << "one line per row, nothing inside a field breaks it";
 
-    const TableFileContent back = ReadTableFile(spec, bytes);
+    const TableFileContent back = ReadTableFile(layout, bytes);
     EXPECT_TRUE(back.marked);
     EXPECT_TRUE(back.rejected.empty());
     ASSERT_EQ(back.rows.size(), rows.size());
@@ -52,13 +52,13 @@ TEST(TableFile, HardValuesComeBackExactly) {
 }
 
 TEST(TableFile, DatesAndTimesUseOneFixedForm) {
-    const TableSpec& spec = table("DocumentHistory");
+    const TableLayout& layout = table("DocumentHistory");
     const Row row = {num(7), num(7), Value::ofDate(QDate(2026, 12, 9)), Value::ofTime(QTime(14, 5, 9)),
                      text(u"C:\\Docs\\12\\7.Doc"_qs), text(u"Brief"_qs), num(4), num(12), num(3), num(2),
                      Value::ofBoolean(false)};
-    const QByteArray line = EncodeLine(spec, row);
+    const QByteArray line = EncodeLine(layout, row);
     EXPECT_TRUE(line.contains("#2026-12-09#\xC2\xBB#14:05:09#")) << line.constData();
-    const TableFileContent back = ReadTableFile(spec, WriteTableFile(spec, {row}));
+    const TableFileContent back = ReadTableFile(layout, WriteTableFile(layout, {row}));
     ASSERT_EQ(back.rows.size(), 1u);
     EXPECT_EQ(back.rows[0][2].date, QDate(2026, 12, 9));
     EXPECT_EQ(back.rows[0][3].time, QTime(14, 5, 9));
@@ -132,12 +132,12 @@ TEST(TableFile, CraftedFieldsAreRefused) {
         {"unknown escape", u"'a\u00BCx'"_qs, false},
         {"NUL", u"'a"_qs + QChar(0) + u"'"_qs, false},
     };
-    const TableSpec& spec = table("Template_Definition");
+    const TableLayout& layout = table("Template_Definition");
     for (const Case& c : cases) {
         const QString id = c.inId ? c.field : u"5"_qs;
         const QString name = c.inId ? u"'Letter'"_qs : c.field;
         const QString line = id + u"\u00BB5\u00BB"_qs + name + u"\u00BBFalse\u00BB3\r\n"_qs;
-        const TableFileContent got = ReadTableFile(spec, QByteArray(kUtf8Marker) + line.toUtf8());
+        const TableFileContent got = ReadTableFile(layout, QByteArray(kUtf8Marker) + line.toUtf8());
         EXPECT_TRUE(got.rows.empty()) << c.why;
         ASSERT_EQ(got.rejected.size(), 1u) << c.why;
         if (!c.splitsOtherwise) {
@@ -147,9 +147,9 @@ TEST(TableFile, CraftedFieldsAreRefused) {
 }
 
 TEST(TableFile, InsertStatementIsBuiltFromValues) {
-    const TableSpec& spec = table("Template_Definition");
+    const TableLayout& layout = table("Template_Definition");
     const Row row = {num(9), num(9), text(u"It's ' || x"_qs), Value::ofBoolean(true), num(-1)};
-    EXPECT_EQ(InsertStatement(spec, row),
+    EXPECT_EQ(InsertStatement(layout, row),
               u"Insert into Template_Definition (Template_Id,Template_Name,Deleted,User_Id) Values "
               u"(9,'It''s '' || x',True,-1)"_qs);
     EXPECT_EQ(SqlLiteral(Value::ofDate(QDate(987, 3, 4))), u"#03/04/0987#"_qs);
