@@ -74,12 +74,8 @@ bool startUpOnce() {
     // its "Duruduz" item opens the main data window.
     addin::menuBarWindows().setShowMenu(&addin::ShowMainMenu);
     addin::office::mailingServices().faxMergeDocument = [](const duruduz::SendEntry& entry, bool scheduled) {
-        try {
-            duruduz::FaxMergeDocument(entry, scheduled, false);
-            return QString();
-        } catch (const std::exception& error) {
-            return entry.fullName + " - (" + entry.companyName + ") " + QString::fromUtf8(error.what());
-        }
+        duruduz::FaxMergeDocument(entry, scheduled, false);
+        return QString();
     };
     addin::office::mailingServices().showDataWindow = [](QWidget*) { addin::ShowMainDataWindow(); };
     addin::setActiveNamesProvider(&addin::records::currentActiveNames);

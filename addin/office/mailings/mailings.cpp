@@ -129,7 +129,11 @@ QString SendDocumentAsEmail(const SendEntry& entry, qint16 kind, bool silent) {
     case KindFax:
         if (entry.faxNumber.isEmpty()) return failure(LoadResString(455));
         if (!mailingServices().faxMergeDocument) return failure(QStringLiteral("faxing is not available"));
-        return mailingServices().faxMergeDocument(entry, modRegistry().FaxSchedule == "Yes");
+        try {
+            return mailingServices().faxMergeDocument(entry, modRegistry().FaxSchedule == "Yes");
+        } catch (const std::exception& error) {
+            return failure(QString::fromUtf8(error.what()));
+        }
     case KindEmail:
     case KindEmailAttachment:
         if (!entry.validEmail) return failure(LoadResString(456));

@@ -32,7 +32,8 @@ QString MailingKindName(qint16 kind);
 // offered and the data window does not open.
 struct MailingServices {
     // Faxes the active document through the fax service to entry.faxNumber (Windows NT);
-    // `scheduled`: within the cheap-rate window. Answers the error text ("" when sent).
+    // `scheduled`: within the cheap-rate window. Answers the error text ("" when sent), or
+    // throws, and the mailing names the member with the cause.
     std::function<QString(const duruduz::SendEntry& entry, bool scheduled)> faxMergeDocument;
     // Faxes the active document to the current contact through the fax program.
     std::function<void()> sendDocumentAsFax;
