@@ -1,5 +1,6 @@
 #include "addin/admin/settings/settings_window.h"
 
+#include "addin/admin/settings/admin_controls.h"
 #include "addin/core/settings/personal_settings.h"
 #include "addin/core/state/state.h"
 #include "addin/core/ui/colors.h"
@@ -109,12 +110,7 @@ frmSettings::frmSettings(QWidget* parent) : AddinForm(parent), writeValue(&SetRe
     menu->addStretch();
 
     auto commandButton = [this](const QString& tag, QWidget* page) {
-        auto* button = new QPushButton(QStringLiteral("..."), page);
-        button->setObjectName("Command1");
-        button->setProperty("Index", int(Command1.size()));
-        button->setProperty("Tag", tag);
-        button->setAutoDefault(false);
-        button->setFixedWidth(32);
+        QPushButton* button = chooseButton(page, tag, int(Command1.size()));
         Command1.append(button);
         connect(button, &QPushButton::clicked, this, [this, tag] { guarded([&] { Command1_Click(tag); }); });
         return button;
@@ -221,31 +217,17 @@ frmSettings::frmSettings(QWidget* parent) : AddinForm(parent), writeValue(&SetRe
             grid->addWidget(captionLabel(QString::fromLatin1(captions[r].first), captions[r].second, SelScreen[3]),
                             r * 2, 0, 1, 2);
             QLabel*& path = lbl_Path[size_t(index)];
-            path = new QLabel(SelScreen[3]);
-            path->setObjectName("lbl_Path");
+            path = valuePanel(SelScreen[3], "lbl_Path", 220);
             path->setProperty("Index", index);
-            path->setFrameShape(QFrame::Panel);
-            path->setFrameShadow(QFrame::Sunken);
-            path->setMinimumWidth(220);
             grid->addWidget(path, r * 2 + 1, 0);
             grid->addWidget(commandButton(QString::fromLatin1(rows[r].second), SelScreen[3]), r * 2 + 1, 1);
         }
         grid->setRowStretch(4, 1);
     }
 
-    auto* buttons = new QHBoxLayout;
-    outer->addLayout(buttons);
-    buttons->addStretch();
-    cmd_Update_Settings = new QPushButton(QStringLiteral("Save"), this);
-    cmd_Update_Settings->setObjectName("cmd_Update_Settings");
-    cmd_Update_Settings->setProperty("Tag", "LBL_205");
-    cmd_Update_Settings->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setProperty("Tag", "LBL_150");
-    cmdCancel->setAutoDefault(false);
-    buttons->addWidget(cmd_Update_Settings);
-    buttons->addWidget(cmdCancel);
+    const SaveCancelButtons buttons = addSaveCancelRow(outer, this);
+    cmd_Update_Settings = buttons.save;
+    cmdCancel = buttons.cancel;
     connect(cmd_Update_Settings, &QPushButton::clicked, this,
             [this] { guarded([&] { cmd_Update_Settings_Click(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { guarded([&] { cmdCancel_Click(); }); });
