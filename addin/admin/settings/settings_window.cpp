@@ -311,7 +311,7 @@ void frmSettings::PickViewColor(int which) {
     ModRegistry& reg = modRegistry();
     qint32* const stateColors[4] = {&reg.NormalForeColor, &reg.NormalBackColor, &reg.EditForeColor, &reg.EditBackColor};
     qint32 colour = *stateColors[which - 1];
-    if (!colorDialog_.VBChooseColor(colour, true, false, false) || colour == -1) return;
+    if (!colorDialog_.VBChooseColor(colour, true, false, false)) return;  // cancelled
     *stateColors[which - 1] = colour;
     viewColors_[size_t(which - 1)] = colour;
     paintSample(txt_ViewColor[0], viewColors_[0], viewColors_[1]);
