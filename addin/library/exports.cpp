@@ -2,6 +2,7 @@
 // object of the add-in (whose first request runs the start-up procedure once), and the
 // answer whether the library may be unloaded.
 
+#include "addin/admin/settings/settings_window.h"
 #include "addin/core/records/current_records.h"
 #include "addin/core/menus/menus.h"
 #include "addin/core/startup/startup.h"
@@ -9,7 +10,6 @@
 #include "addin/core/state/state.h"
 #include "addin/library/connect.h"
 #include "addin/library/registration.h"
-#include "addin/library/settings_window.h"
 #include "addin/office/mailings/mailings.h"
 #include "addin/office/mailsync/mail_sync.h"
 #include "addin/office/sending/send_fax.h"
