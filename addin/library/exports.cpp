@@ -3,6 +3,7 @@
 // answer whether the library may be unloaded.
 
 #include "addin/admin/settings/settings_window.h"
+#include "addin/admin/superuser/superuser_window.h"
 #include "addin/core/records/current_records.h"
 #include "addin/core/menus/menus.h"
 #include "addin/core/startup/startup.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <cstring>
 #include <dlfcn.h>
+#include <utility>
 
 namespace {
 
@@ -78,6 +80,11 @@ bool startUpOnce() {
         return QString();
     };
     addin::office::mailingServices().showDataWindow = [](QWidget*) { addin::ShowMainDataWindow(); };
+    // The data window's Options items open the administration windows.
+    addin::DataWindowOptions options;
+    options.settings = [](addin::frmData& window) { return addin::ShowPersonalSettings(&window); };
+    options.superuser = [](addin::frmData& window) { addin::ShowSystemManager(&window); };
+    addin::setDataWindowOptions(std::move(options));
     addin::setActiveNamesProvider(&addin::records::currentActiveNames);
     try {
         addin::Main();
