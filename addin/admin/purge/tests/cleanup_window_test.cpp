@@ -1,48 +1,32 @@
 #include "addin/admin/purge/cleanup_window.h"
 
-#include "addin/core/db/testing/database_fixture.h"
-#include "addin/core/log/log_writer.h"
-#include "addin/core/menus/menus.h"
-#include "addin/core/state/state.h"
+#include "addin/admin/purge/testing/admin_window_test.h"
 #include "addin/windows/base/testing/scripted_modal.h"
-#include "platform/mailclient/mailclient.h"
 #include "platform/testsupport/test_env.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QToolBar>
 
 namespace addin {
 namespace {
 
 using platform::dialogs::Kind;
 
-class CleanupWindowTest : public duruduz::testing::DatabaseTest {
+class CleanupWindowTest : public testing::AdminWindowTest {
 protected:
     void SetUp() override {
-        DatabaseTest::SetUp();
+        AdminWindowTest::SetUp();
         if (IsSkipped()) return;
-        resetState();
-        duruduz::ResetLogTopic();
-        publieken().AdoConnection = std::shared_ptr<platform::ado::Connection>(&connection(), [](auto*) {});
-        publieken().CurrentUserId = 3;
-        publieken().OwnUserId = 3;
-        publieken().OutlookNamespace = platform::mailclient::Namespace::logon(tmp.filePath("mail"));
-        modRegistry().AnimationOn = "No";
         modRegistry().UserDocumentsFolder = tmp.filePath("Personal/Documents");
         modRegistry().CorporateDocumentsFolder = tmp.filePath("Corporate/Documents");
-        registerMenuBuilders();
         // A deleted company with a filed letter and a deleted contact, in both data sets.
         for (const char* user : {"3", "-1"}) {
             const QString u = QString::fromLatin1(user);
             const QString n = u == "3" ? "1" : "2";
-            connection().execute("Insert into Companies (Company_Id,Bedrijfsnaam,User_Id,Deleted) Values(2" + n +
-                                 ",'Gone'," + u + ",True)");
-            connection().execute("Insert into Contacts (Contact_Id,Fullname,User_Id,Deleted) Values(3" + n + ",'Ann'," +
-                                 u + ",True)");
+            exec("Insert into Companies (Company_Id,Bedrijfsnaam,User_Id,Deleted) Values(2" + n + ",'Gone'," + u +
+                 ",True)");
+            exec("Insert into Contacts (Contact_Id,Fullname,User_Id,Deleted) Values(3" + n + ",'Ann'," + u + ",True)");
         }
         for (const QString& folder : {documents(3) + "/21", documents(-1) + "/22"}) {
             QDir().mkpath(folder);
@@ -51,30 +35,13 @@ protected:
         }
         duruduz::WriteLog(connection(), 3, "Cleanup executed", true, 0);
     }
-    void TearDown() override {
-        resetState();
-        DatabaseTest::TearDown();
-    }
 
     QString documents(qint32 user) const {
         return user == -1 ? modRegistry().CorporateDocumentsFolder
                           : modRegistry().UserDocumentsFolder + "/" + QString::number(user);
     }
 
-    qint64 count(const QString& sql) {
-        auto rs = connection().execute(sql);
-        return rs.field(0).toLongLong();
-    }
-
-    static QAction* button(QDialog& dialog, const QString& key) {
-        auto* toolbar = dialog.findChild<QToolBar*>(QStringLiteral("Toolbar1"));
-        if (!toolbar) return nullptr;
-        for (QAction* action : toolbar->actions())
-            if (action->data().toString() == key) return action;
-        return nullptr;
-    }
-
-    QTemporaryDir tmp;
+    qint64 count(const QString& sql) { return value(sql).toLongLong(); }
 };
 
 // The boxes carry their captions; "Execute" purges the data set, ticks every box and
