@@ -105,6 +105,29 @@ TEST_P(CleanupWindowTest, CancelAndTheCloseBoxLeaveEverything) {
     }
 }
 
+// A database that refuses a statement of the contacts step: the companies already purged
+// in the transaction come back, the folder stays, the user is told why and may close.
+TEST_P(CleanupWindowTest, ARefusedPurgeSaysWhyAndReportsNothingDone) {
+    exec("Drop table RelationContactsAndMailing");
+    frmCleanup form;
+    form.LoadForm();
+    form.show();
+    {
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expect(Kind::Information);
+        form.cToolbar1_ButtonClick("Execute");
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_TRUE(dialogs.seen()[0].text.startsWith("Nothing was deleted.\r\n"));
+        EXPECT_TRUE(dialogs.seen()[0].text.contains("RelationContactsAndMailing", Qt::CaseInsensitive));
+    }
+    EXPECT_FALSE(form.CleanupExecuted);
+    EXPECT_FALSE(form.isHidden());
+    EXPECT_TRUE(button(form, "Execute")->isEnabled());
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(form.Check1(i)->checkState(), Qt::Unchecked) << i;
+    EXPECT_EQ(count("Select count(*) from Companies where User_Id = 3"), 1);
+    EXPECT_TRUE(QFileInfo::exists(documents(3) + "/21/5.Doc"));
+}
+
 // In the corporate data set only a system manager may purge; the others are told so and
 // the window stays open.
 TEST_P(CleanupWindowTest, TheCorporateDataSetIsPurgedOnlyByASystemManager) {
