@@ -72,8 +72,10 @@ void frmCleanup::Execute() {
     Publieken& state = publieken();
     if (!state.AdoConnection) throw std::runtime_error("The add-in has no database connection");
     const qint32 user = state.CurrentUserId;
-    const QString documents = user == -1 ? modRegistry().CorporateDocumentsFolder
-                                         : modRegistry().UserDocumentsFolder + "/" + QString::number(user);
+    const QString personal = modRegistry().UserDocumentsFolder;
+    const QString documents = user == -1           ? modRegistry().CorporateDocumentsFolder
+                              : personal.isEmpty() ? QString()
+                                                   : personal + "/" + QString::number(user);
     duruduz::purge::Purge purge(*state.AdoConnection, user, documents);
     purge.setMailClient(state.OutlookNamespace);
     purge.setMarks([this](int box, duruduz::purge::Mark mark) {

@@ -57,7 +57,10 @@ struct Purge::Plan {
 };
 
 Purge::Purge(platform::ado::Connection& connection, qint32 currentUserId, QString documentsFolder)
-    : db_(connection), userId_(currentUserId), documents_(std::move(documentsFolder)) {}
+    : db_(connection), userId_(currentUserId), documents_(std::move(documentsFolder)) {
+    // A folder named relative to wherever the program runs is no data set's folder.
+    if (!QDir::isAbsolutePath(documents_)) documents_.clear();
+}
 
 platform::ado::Recordset Purge::exec(const QString& sql) {
     if (failStatementAt_ > 0 && --failStatementAt_ == 0)

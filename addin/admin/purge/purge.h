@@ -66,6 +66,7 @@ class Purge {
 public:
     // documentsFolder: the data set's documents folder (corporate: the corporate
     // Documents folder; personal: the user's folder in the personal Documents folder).
+    // Without an absolute folder no file or folder is deleted.
     Purge(platform::ado::Connection& connection, qint32 currentUserId, QString documentsFolder);
 
     // The mail client whose contact items mirror the contacts; none skips that step.

@@ -67,8 +67,8 @@ protected:
     }
 
     // Templates 101 (deleted), 102; companies 201 (deleted, with a folder), 202, 203
-    // (deleted, no folder); contacts 301 (deleted, mirrored), 302 (mirrored), 303
-    // (deleted); and deleted rows of the other data set: 103, 204, 304.
+    // (deleted, no folder); contacts 301 (deleted, mirrored), 302 (mirrored, linked to
+    // 201 and 202), 303 (deleted); and deleted rows of the other data set: 103, 204, 304.
     void seed(const DataSetCase& c) {
         const QString u = QString::number(c.user), o = QString::number(c.other);
         for (const QString& row :
@@ -80,7 +80,7 @@ protected:
         for (const QString& row : {"301,'Ann'," + u + ",True", "302,'Bob'," + u + ",False", "303,'Cas'," + u + ",True",
                                    "304,'Dee'," + o + ",True"})
             exec("Insert into Contacts (Contact_Id,Fullname,User_Id,Deleted) Values(" + row + ")");
-        for (const char* row : {"301,201", "302,202", "304,204"})
+        for (const char* row : {"301,201", "302,201", "302,202", "304,204"})
             exec(
                 QStringLiteral("Insert into RelationContactsAndCompanies (Contact_Id,Company_Id) Values(%1)").arg(row));
         for (const char* row : {"401,301", "401,302"})
