@@ -115,7 +115,7 @@ void Purge::purgeTemplates(Plan& plan) {
             if (location.trimmed().isEmpty()) continue;
             const QString file = platform::text::findCaseInsensitive(platform::text::toLocalSeparators(location));
             if (file.isEmpty()) continue;  // already gone; the row goes all the same
-            if (insideDocuments(file))
+            if (QFileInfo(file).isFile() && insideDocuments(file))
                 plan.templateFiles << file;
             else
                 plan.notes[0].push_back({"(*) Document outside the documents folder kept: " + location, 2});
