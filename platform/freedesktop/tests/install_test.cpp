@@ -3,33 +3,20 @@
 
 #include "platform/freedesktop/file_types.h"
 #include "platform/freedesktop/program_manager.h"
+#include "platform/freedesktop/testing/desktop_tools.h"
 #include "platform/freedesktop/xdg_folders.h"
 #include "platform/testsupport/test_env.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace platform::freedesktop {
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
-
-Run run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    Run result;
-    if (!process.waitForFinished(60000)) return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.output = QString::fromUtf8(process.readAll()).trimmed();
-    return result;
-}
+using testing::defaultApplicationFor;
+using testing::expectAllEntriesValid;
+using testing::fileTypeOf;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -40,21 +27,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every desktop entry and directory file below the user's data folder passes the
-// validator without errors or warnings; answers how many were checked.
-int expectAllEntriesValid() {
-    int checked = 0;
-    QDirIterator it(dataHome(), {"*.desktop", "*.directory"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const Run validated = run("desktop-file-validate", {"--no-hints", file});
-        EXPECT_EQ(validated.exitCode, 0) << file.toStdString() << ": " << validated.output.toStdString();
-        EXPECT_EQ(validated.output, "") << file.toStdString();
-        ++checked;
-    }
-    return checked;
 }
 
 class FreedesktopTest : public ::testing::Test {
@@ -132,9 +104,9 @@ TEST_F(FreedesktopTest, TypeIsFoundByNameAndByContentAndOpensWithTheDefault) {
     writeFile(folder + "/book", QByteArray("ORVO\x01\x00\x00\x00", 8));
     writeFile(folder + "/plain", QByteArray("ORV\x01\x00\x00\x00\x00", 8));
     for (const char* name : {"a.aeh", "BOOK.AEH", "book"})
-        EXPECT_EQ(run("xdg-mime", {"query", "filetype", folder + "/" + name}).output, type.type) << name;
-    EXPECT_NE(run("xdg-mime", {"query", "filetype", folder + "/plain"}).output, type.type);
-    EXPECT_EQ(run("xdg-mime", {"query", "default", type.type}).output, "tarnview.desktop");
+        EXPECT_EQ(fileTypeOf(folder + "/" + name), type.type) << name;
+    EXPECT_NE(fileTypeOf(folder + "/plain"), type.type);
+    EXPECT_EQ(defaultApplicationFor(type.type), "tarnview.desktop");
     const QString list = QString::fromUtf8(readFile(mimeAppsFile()));
     EXPECT_TRUE(list.contains("[Added Associations]\ntext/plain=editor.desktop;\n")) << list.toStdString();
     EXPECT_TRUE(list.contains("text/plain=editor.desktop;\napplication/x-aeh-ebook=tarnview.desktop;\n"));
