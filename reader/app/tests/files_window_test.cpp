@@ -3,9 +3,13 @@
 #include "platform/testsupport/test_env.h"
 #include "reader/app/path_dialog.h"
 #include "reader/app/tests/recording_shell.h"
+#include "reader/engine/docset/aeh_object.h"
+#include "reader/engine/docset/aeh_set.h"
+#include "tools/aehbuild/aehbuild.h"
 #include "reader/engine/util/registry_options.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -101,6 +105,8 @@ TEST(TFFilesTest, WithoutAUsableChoiceTheWindowAsks) {
         QTimer::singleShot(0, &window, [&] {
             shownLabel = window.LabelFile->text();
             advancedHidden = window.BAdvanced->isHidden();
+            if (qEnvironmentVariableIsSet("TARN_SHOT_DIR"))  // to look at it
+                window.grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + "/link-to-file.png");
             (c.execute ? window.BExecute : window.BCancel)->click();
         });
         const int result = window.ShowFileLink();
@@ -110,6 +116,43 @@ TEST(TFFilesTest, WithoutAUsableChoiceTheWindowAsks) {
         EXPECT_EQ(result, c.execute ? TFFiles::Done : TFFiles::Cancelled);
         EXPECT_EQ(shell.opened.size(), c.execute ? 1 : 0);
         EXPECT_TRUE(shell.started.isEmpty());
+    }
+}
+
+// The book's embedded file: its stored name, unpacked into the work folder, saved.
+TEST(AehLinkedFileTest, EmbeddedFileIsUnpackedAndSaved) {
+    aehbuild::BookPlan plan;
+    aehbuild::ObjectPlan page;
+    page.kind = 0;
+    page.title = "Page";
+    page.content = QByteArray("<Z S0 >text") + '\0';
+    aehbuild::ObjectPlan embedded;
+    embedded.kind = 3;
+    embedded.title = "Report.txt";
+    embedded.content = "the report";
+    plan.objects = {page, embedded};
+    const QString folder = testsupport::scratchDir() + "/linked";
+    QDir().mkpath(folder);
+    QFile book(folder + "/Linked.aeh");
+    ASSERT_TRUE(book.open(QIODevice::WriteOnly));
+    book.write(aehbuild::build(plan).bytes);
+    book.close();
+    engine::TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(book.fileName()));
+    engine::TAEHoggetto* object = set.GetObject(3, 0);
+    ASSERT_NE(object, nullptr);
+    AehLinkedFile file(*object);
+    EXPECT_EQ(file.Name(), "Report.txt");
+    EXPECT_EQ(file.UnpackedPath(), "");
+    const QString unpacked = file.Unpack();
+    EXPECT_EQ(file.UnpackedPath(), unpacked);
+    for (const QString& path : {unpacked, folder + "/saved copy.txt"}) {
+        if (path != unpacked) {
+            ASSERT_TRUE(file.SaveTo(path));
+        }
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(written.readAll(), "the report");
     }
 }
 

@@ -280,6 +280,23 @@ TEST_F(SetupTest, PostRunProgramGetsTheFolderAsOneArgument) {
     EXPECT_EQ(QString::fromUtf8(written.readAll()), "/DELETE\n" + programFolder_ + "\n");
 }
 
+TEST(SetupWorkTest, RunsAfterThePlatformTestAndNotWhenItFails) {
+    QStringList ran;
+    SetSetupWork([&ran](const QStringList& arguments, StartupFlags&) { ran << arguments.value(0); });
+    const PlatformFacts failing{[] { return std::optional<int>(); }, [] { return 10; }};
+    const PlatformFacts passing{[] { return std::optional<int>(6); }, [] { return 10; }};
+    {
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expect(Kind::Error);
+        CheckStartup({"/INIT", kBook}, failing);
+    }
+    CheckStartup({"/DEINST", kBook}, failing);  // the uninstall runs skip the test
+    CheckStartup({"/delete", "/opt/x"}, failing);
+    CheckStartup({"/INIT", kBook}, passing);
+    SetSetupWork(nullptr);
+    EXPECT_EQ(ran, QStringList({"/DEINST", "/delete", "/INIT"}));
+}
+
 TEST(MenuTitleTest, ExtensionGoesAndUnderscoresBecomeBlanks) {
     EXPECT_EQ(MenuTitle("Carrow_And_Tessel.aeh"), "Carrow And Tessel");
     EXPECT_EQ(MenuTitle("Manual"), "Manual");
