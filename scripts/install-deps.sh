@@ -23,6 +23,9 @@ PACKAGES=(
   adwaita-icon-theme
   # a vCard client we did not write, reading the mail client's contacts folder in tests
   khard
+  # freedesktop menu entries, MIME types and default applications written by "/INIT",
+  # and the programs we did not write that read them back in tests
+  desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
 )
 
 missing=()

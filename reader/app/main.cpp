@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialogs_qt.h"
 #include "reader/app/main_form.h"
 #include "reader/app/print_dialogs.h"
+#include "reader/app/setup.h"
 #include "reader/app/startup.h"
 #include "reader/convert/selection_export.h"
 #include "reader/render/objects/qt_media_device.h"
@@ -19,7 +20,8 @@ namespace {
 
 const char kUsage[] =
     "Usage: tarnview [BOOK.aeh [/Page=N]]\n"
-    "       tarnview /INIT BOOK.aeh\n"
+    "       tarnview /INIT BOOK.aeh     add BOOK to the Ebooks menu, open .aeh files\n"
+    "       tarnview /DEINST BOOK.aeh   remove them again (the menu's Uninstall item)\n"
     "Shows an e-book; with /Page=N it opens at page N.\n"
     "A book name that is not found is looked up in the program's folder.\n"
     "\n"
@@ -52,9 +54,18 @@ int main(int argc, char** argv) {
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     const auto startState = platform::desktop::requestedStartState();
+    // "/INIT", "/DEINST" and "/DELETE" do their work inside CheckStartup.
+    const readerapp::SetupContext setup = readerapp::SystemSetupContext(QCoreApplication::applicationFilePath());
+    readerapp::SetSetupWork([&setup](const QStringList& given, readerapp::StartupFlags& flags) {
+        readerapp::RunSetupSwitch(given, flags, setup);
+    });
     readerapp::CheckStartup(arguments);
     const readerapp::StartupFlags& flags = readerapp::startupFlags();
-    if (flags.DeinstMode || flags.DeleteMode) return 0;
+    if (flags.DeinstMode || flags.DeleteMode) {
+        // The uninstalling run hands the removal of the program folder to its copy.
+        readerapp::StartPostRunProgram(flags);
+        return 0;
+    }
 
     std::unique_ptr<QWidget> splash;
     if (!flags.BrochureMode && (splash = readerapp::MakeSplash())) {
@@ -74,5 +85,7 @@ int main(int argc, char** argv) {
         platform::desktop::applyShowState(&window, *startState);
     else
         window.show();
-    return app.exec();
+    const int result = app.exec();
+    readerapp::StartPostRunProgram(flags);
+    return result;
 }

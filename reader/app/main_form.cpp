@@ -2,6 +2,7 @@
 
 #include "platform/registry/registry.h"
 #include "reader/app/localiser.h"
+#include "reader/app/files_window.h"
 #include "reader/app/frame_set_book_view.h"
 #include "reader/app/recent_documents.h"
 #include "reader/app/search_window.h"
@@ -598,11 +599,20 @@ void TMainForm::CarryOut(const LinkAction& action, const LinkEvent& event) {
         case Type::HideMain:
             hide();
             break;
+        case Type::ShowEmbeddedFile:
+            if (action.object) ShowFileLink(*action.object);
+            break;
         default:
             // Secondary windows, the search window, the file window and anchors in the page
             // window are not on this window yet.
             break;
     }
+}
+
+void TMainForm::ShowFileLink(engine::TAEHoggetto& file) {
+    AehLinkedFile linked(file);
+    TFFiles window(linked, *shell_, this);
+    window.ShowFileLink();
 }
 
 void TMainForm::EditorDropFile(const QStringList& paths) {

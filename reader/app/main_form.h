@@ -23,6 +23,7 @@ class QStatusBar;
 class QToolBar;
 
 namespace engine {
+class TAEHoggetto;
 class TAEHset;
 }
 namespace print {
@@ -97,6 +98,8 @@ private:
     void HelpTick();
     void BringToFront();
     void CarryOut(const LinkAction& action, const LinkEvent& event);
+    // A file link: the link-to-file window for the embedded file.
+    void ShowFileLink(engine::TAEHoggetto& file);
     void ResetPasswords();
     QAction* NewAction(QMenu* menu, const QString& name, const QString& text);
     void PrinterSettings();

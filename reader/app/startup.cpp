@@ -46,6 +46,17 @@ std::unique_ptr<QWidget> MakeSplash() {
     return splashFactory() ? splashFactory()() : nullptr;
 }
 
+namespace {
+SetupWork& setupWork() {
+    static SetupWork work;
+    return work;
+}
+}  // namespace
+
+void SetSetupWork(SetupWork work) {
+    setupWork() = std::move(work);
+}
+
 bool IsSetupSwitch(const QString& argument) {
     const QString upper = argument.toUpper();
     return upper == u"/INIT" || upper == u"/DEINST" || upper == u"/DELETE";
@@ -94,13 +105,15 @@ bool CheckStartup(const QStringList& arguments, const PlatformFacts& facts) {
         setApplicationTitle(QStringLiteral("Scrivolt DEINST"));
     else
         setApplicationTitle(QStringLiteral("Scrivolt"));
-    if (flags.DeinstMode || flags.DeleteMode) return true;
-    const std::optional<int> major = facts.osMajorVersion ? facts.osMajorVersion() : std::nullopt;
-    const int resources = facts.freeResources ? facts.freeResources() : 0;
-    if (!PlatformPasses(major, resources)) {
-        engine::ShowError(PlatformFailureText(flags.InitMode));
-        return false;
+    if (!flags.DeinstMode && !flags.DeleteMode) {
+        const std::optional<int> major = facts.osMajorVersion ? facts.osMajorVersion() : std::nullopt;
+        const int resources = facts.freeResources ? facts.freeResources() : 0;
+        if (!PlatformPasses(major, resources)) {
+            engine::ShowError(PlatformFailureText(flags.InitMode));
+            return false;
+        }
     }
+    if (setupWork()) setupWork()(arguments, flags);
     return true;
 }
 

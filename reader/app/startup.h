@@ -55,9 +55,15 @@ PlatformFacts systemPlatformFacts();
 
 // Classifies the arguments into startupFlags(), sets the set-up title and tests the
 // platform (a failure shows an error box and answers false; start-up goes on all the
-// same). The set-up work itself (installing, uninstalling, removing the program folder)
-// is not done by this program: the two uninstall runs end without a window.
+// same, without the set-up work). Then the registered set-up work runs the switch
+// (installing, uninstalling, removing the program folder); the two uninstall runs end
+// without a window.
 bool CheckStartup(const QStringList& arguments, const PlatformFacts& facts = systemPlatformFacts());
+
+// The work of the set-up switches, which the program registers (setup.h); without one
+// the switches only set the flags.
+using SetupWork = std::function<void(const QStringList& arguments, StartupFlags& flags)>;
+void SetSetupWork(SetupWork work);
 
 // Which book the main window opens at its first showing.
 struct StartDocument {
