@@ -3,6 +3,7 @@
 // set `Editor`), and what that widget reports back: page changes, links, dropped files.
 
 #include "reader/app/link_dispatch.h"
+#include "reader/render/page/page_search.h"
 
 #include <QStringList>
 #include <functional>
@@ -36,7 +37,7 @@ public:
     virtual bool showingTemporaryView() const = 0;
     // Finds a word in the shown page's text (after the selection when `fromSelection`)
     // and selects it; false when not found.
-    virtual bool findInPage(const QString&, bool) { return false; }
+    virtual bool findInPage(const QString&, bool, render::SearchOptions) { return false; }
     // The caret back at the start of the shown page's text.
     virtual void caretToPageStart() {}
     // Shows `target` at `anchor` in the frame that holds the text box `boxId` (with the

@@ -129,8 +129,9 @@ LinkEvent FrameSetBookView::EventFor(const render::frames::LinkRequest& request,
     return event;
 }
 
-bool FrameSetBookView::findInPage(const QString& word, bool fromSelection) {
+bool FrameSetBookView::findInPage(const QString& word, bool fromSelection, render::SearchOptions options) {
     if (!editor_ || word.isEmpty()) return false;
+    editor_->SetSearchOptions(options);
     // The page windows of the frames in order: the word is found in the frame that
     // shows it.
     for (render::TAEHpage* page : editor_->PageWindows()) {

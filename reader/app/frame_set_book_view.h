@@ -29,7 +29,7 @@ public:
     void setShowNested(bool on) override;
     void scrollToAnchor(int anchor) override;
     bool showingTemporaryView() const override;
-    bool findInPage(const QString& word, bool fromSelection) override;
+    bool findInPage(const QString& word, bool fromSelection, render::SearchOptions options) override;
     void caretToPageStart() override;
     bool showInBoxFrame(quint64 boxId, engine::TAEHoggetto* target, int anchor, bool withFrames) override;
     bool showInNamedFrame(const QString& name, engine::TAEHoggetto* target, int anchor, bool withFrames) override;

@@ -55,7 +55,9 @@ public:
     engine::TAEHset* Book() override { return &set_; }
     int MainPage() override { return view_.mainPage(); }
     void SetMainPage(int page) override { view_.setMainPage(page); }
-    bool FindInPage(const QString& word, bool fromSelection) override { return view_.findInPage(word, fromSelection); }
+    bool FindInPage(const QString& word, bool fromSelection, render::SearchOptions options) override {
+        return view_.findInPage(word, fromSelection, options);
+    }
     void CaretToPageStart() override { view_.caretToPageStart(); }
     void ShowStatusText(const QString& text) override {
         if (text.isEmpty()) status_.clearMessage();

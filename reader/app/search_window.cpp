@@ -147,7 +147,7 @@ TFcerca::TFcerca(SearchHost& host, QWidget* parent) : widgets::TForm(parent, Qt:
             [this](QListWidgetItem* item) { host_.SetMainPage(item->data(Qt::UserRole).toInt()); });
     connect(AEHListViewPagPar, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         host_.SetMainPage(item->data(Qt::UserRole).toInt());
-        if (!host_.FindInPage(Edit2->currentText(), false)) host_.FindInPage(Edit5->currentText(), false);
+        if (!FindInPage(Edit2->currentText(), false)) FindInPage(Edit5->currentText(), false);
     });
     connect(BCNellaPagina, &QPushButton::clicked, this, [this] { BCNellaPaginaClick(); });
     connect(EbookButton, &QPushButton::clicked, this, [this] { EbookSearchClick(); });
@@ -171,7 +171,11 @@ TFcerca::TFcerca(SearchHost& host, QWidget* parent) : widgets::TForm(parent, Qt:
     resize(360, 460);
 }
 
-TFcerca::~TFcerca() = default;
+TFcerca::~TFcerca() {
+    // The word boxes die with the base class, after this part of the window; what they
+    // say on the way must not reach it.
+    for (QComboBox* box : {Edit2, Edit3, Edit5, Edit6}) disconnect(box, nullptr, this, nullptr);
+}
 
 bool TFcerca::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
@@ -298,6 +302,10 @@ bool TFcerca::MatchCase() const {
     return !CBcaps1->isChecked();
 }
 
+bool TFcerca::FindInPage(const QString& word, bool fromSelection) {
+    return host_.FindInPage(word, fromSelection, {MatchCase(), CBcomp1->isChecked()});
+}
+
 void TFcerca::Remember(QComboBox* box) {
     const QString text = box->currentText();
     if (!text.isEmpty() && box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) {
@@ -337,7 +345,7 @@ void TFcerca::BCNellaPaginaClick() {
     BCNellaPagina->setEnabled(false);
     host_.ShowStatusText({});
     Remember(Edit2);
-    if (host_.FindInPage(Edit2->currentText(), true)) {
+    if (FindInPage(Edit2->currentText(), true)) {
         SetPageSearchCaption(tr("&Continue in page  F3"), true);
         return;
     }
@@ -356,7 +364,7 @@ void TFcerca::EbookSearchClick() {
     const BookSearch::Hit hit = bookSearch_.Next(*set, host_.MainPage(), Words(), MatchCase());
     if (hit.page >= 0) {
         host_.SetMainPage(hit.page);
-        host_.FindInPage(platform::text::decodeCp1252(hit.word), false);
+        FindInPage(platform::text::decodeCp1252(hit.word), false);
     } else {
         host_.SetMainPage(0);
         host_.ShowStatusText(tr("Hypertext search complete"));

@@ -3,6 +3,7 @@
 // the book and in the shown page, and the list of all pages meeting the word criteria.
 
 #include "reader/app/search.h"
+#include "reader/render/page/page_search.h"
 #include "reader/widgets/form.h"
 
 #include <QString>
@@ -30,8 +31,9 @@ public:
     virtual int MainPage() = 0;
     virtual void SetMainPage(int page) = 0;
     // Finds the word in the shown page's text (from the end of the selection when
-    // `fromSelection`); true when found and selected.
-    virtual bool FindInPage(const QString& word, bool fromSelection) = 0;
+    // `fromSelection`), whole words only or in the same case as `options` say; true when
+    // found and selected.
+    virtual bool FindInPage(const QString& word, bool fromSelection, render::SearchOptions options) = 0;
     virtual void CaretToPageStart() = 0;
     // A simple text in the status bar; empty: the status bar shows its panels again.
     virtual void ShowStatusText(const QString& text) = 0;
@@ -88,6 +90,8 @@ protected:
 private:
     SearchWords Words() const;
     bool MatchCase() const;
+    // The word searched in the shown page with the window's whole-word and case choices.
+    bool FindInPage(const QString& word, bool fromSelection);
     void Remember(QComboBox* box);
     void SetPageSearchCaption(const QString& caption, bool enabled);
     void KeywordChosen(int row);

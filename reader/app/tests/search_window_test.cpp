@@ -29,7 +29,7 @@ public:
         page = p;
         pagesShown.append(p);
     }
-    bool FindInPage(const QString& word, bool) override {
+    bool FindInPage(const QString& word, bool, render::SearchOptions) override {
         searched.append(word);
         return hitsInPage-- > 0;
     }
