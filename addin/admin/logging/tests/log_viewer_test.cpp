@@ -2,7 +2,7 @@
 // one-topic mode, the print-out read back from its PDF, and deleting the log.
 #include "addin/admin/logging/log_viewer.h"
 
-#include "addin/core/db/testing/database_fixture.h"
+#include "addin/admin/logging/testing/admin_window_fixture.h"
 #include "addin/core/menus/menus.h"
 #include "addin/core/state/state.h"
 #include "addin/office/mailings/mailings.h"
@@ -29,18 +29,10 @@ namespace {
 constexpr qint32 kUser = 4;
 constexpr qint32 kOther = 9;
 
-class LogViewerTest : public duruduz::testing::DatabaseTest {
+class LogViewerTest : public addin::testing::AdminWindowTest {
 protected:
     void SetUp() override {
-        DatabaseTest::SetUp();
-        if (IsSkipped()) return;
-        resetState();
-        publieken().AdoConnection =
-            std::shared_ptr<platform::ado::Connection>(&connection(), [](platform::ado::Connection*) {});
-        publieken().CurrentUserId = kUser;
-        publieken().OwnUserId = kUser;
-        modRegistry().AnimationOn = "No";
-        registerMenuBuilders();
+        if (!setUpFor(kUser)) return;
         // Topic 3 is the oldest date; 1 and 2 share a date, 2 the later time. Topic 5 has
         // no lines. Topic 4 belongs to another data set.
         addTopic(1, "2026-11-02", "09:15:00", "Backup created", kUser);
@@ -59,8 +51,7 @@ protected:
     }
     void TearDown() override {
         office::mailingServices() = {};
-        resetState();
-        DatabaseTest::TearDown();
+        AdminWindowTest::TearDown();
     }
     void addTopic(qint32 id, const char* date, const char* time, const QString& topic, qint32 user) {
         connection().execute(QString("Insert into Logging (Id, Topic, Datum, Tijd, User_Id) values (%1, '%2', '%3', "
