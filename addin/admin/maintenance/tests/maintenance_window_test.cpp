@@ -11,6 +11,8 @@
 #include "addin/windows/base/testing/scripted_modal.h"
 #include "platform/mailclient/mailclient.h"
 #include "platform/testsupport/test_env.h"
+#include "platform/wordproc/application.h"
+#include "platform/wordproc/document.h"
 
 #include <QAction>
 #include <QApplication>
@@ -298,6 +300,33 @@ TEST_P(MaintenanceWindowTest, ARestoreChangesTheDataAndDeletingTheLastSetEmpties
     auto rs = connection().execute("Select Bedrijfsnaam from Companies where User_Id = 5");
     EXPECT_EQ(rs["Bedrijfsnaam"].toString(), "Zee");
     EXPECT_EQ(topics(), (QStringList{"Backup created", "Restore executed", "Backup deleted"}));
+}
+
+TEST_P(MaintenanceWindowTest, ARestoreClosesTheOpenDocumentsFirstAndNoToLosingChangesStopsIt) {
+    addSet("01-11-26-10-00");
+    platform::wordproc::Application word;
+    publieken().WordApp = &word;
+    word.addDocument()->setSaved(false);
+    frmDataMaintenance window;
+    show(window);
+    window.lst_Backups->setCurrentRow(0);
+    {
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expect(Kind::Question, Button::No);  // the changed letter is kept: no restore question follows
+        window.CompleteBackupMenu_Click("RestoreStart");
+    }
+    EXPECT_EQ(word.documentCount(), 1);
+    EXPECT_TRUE(topics().isEmpty());
+    {
+        testsupport::ScriptedDialogs dialogs;
+        // Changes given up; then the restore is declined, which offers no log.
+        dialogs.expect(Kind::Question, Button::Yes).expect(Kind::Question, Button::No);
+        window.CompleteBackupMenu_Click("RestoreStart");
+        EXPECT_TRUE(dialogs.seen()[1].text.contains("Start restore"));
+    }
+    EXPECT_EQ(word.documentCount(), 0);
+    EXPECT_FALSE(window.bln_Data_Changed);
+    publieken().WordApp = nullptr;
 }
 
 TEST_P(MaintenanceWindowTest, SynchroniseIsAskedAlwaysAndRunsTheImportUnderItsTopic) {
