@@ -135,10 +135,12 @@ void frmLogging::Show_Topic_Details() {
     Picture1->clear();
     const QString topic = bln_One_Topic && lng_Topic_Id > 0 ? QString::number(lng_Topic_Id) : currentTopicId();
     if (topic.isEmpty()) return;
-    // In the order the lines were written: without an order the database may return them
-    // in any order.
+    // In the order the lines were written (without an order the database may return them
+    // in any order), and only the data set's own: a topic id handed in from outside never
+    // shows another data set's lines.
     platform::ado::Recordset lines =
-        database().execute("Select LineMessage from LoggingDetails where Topic_Id = " + topic + " order by Id");
+        database().execute("Select LineMessage from LoggingDetails where Topic_Id = " + topic +
+                           " and User_Id = " + dataSet() + " order by Id");
     QStringList text;
     for (; !lines.eof(); lines.moveNext()) text << lines["LineMessage"].toString();
     lines.close();

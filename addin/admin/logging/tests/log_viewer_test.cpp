@@ -131,7 +131,7 @@ TEST_P(LogViewerTest, OneTopicModeShowsThatTopicOnlyAndOffersNoDelete) {
         QString details;
     };
     for (const Case& c : {Case{2, {"2"}, "Mailing: Spring\nOdd indent"},
-                          Case{4, {}, "Not ours"},  // another data set's topic is not listed
+                          Case{4, {}, ""},  // another data set's topic and lines are not shown
                           Case{77, {}, ""}}) {
         frmLogging window;
         window.bln_One_Topic = true;
