@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -197,6 +198,29 @@ TEST_P(MaintenanceWindowTest, ActivationFollowsTheBackupsFolderTheLogAndTheDataS
             EXPECT_EQ(dialogs.seen()[0].text, "No backups present");
         }
     }
+}
+
+TEST_P(MaintenanceWindowTest, AMissingFolderEndsARealModalShowAtOnce) {
+    QDir(backups()).removeRecursively();
+    // A window hidden while it is still being shown would leave exec() waiting for ever.
+    bool hung = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        hung = true;
+        // Shown and hidden again, the dialog ends the event loop it waits in.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<frmDataMaintenance*>(w)) {
+                window->show();
+                window->hide();
+            }
+        }
+    });
+    watchdog.start(5000);
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Information);
+    EXPECT_FALSE(ShowDataMaintenance(nullptr));
+    EXPECT_FALSE(hung);
 }
 
 TEST_P(MaintenanceWindowTest, AListClickNamesTheSetInTheRestoreAndDeleteItems) {
