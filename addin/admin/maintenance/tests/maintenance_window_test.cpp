@@ -190,6 +190,10 @@ TEST_P(MaintenanceWindowTest, ActivationFollowsTheBackupsFolderTheLogAndTheDataS
             continue;
         }
         EXPECT_EQ(window.lbl_Location->text(), "Backup location: " + root);
+        const QString shots = qEnvironmentVariable("TARN_TEST_SHOTS");
+        if (c.disc && !shots.isEmpty() && GetParam() == platform::ado::testing::Backend::SQLite) {
+            window.grab().save(shots + "/maintenance_cdrom.png");
+        }
         EXPECT_EQ(window.frm_Location->isVisibleTo(&window), c.frameShown);
         EXPECT_EQ(button(window, "Logging")->isEnabled(), c.logButton);
         EXPECT_EQ(itemEnabled(window, "Synchronise"), c.synchronise);
