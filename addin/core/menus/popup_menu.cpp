@@ -144,6 +144,10 @@ void PopupMenu::setText(int index, const QString& text) {
     if (Item* i = item(index)) i->text = text;
 }
 
+void PopupMenu::setCaption(int index, const QString& caption) {
+    if (Item* i = item(index)) i->caption = caption;
+}
+
 bool PopupMenu::sideBar(int index) const {
     const Item* i = item(index);
     return i && i->sideBar;

@@ -43,6 +43,7 @@ public:
     bool sideBar(int index) const;
     void setSideBar(int index, bool on);
     QString caption(int index) const;
+    void setCaption(int index, const QString& caption);
     QString key(int index) const;
     int picture(int index) const;
     int parent(int index) const;

@@ -26,8 +26,7 @@ public:
     void message(const QStringList& l, int) override { messages << l.join(u" / "); }
     bool question(const QStringList& l) override {
         questions << l.join(u" / ");
-        if (answers.empty())
-            return true;
+        if (answers.empty()) return true;
         const bool a = answers.front();
         answers.pop_front();
         return a;
@@ -44,8 +43,7 @@ QByteArray readAll(const QString& path) {
 // Every file under a folder with its bytes, relative path first.
 QStringList snapshot(const QString& root) {
     QStringList out;
-    if (!QDir(root).exists())
-        return {u"<no folder>"_qs};
+    if (!QDir(root).exists()) return {u"<no folder>"_qs};
     for (const auto& e : fs::recursive_directory_iterator(root.toStdString()))
         if (e.is_regular_file())
             out << QDir(root).relativeFilePath(QString::fromStdString(e.path().string())) + u"="_qs +
@@ -61,12 +59,10 @@ class BackupSessionTest : public duruduz::testing::DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        if (IsSkipped())
-            return;
+        if (IsSkipped()) return;
         ASSERT_TRUE(tmp.isValid());
         folders = {tmp.filePath(u"templates"_qs), tmp.filePath(u"documents"_qs), tmp.filePath(u"backups"_qs)};
-        for (const QString& f : {folders.templates, folders.documents, folders.backupsRoot})
-            QDir().mkpath(f);
+        for (const QString& f : {folders.templates, folders.documents, folders.backupsRoot}) QDir().mkpath(f);
         mail = platform::mailclient::Namespace::logon(tmp.filePath(u"mail"_qs));
     }
 
@@ -83,12 +79,12 @@ protected:
         for (int i = 0; i < layout.fieldCount(); ++i)
             if (layout.kinds[static_cast<std::size_t>(i)] == ColumnKind::Boolean)
                 row[static_cast<std::size_t>(i) + 1] = Value::ofBoolean(false);
-        for (const auto& [column, v] : values)
-            row[static_cast<std::size_t>(layout.columnIndex(column)) + 1] = v;
+        for (const auto& [column, v] : values) row[static_cast<std::size_t>(layout.columnIndex(column)) + 1] = v;
         connection().execute(InsertStatement(layout, row));
         const auto id = static_cast<qint32>(connection().lastInsertId());
         if (numbered && layout.columns[0].endsWith(u"_Id"))
-            connection().execute(u"Update %1 set %2 = Id where Id = %3"_qs.arg(layout.table, layout.columns[0]).arg(id));
+            connection().execute(
+                u"Update %1 set %2 = Id where Id = %3"_qs.arg(layout.table, layout.columns[0]).arg(id));
         return id;
     }
 
@@ -114,33 +110,51 @@ protected:
         auto i = [](qint64 v) { return Value::ofInteger(v); };
         const QString memo = (u"Regel \u00BC \u00BB 'quote'\r\n"_qs).repeated(150);  // over 3,000 characters
         add("Contacts", {{u"FirstName"_qs, t(u"Other"_qs)}, {u"User_Id"_qs, i(kOther)}});
-        const qint32 waarborg = add("Companies", {{u"Bedrijfsnaam"_qs, t(u"Waarborg"_qs)}, {u"User_Id"_qs, i(user)},
-                                                  {u"Zoekcode"_qs, t(u"   "_qs)}, {u"Land"_qs, Value::null()}});
-        const qint32 gone = add("Companies", {{u"Bedrijfsnaam"_qs, t(u"Gone BV"_qs)}, {u"User_Id"_qs, i(user)},
+        const qint32 waarborg = add("Companies", {{u"Bedrijfsnaam"_qs, t(u"Waarborg"_qs)},
+                                                  {u"User_Id"_qs, i(user)},
+                                                  {u"Zoekcode"_qs, t(u"   "_qs)},
+                                                  {u"Land"_qs, Value::null()}});
+        const qint32 gone = add("Companies", {{u"Bedrijfsnaam"_qs, t(u"Gone BV"_qs)},
+                                              {u"User_Id"_qs, i(user)},
                                               {u"Deleted"_qs, Value::ofBoolean(true)}});
-        const qint32 oneill = add("Contacts", {{u"FirstName"_qs, t(u"O'Neill"_qs)}, {u"LastName"_qs, t(u"'x'"_qs)},
-                                               {u"Attn"_qs, t(u"a\u00BBb \u00BC"_qs)}, {u"Salutation"_qs, t(u"Dear\r\nSir"_qs)},
-                                               {u"Function"_qs, t(u"lone\nLF"_qs)}, {u"Department"_qs, t(u"lone\rCR"_qs)},
-                                               {u"Fullname"_qs, t(u"\u0416\u4E2D \U0001F600"_qs)}, {u"Phone"_qs, t(QString())},
-                                               {u"Company_Id"_qs, i(waarborg)}, {u"User_Id"_qs, i(user)}});
-        const qint32 ghost = add("Contacts", {{u"FirstName"_qs, t(u"Ghost"_qs)}, {u"Deleted"_qs, Value::ofBoolean(true)},
-                                              {u"Company_Id"_qs, i(gone)}, {u"User_Id"_qs, i(user)}});
+        const qint32 oneill = add("Contacts", {{u"FirstName"_qs, t(u"O'Neill"_qs)},
+                                               {u"LastName"_qs, t(u"'x'"_qs)},
+                                               {u"Attn"_qs, t(u"a\u00BBb \u00BC"_qs)},
+                                               {u"Salutation"_qs, t(u"Dear\r\nSir"_qs)},
+                                               {u"Function"_qs, t(u"lone\nLF"_qs)},
+                                               {u"Department"_qs, t(u"lone\rCR"_qs)},
+                                               {u"Fullname"_qs, t(u"\u0416\u4E2D \U0001F600"_qs)},
+                                               {u"Phone"_qs, t(QString())},
+                                               {u"Company_Id"_qs, i(waarborg)},
+                                               {u"User_Id"_qs, i(user)}});
+        const qint32 ghost = add("Contacts", {{u"FirstName"_qs, t(u"Ghost"_qs)},
+                                              {u"Deleted"_qs, Value::ofBoolean(true)},
+                                              {u"Company_Id"_qs, i(gone)},
+                                              {u"User_Id"_qs, i(user)}});
         connection().execute(u"Update Companies set Contact_Id = %1 where Id = %2"_qs.arg(oneill).arg(waarborg));
         add("Companies", {{u"Bedrijfsnaam"_qs, t(u"Other's"_qs)}, {u"User_Id"_qs, i(kOther)}});
-        const qint32 tpl = add("Template_Definition", {{u"Template_Name"_qs, t(u"Brief"_qs)}, {u"User_Id"_qs, i(user)}});
-        const qint32 tplDeleted = add("Template_Definition", {{u"Template_Name"_qs, t(u"Old"_qs)},
-                                                              {u"Deleted"_qs, Value::ofBoolean(true)}, {u"User_Id"_qs, i(user)}});
-        const qint32 mailing = add("Mailing_Definition", {{u"Template_Id"_qs, i(tpl)}, {u"Mailing_Name"_qs, t(u"Kerst"_qs)},
-                                                          {u"EmailBody"_qs, t(memo)}, {u"EmailSubject"_qs, Value::null()},
-                                                          {u"Email"_qs, Value::ofBoolean(true)}, {u"User_Id"_qs, i(user)}});
+        const qint32 tpl =
+            add("Template_Definition", {{u"Template_Name"_qs, t(u"Brief"_qs)}, {u"User_Id"_qs, i(user)}});
+        const qint32 tplDeleted = add(
+            "Template_Definition",
+            {{u"Template_Name"_qs, t(u"Old"_qs)}, {u"Deleted"_qs, Value::ofBoolean(true)}, {u"User_Id"_qs, i(user)}});
+        const qint32 mailing = add("Mailing_Definition", {{u"Template_Id"_qs, i(tpl)},
+                                                          {u"Mailing_Name"_qs, t(u"Kerst"_qs)},
+                                                          {u"EmailBody"_qs, t(memo)},
+                                                          {u"EmailSubject"_qs, Value::null()},
+                                                          {u"Email"_qs, Value::ofBoolean(true)},
+                                                          {u"User_Id"_qs, i(user)}});
         add("RelationContactsAndMailing", {{u"Mailing_Id"_qs, i(mailing)}, {u"Contact_Id"_qs, i(oneill)}}, false);
         add("RelationContactsAndCompanies", {{u"Contact_Id"_qs, i(oneill)}, {u"Company_Id"_qs, i(waarborg)}}, false);
         add("RelationContactsAndCompanies", {{u"Contact_Id"_qs, i(ghost)}, {u"Company_Id"_qs, i(gone)}}, false);
         const qint32 doc = add("DocumentHistory", {{u"DateCreated"_qs, Value::ofDate(QDate(2026, 1, 31))},
                                                    {u"TimeCreated"_qs, Value::ofTime(QTime(23, 59, 58))},
-                                                   {u"Description"_qs, t(u"Offerte 'A'"_qs)}, {u"Contact_Id"_qs, i(oneill)},
-                                                   {u"Company_Id"_qs, i(waarborg)}, {u"Template_Id"_qs, i(tpl)},
-                                                   {u"User_Id"_qs, i(user)}, {u"Company_Doc"_qs, Value::ofBoolean(user == -1)}});
+                                                   {u"Description"_qs, t(u"Offerte 'A'"_qs)},
+                                                   {u"Contact_Id"_qs, i(oneill)},
+                                                   {u"Company_Id"_qs, i(waarborg)},
+                                                   {u"Template_Id"_qs, i(tpl)},
+                                                   {u"User_Id"_qs, i(user)},
+                                                   {u"Company_Doc"_qs, Value::ofBoolean(user == -1)}});
         connection().execute(u"Update DocumentHistory set Location = '%1' where Id = %2"_qs
                                  .arg(folders.documents + u"/%1/%2.Doc"_qs.arg(waarborg).arg(doc))
                                  .arg(doc));
@@ -162,35 +176,36 @@ protected:
         std::map<QString, std::map<qint32, qint32>> back;
         if (mapped)
             for (const auto& [table, m] : mapped->idMaps)
-                for (const auto& [o, n] : m)
-                    back[table][n] = o;
+                for (const auto& [o, n] : m) back[table][n] = o;
         auto ref = [&](const char* table, const QString& v) {
-            if (!mapped)
-                return v;
+            if (!mapped) return v;
             const auto& m = back[QString::fromLatin1(table)];
             const auto it = m.find(v.toInt());
             return it == m.end() ? v : QString::number(it->second);
         };
-        const std::map<QString, const char*> refs = {
-            {u"Contact_Id"_qs, "Contacts"}, {u"Company_Id"_qs, "Companies"}, {u"Template_Id"_qs, "Template_Definition"},
-            {u"Mailing_Id"_qs, "Mailing_Definition"}, {u"Doc_Id"_qs, "DocumentHistory"}};
+        const std::map<QString, const char*> refs = {{u"Contact_Id"_qs, "Contacts"},
+                                                     {u"Company_Id"_qs, "Companies"},
+                                                     {u"Template_Id"_qs, "Template_Definition"},
+                                                     {u"Mailing_Id"_qs, "Mailing_Definition"},
+                                                     {u"Doc_Id"_qs, "DocumentHistory"}};
         QStringList out;
         const QString n = QString::number(user);
         const std::map<QString, QString> where = {
-            {u"RelationContactsAndMailing"_qs, u"Contact_Id in (Select Contact_Id from Contacts where User_Id = "_qs + n + u")"_qs},
-            {u"RelationContactsAndCompanies"_qs, u"Company_Id in (Select Company_Id from Companies where User_Id = "_qs + n + u")"_qs},
+            {u"RelationContactsAndMailing"_qs,
+             u"Contact_Id in (Select Contact_Id from Contacts where User_Id = "_qs + n + u")"_qs},
+            {u"RelationContactsAndCompanies"_qs,
+             u"Company_Id in (Select Company_Id from Companies where User_Id = "_qs + n + u")"_qs},
             {u"Menus"_qs, u"1 = 1"_qs}};
         for (const TableLayout& layout : BackupTables()) {
             const QString w = where.count(layout.table) ? where.at(layout.table) : u"User_Id = "_qs + n;
             QStringList rows;
-            for (auto rs = connection().execute(u"Select * from %1 where %2"_qs.arg(layout.table, w)); !rs.eof(); rs.moveNext()) {
+            for (auto rs = connection().execute(u"Select * from %1 where %2"_qs.arg(layout.table, w)); !rs.eof();
+                 rs.moveNext()) {
                 QStringList fields;
                 for (const QString& c : layout.columns) {
                     QString v = rs.field(c).isNull() ? u"<Null>"_qs : rs.field(c).toString();
-                    if (refs.count(c))
-                        v = ref(refs.at(c), v);
-                    if (c == u"Location")
-                        v = u"<loc>"_qs;
+                    if (refs.count(c)) v = ref(refs.at(c), v);
+                    if (c == u"Location") v = u"<loc>"_qs;
                     fields << c + u"="_qs + v;
                 }
                 rows << fields.join(u'|');
@@ -234,8 +249,7 @@ TEST_P(BackupSessionTest, BackupChangeRestoreGivesTheDataSetBackRenumbered) {
     connection().execute(u"Update Companies set Bedrijfsnaam = 'Changed' where User_Id = %1"_qs.arg(kUser));
     connection().execute(u"Delete from Contacts where FirstName = 'Ghost'"_qs);
     add("Contacts", {{u"FirstName"_qs, Value::ofText(u"New"_qs)}, {u"User_Id"_qs, Value::ofInteger(kUser)}});
-    for (auto item : mail->defaultFolder(platform::mailclient::FolderContacts).items())
-        item.remove();
+    for (auto item : mail->defaultFolder(platform::mailclient::FolderContacts).items()) item.remove();
 
     const RestoreOutcome out = s.Restore(*name);
     ASSERT_TRUE(out.restored) << out.refusal.toStdString() << reporter.messages.join(u'\n').toStdString();
@@ -250,8 +264,7 @@ TEST_P(BackupSessionTest, BackupChangeRestoreGivesTheDataSetBackRenumbered) {
         EXPECT_EQ(rs.field(0).toInt(), 0) << t;
     }
     for (const auto& [table, m] : out.idMaps)
-        for (const auto& [o, n] : m)
-            EXPECT_NE(o, n) << table.toStdString();
+        for (const auto& [o, n] : m) EXPECT_NE(o, n) << table.toStdString();
     auto oneill = connection().execute(u"Select * from Contacts where FirstName = 'O''Neill'"_qs);
     ASSERT_FALSE(oneill.eof());
     EXPECT_EQ(oneill[u"Salutation"_qs].toString(), u"Dear\r\nSir"_qs);
@@ -262,14 +275,14 @@ TEST_P(BackupSessionTest, BackupChangeRestoreGivesTheDataSetBackRenumbered) {
     // python-docx; the filed document under its new company and id, same bytes.
     auto tpl = connection().execute(u"Select Template_Id from Template_Definition where Template_Name = 'Brief'"_qs);
     const qint32 newTpl = tpl.field(0).toInt();
-    const auto reading =
-        platform::wordproc::testing::readWithPythonDocx(folders.templates + u"/%1.doc"_qs.arg(newTpl));
+    const auto reading = platform::wordproc::testing::readWithPythonDocx(folders.templates + u"/%1.doc"_qs.arg(newTpl));
     ASSERT_TRUE(reading.error.isEmpty()) << reading.error.toStdString();
     EXPECT_EQ(reading.paragraphs, QStringList{u"Geachte"_qs});
     EXPECT_EQ(reading.properties.value(u"TemplateNumber"_qs), QString::number(newTpl));
     auto doc = connection().execute(u"Select * from DocumentHistory where User_Id = %1"_qs.arg(kUser));
     const QString location = doc[u"Location"_qs].toString();
-    EXPECT_EQ(location, folders.documents + u"/%1/%2.Doc"_qs.arg(doc[u"Company_Id"_qs].toInt()).arg(doc[u"Doc_Id"_qs].toInt()));
+    EXPECT_EQ(location,
+              folders.documents + u"/%1/%2.Doc"_qs.arg(doc[u"Company_Id"_qs].toInt()).arg(doc[u"Doc_Id"_qs].toInt()));
     EXPECT_EQ(readAll(location), QByteArray("filed \x00\xff document", 17));
     EXPECT_EQ(snapshot(folders.documents).size(), 1);
 
@@ -331,9 +344,14 @@ TEST_P(BackupSessionTest, OlderSetWithAWrongLineAsksThenRestoresTheRest) {
     QFile f(set + u"/6.txt"_qs);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     // cp1252, Dutch Booleans, no marker; the second line has a field too few.
-    f.write("40\xbb" "40\xbb'Caf\xe9 \xbc Waarborg'\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''"
-            "\xbb''\xbb" "0\xbb" "3\xbbOnwaar\r\n"
-            "41\xbb" "41\xbb'Kort'\xbbWaar\r\n");
+    f.write(
+        "40\xbb"
+        "40\xbb'Caf\xe9 \xbc Waarborg'\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''"
+        "\xbb''\xbb"
+        "0\xbb"
+        "3\xbbOnwaar\r\n"
+        "41\xbb"
+        "41\xbb'Kort'\xbbWaar\r\n");
     f.close();
     reporter.answers = {true, false};  // start restore, then refuse the lines that cannot be read
     EXPECT_FALSE(s.Restore(u"01-02-03-04-05"_qs).restored);
@@ -376,8 +394,8 @@ TEST_P(BackupSessionTest, FailureAtAnyStepBeforeTheCommitChangesNothing) {
             else
                 files.failAtOperation(k);
             const RestoreOutcome out = s.Restore(*name);
-            const bool fired = statements ? out.refusal.contains(u"injected"_qs)
-                                          : files.operationCount() - opsBefore >= k;
+            const bool fired =
+                statements ? out.refusal.contains(u"injected"_qs) : files.operationCount() - opsBefore >= k;
             s.failAtStatement(0);
             files.failAtOperation(0);
             if (out.restored) {
@@ -407,8 +425,7 @@ TEST_P(BackupSessionTest, FailedBackupLosesNoFileAndListsNoSet) {
         QStringList out;
         for (const QString& root : {folders.templates, folders.documents})
             for (const auto& e : fs::recursive_directory_iterator(root.toStdString()))
-                if (e.is_regular_file())
-                    out << QString::fromStdString(e.path().filename().string());
+                if (e.is_regular_file()) out << QString::fromStdString(e.path().filename().string());
         out.sort();
         out.removeDuplicates();  // a file copied aside whose removal then failed is in two places
         return out;
@@ -429,7 +446,8 @@ TEST_P(BackupSessionTest, FailedBackupLosesNoFileAndListsNoSet) {
         }
         EXPECT_FALSE(name);
         EXPECT_TRUE(s.ListBackups().isEmpty());
-        EXPECT_EQ(QDir(folders.backupsRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        EXPECT_EQ(QDir(folders.backupsRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
     }
     EXPECT_TRUE(QFile::exists(folders.templates + u"/Unused/999.doc"_qs));
     EXPECT_TRUE(QFile::exists(folders.documents + u"/Unused/4242/1.Doc"_qs));
@@ -453,7 +471,8 @@ TEST_P(BackupSessionTest, MissingRootStopsAndDeletingNeedsASelection) {
     s.setAuthorisation({});
     EXPECT_TRUE(s.DeleteBackup(*name));
     EXPECT_TRUE(s.ListBackups().isEmpty());
-    EXPECT_FALSE(mail->defaultFolder(platform::mailclient::FolderDrafts).folder(u"BackupsOfContacts"_qs)->folder(*name));
+    EXPECT_FALSE(
+        mail->defaultFolder(platform::mailclient::FolderDrafts).folder(u"BackupsOfContacts"_qs)->folder(*name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackupSessionTest, TARN_ALL_BACKENDS, platform::ado::testing::backendName);

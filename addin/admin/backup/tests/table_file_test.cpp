@@ -14,14 +14,27 @@ const TableLayout& table(const char* name) {
     return *layout;
 }
 
-Value text(const QString& s) { return Value::ofText(s); }
-Value num(qint64 v) { return Value::ofInteger(v); }
+Value text(const QString& s) {
+    return Value::ofText(s);
+}
+Value num(qint64 v) {
+    return Value::ofInteger(v);
+}
 
 // A Mailing_Definition row: Id, Mailing_Id, Template_Id, Mailing_Name, four Booleans,
 // EmailSubject, EmailBody (memo), User_Id.
 Row mailing(qint64 id, const Value& name, const Value& subject, const Value& body) {
-    return {num(id), num(id), num(3), name, Value::ofBoolean(true), Value::ofBoolean(false), Value::ofBoolean(true),
-            Value::ofBoolean(false), subject, body, num(-1)};
+    return {num(id),
+            num(id),
+            num(3),
+            name,
+            Value::ofBoolean(true),
+            Value::ofBoolean(false),
+            Value::ofBoolean(true),
+            Value::ofBoolean(false),
+            subject,
+            body,
+            num(-1)};
 }
 
 }  // namespace
@@ -53,8 +66,16 @@ TEST(TableFile, HardValuesComeBackExactly) {
 
 TEST(TableFile, DatesAndTimesUseOneFixedForm) {
     const TableLayout& layout = table("DocumentHistory");
-    const Row row = {num(7), num(7), Value::ofDate(QDate(2026, 12, 9)), Value::ofTime(QTime(14, 5, 9)),
-                     text(u"C:\\Docs\\12\\7.Doc"_qs), text(u"Brief"_qs), num(4), num(12), num(3), num(2),
+    const Row row = {num(7),
+                     num(7),
+                     Value::ofDate(QDate(2026, 12, 9)),
+                     Value::ofTime(QTime(14, 5, 9)),
+                     text(u"C:\\Docs\\12\\7.Doc"_qs),
+                     text(u"Brief"_qs),
+                     num(4),
+                     num(12),
+                     num(3),
+                     num(2),
                      Value::ofBoolean(false)};
     const QByteArray line = EncodeLine(layout, row);
     EXPECT_TRUE(line.contains("#2026-12-09#\xC2\xBB#14:05:09#")) << line.constData();
@@ -95,10 +116,18 @@ TEST(TableFile, OlderSetInWindows1252WithDutchBooleans) {
 
 TEST(TableFile, WrongFieldCountsAreListedByLine) {
     const QByteArray bytes = QByteArray(kUtf8Marker) +
-                             "1\xC2\xBB" "2\xC2\xBB" "3\r\n"  // good
-                             "2\xC2\xBB" "5\r\n"              // one field short
-                             "3\xC2\xBB" "1\xC2\xBB" "2\xC2\xBB" "3\r\n"  // one too many
-                             "4\xC2\xBB'a\xC2\xBB" "b'\xC2\xBB" "9\r\n";  // » inside quotes does not split
+                             "1\xC2\xBB"
+                             "2\xC2\xBB"
+                             "3\r\n"  // good
+                             "2\xC2\xBB"
+                             "5\r\n"  // one field short
+                             "3\xC2\xBB"
+                             "1\xC2\xBB"
+                             "2\xC2\xBB"
+                             "3\r\n"  // one too many
+                             "4\xC2\xBB'a\xC2\xBB"
+                             "b'\xC2\xBB"
+                             "9\r\n";  // » inside quotes does not split
     const TableFileContent got = ReadTableFile(table("RelationContactsAndMailing"), bytes);
     ASSERT_EQ(got.rows.size(), 1u);
     ASSERT_EQ(got.rejected.size(), 3u);
