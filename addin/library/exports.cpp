@@ -2,8 +2,12 @@
 // object of the add-in (whose first request runs the start-up procedure once), and the
 // answer whether the library may be unloaded.
 
+#include "addin/admin/logging/log_viewer.h"
+#include "addin/admin/maintenance/maintenance_window.h"
+#include "addin/admin/purge/cleanup_window.h"
 #include "addin/admin/settings/settings_window.h"
 #include "addin/admin/superuser/superuser_window.h"
+#include "addin/admin/undelete/undelete_window.h"
 #include "addin/core/records/current_records.h"
 #include "addin/core/menus/menus.h"
 #include "addin/core/startup/startup.h"
@@ -80,8 +84,12 @@ bool startUpOnce() {
         return QString();
     };
     addin::office::mailingServices().showDataWindow = [](QWidget*) { addin::ShowMainDataWindow(); };
-    // The data window's Options items open the administration windows.
+    // The data window's Options items open the administration windows; the maintenance
+    // window opens the purge and undelete windows, and a mailing's log opens the viewer.
+    addin::setMaintenanceChildWindows({&addin::ShowCleanup, &addin::ShowUndelete});
+    addin::registerLogViewer();
     addin::DataWindowOptions options;
+    options.maintenance = [](addin::frmData& window) { return addin::ShowDataMaintenance(&window); };
     options.settings = [](addin::frmData& window) { return addin::ShowPersonalSettings(&window); };
     options.superuser = [](addin::frmData& window) { addin::ShowSystemManager(&window); };
     addin::setDataWindowOptions(std::move(options));
