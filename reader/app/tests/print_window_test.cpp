@@ -104,6 +104,8 @@ TEST_F(PrintWindowTest, DefaultOrderFollowsTheChapterTreeEachPageOnce) {
     EXPECT_EQ(window.PreviewPage(), 3);
     window.BtutteClick();
     EXPECT_EQ(window.ListedPages(), (QList<int>{2, 0, 1}));
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR"))  // to look at it
+        window.grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/print-window.png"));
     window.AllPagesClick();
     EXPECT_EQ(window.ListedPages(), (QList<int>{0, 1, 2, 3}));
 }

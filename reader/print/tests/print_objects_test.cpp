@@ -159,7 +159,7 @@ TEST_F(PrintObjectsTest, PicturesAndCellFillsPrintOnTheirBackgrounds) {
                      Patch::byte(L::table::CellSpacing, 8),   Patch::int32(L::table::Background, -1),
                      Patch::int32(L::table::HasContent, 1)};
     // Yellow page (red in the low byte); a GIF, a JPEG and a table of three empty cells.
-    open({page("<Z S0 >Pictures<Z S0 l40 ><$10000000><Z S0 l40 ><$10000001><Z S0 ><$08000000><Z S1 ><T><Z S1 ><T><Z S1 ><T>"
+    open({page("<Z S0 N6 I-20 l40 >first<Z S0 N6 I-20 l40 >second<Z S0 l40 ><$10000000><Z S0 l40 ><$10000001><Z S0 ><$08000000><Z S1 ><T><Z S1 ><T><Z S1 ><T>"
                "<Z S0 >end",
                0x00FFFF),
           image(gif, "half.gif"), image(engine::testing::writeJpeg(40, 40, 255, 0, 0), "red.jpg"),
@@ -171,7 +171,11 @@ TEST_F(PrintObjectsTest, PicturesAndCellFillsPrintOnTheirBackgrounds) {
     ASSERT_TRUE(PrintPages(set, {0}, job));
     ASSERT_TRUE(job.End()) << job.Error().toStdString();
 
-    const QStringList rows = allRows(firstSheet(pdf));
+    EXPECT_EQ(testing::pdfWords(pdf), (QStringList{"1.", "first", "2.", "second", "end"}));
+    const QImage sheet = firstSheet(pdf);
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR"))  // to look at it
+        sheet.save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/printed-chapter.png"));
+    const QStringList rows = allRows(sheet);
     // The GIF's transparent colour prints white, not the page behind it; its other half blue.
     EXPECT_TRUE(rows.contains(QStringLiteral("WYWYW"))) << rows.join(' ').toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("WYBYW")));
@@ -179,6 +183,33 @@ TEST_F(PrintObjectsTest, PicturesAndCellFillsPrintOnTheirBackgrounds) {
     // Cells: 0x01FFFFFF white, 0x3000002 the blue picture, 0x02000000 transparent (the
     // page shows through), between them the transparent table's spacing.
     EXPECT_TRUE(rows.contains(QStringLiteral("WYWYBYW")));
+}
+
+TEST_F(PrintObjectsTest, APageBackgroundPictureTilesEverySheet) {
+    // 8 × 8: left half red, right half blue; at 25 mm per 100 pixels a tile is 2 mm wide.
+    QByteArray halves;
+    for (int y = 0; y < 8; ++y) halves += QByteArray(4, 1) + QByteArray(4, 3);
+    ObjectPlan tiled = page("<Z S0 >" + QByteArray("many words ").repeated(600), 0x00FFFF);
+    tiled.patches << Patch::int32(L::page::Picture, 0);
+    open({tiled, image(engine::testing::writeGif(8, 8, {{QRect(0, 0, 8, 8), halves, 0, 1, -1}}, -1), "tile.gif")});
+    TextPrintJob job(setup);
+    job.pageBackground = true;
+    ASSERT_TRUE(PrintPages(set, {0}, job));
+    ASSERT_TRUE(job.End()) << job.Error().toStdString();
+    ASSERT_EQ(testing::pdfPages(pdf), 2);
+    for (int sheet : {1, 2}) {
+        const QImage image = testing::pdfSheet(pdf, sheet);
+        // A row between text lines: the tiles alternate red and blue across the width, no
+        // yellow shows through an opaque picture.
+        int best = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QString row = rowColours(image, y);
+            if (!row.contains(QLatin1Char('Y')) && !row.contains(QLatin1Char('K'))) {
+                best = std::max(best, static_cast<int>(row.count(QStringLiteral("RB"))));
+            }
+        }
+        EXPECT_GT(best, 40) << "sheet " << sheet;
+    }
 }
 
 TEST_F(PrintObjectsTest, SubTextsFrameThePageAndAFirstVersionTextPrintsNothing) {
