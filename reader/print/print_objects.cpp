@@ -367,6 +367,29 @@ void TMyyTableP::Prepare(int availableWidth) {
     height_ = layout_.size.height();
 }
 
+int TMyyTableP::BreakBefore(int y) const {
+    const int columns = static_cast<int>(spec_.columns.size());
+    // Moving the break above one cell's line may make it cross another cell's: repeat
+    // until no line crosses it.
+    for (int cut = y;;) {
+        int next = cut;
+        for (int r = 0; r < spec_.rows && r < layout_.cells.size(); ++r) {
+            for (int c = 0; c < columns && c < layout_.cells[r].size(); ++c) {
+                const render::TextLayout& text = *cells_[static_cast<size_t>(r * columns + c)]->layout;
+                for (int p = 0; p < text.Count(); ++p) {
+                    const render::LaidParagraph& laid = text.At(p);
+                    for (const render::TAEHline& line : laid.lines) {
+                        const int lineTop = layout_.cells[r][c].top() + laid.textTop() + line.top;
+                        if (lineTop < next && lineTop + line.height > next) next = lineTop;
+                    }
+                }
+            }
+        }
+        if (next == cut) return cut;
+        cut = next;
+    }
+}
+
 void TMyyTableP::Print(QPainter&, QPoint at, const QRect& sheet) {
     TextPrintJob& job = page_.Job();
     const int columns = static_cast<int>(spec_.columns.size());

@@ -124,6 +124,8 @@ public:
     render::MarkupTable* table() const override { return grid_.get(); }
     void Prepare(int availableWidth) override;
     void Print(QPainter& painter, QPoint at, const QRect& sheet) override;
+    // Above the cell lines that would cross y.
+    int BreakBefore(int y) const override;
 
 private:
     struct Cell;

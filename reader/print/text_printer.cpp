@@ -191,18 +191,39 @@ bool TextPrintJob::PrintLayout(render::TextLayout& layout, const SheetBackground
                 return false;
             }
             sheetHasLine = true;
-            printLine(laid, l, QPoint(0, -offset), sheetRect, false);
-            // A line taller than a sheet (a long table): its objects go on printing on
-            // the following sheets, each of their lines once.
-            while (top + line.height - offset > printableHeight_) {
-                if (!nextSheet(offset + printableHeight_)) {
+            const int bottom = top + line.height;
+            // A line taller than a sheet (a long table) goes on over the following sheets,
+            // each broken where its objects allow, so that none of their lines is cut in
+            // two or printed twice; its own text prints on the first.
+            for (bool first = true;; first = false) {
+                const int limit = offset + printableHeight_;
+                int cut = bottom <= limit ? bottom : lineBreak(laid, line, top, limit);
+                if (cut <= offset) cut = limit;  // nothing breaks above the sheet's end
+                printLine(laid, l, QPoint(0, -offset), QRect(0, 0, printableWidth_, cut - offset), !first);
+                if (cut >= bottom) break;
+                if (!nextSheet(cut)) {
                     return false;
                 }
-                printLine(laid, l, QPoint(0, -offset), sheetRect, true);
             }
         }
     }
     return true;
+}
+
+int TextPrintJob::lineBreak(const render::LaidParagraph& laid, const render::TAEHline& line, int top, int limit) const {
+    const render::TAEHparag& para = *laid.paragraph;
+    int cut = limit;
+    for (int c = line.firstChar; c < line.firstChar + line.count; ++c) {
+        const render::TAEHcharRec& rec = para.chars[static_cast<size_t>(c)];
+        const auto* object = rec.object >= 0 && rec.object < static_cast<int>(para.objects.size())
+                                 ? dynamic_cast<const PrintedObject*>(para.objects[static_cast<size_t>(rec.object)])
+                                 : nullptr;
+        const int objectTop = top + line.ascent - rec.ascent;
+        if (object && objectTop < limit && objectTop + rec.height > limit) {
+            cut = std::min(cut, objectTop + object->BreakBefore(limit - objectTop));
+        }
+    }
+    return cut;
 }
 
 void TextPrintJob::PrintNested(const render::TextLayout& layout, QPoint origin, const QRect& sheet) {

@@ -37,6 +37,9 @@ public:
     // Prints the object with its top left at `at`; `sheet` is the part of the sheet the
     // text may print on (nested texts print the lines whose top lies inside it).
     virtual void Print(QPainter& /*painter*/, QPoint /*at*/, const QRect& /*sheet*/) {}
+    // Where a sheet ending at `y` (from the object's top) had better end so that no line
+    // inside the object is cut: at most y.
+    virtual int BreakBefore(int y) const { return y; }
 };
 
 // The book's styles measured on the printer, and the printed objects that object marks
@@ -118,6 +121,8 @@ private:
     bool newSheet();
     const PrinterFont& fontFor(const render::FontSpec& fontSpec);
     void fail(const QString& why);
+    // Where a sheet ending at text y `limit` ends for a line crossing it.
+    int lineBreak(const render::LaidParagraph& laid, const render::TAEHline& line, int top, int limit) const;
     // Prints one line with the text's top left at `origin`.
     void printLine(const render::LaidParagraph& laid, size_t lineIndex, QPoint origin, const QRect& sheet,
                    bool objectsOnly);

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,36 @@ inline int pdfPages(const QString& pdf) {
 
 inline QStringList pdfWords(const QString& pdf) {
     return pdfText(pdf).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// A word on a sheet: its box in points from the sheet's top left.
+struct PdfWord {
+    QString text;
+    int sheet = 0;  // from 1
+    QRectF box;
+    QSizeF sheetSize;
+};
+
+inline QList<PdfWord> pdfWordBoxes(const QString& pdf) {
+    QList<PdfWord> words;
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression tag(QStringLiteral(
+        "<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+        "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    int sheet = 0;
+    QSizeF size;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            ++sheet;
+            size = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+            continue;
+        }
+        const QPointF from(m.captured(3).toDouble(), m.captured(4).toDouble());
+        const QPointF to(m.captured(5).toDouble(), m.captured(6).toDouble());
+        words.append({m.captured(7), sheet, QRectF(from, to), size});
+    }
+    return words;
 }
 
 // One sheet of the PDF at 50 dots per inch.

@@ -212,6 +212,43 @@ TEST_F(PrintObjectsTest, APageBackgroundPictureTilesEverySheet) {
     }
 }
 
+TEST_F(PrintObjectsTest, ATableLongerThanASheetGoesOnOverSheetsWithEveryCellLineOnce) {
+    // Two columns of 150 rows; the right cells hold two lines each, so rows are uneven.
+    ObjectPlan table;
+    table.kind = 8;
+    table.patches = {Patch::byte(L::table::Rows, 150),        Patch::byte(L::table::Columns, 2),
+                     Patch::byte(L::table::ColumnModes, 0),   Patch::byte(L::table::ColumnModes + 1, 0),
+                     Patch::int16(L::table::ColumnWidths, 50), Patch::int16(L::table::ColumnWidths + 2, 50),
+                     Patch::byte(L::table::WidthInPercent, 1), Patch::byte(L::table::WidthPercentage, 100),
+                     Patch::byte(L::table::CellSpacing, 2),   Patch::int32(L::table::Background, -1)};
+    QByteArray text = "<Z S0 >before<Z S0 ><$08000000>";
+    QStringList expected{"before"};
+    for (int r = 0; r < 150; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        text += "<Z S1 >left" + n + "<T><Z S1 >upper" + n + "<Z S1 >lower" + n + "<T>";
+        expected << "left" + n << "upper" + n << "lower" + n;
+    }
+    text += "<Z S0 >after";
+    expected << "after";
+    open({page(text), table});
+    TextPrintJob job(setup);
+    ASSERT_TRUE(PrintPages(set, {0}, job));
+    ASSERT_TRUE(job.End()) << job.Error().toStdString();
+    EXPECT_GE(testing::pdfPages(pdf), 3);
+    EXPECT_EQ(testing::pdfPages(pdf), job.Sheets());
+    // pdftotext reads the two columns of a sheet one after the other; every word once,
+    // and none reaching into the bottom margin (25 mm) as a line cut by the sheet's end would.
+    QStringList words;
+    for (const testing::PdfWord& word : testing::pdfWordBoxes(pdf)) {
+        words << word.text;
+        EXPECT_LE(word.box.bottom(), word.sheetSize.height() - 25 / 25.4 * 72 + 1)
+            << word.text.toStdString() << " on sheet " << word.sheet;
+    }
+    words.sort();
+    expected.sort();
+    EXPECT_EQ(words, expected);
+}
+
 TEST_F(PrintObjectsTest, SubTextsFrameThePageAndAFirstVersionTextPrintsNothing) {
     ObjectPlan main = page("<Z S0 >middle words");
     main.patches << Patch::int32(L::page::FirstSubText, 1) << Patch::int32(L::page::SecondSubText, 2);
