@@ -5,9 +5,13 @@
 #include "reader/engine/util/registry_options.h"
 #include "reader/print/page_setup.h"
 #include "reader/render/frames/frame_set.h"
+#include "reader/render/markup/paragraph.h"
+#include "reader/render/page/page_window.h"
+#include "reader/render/richtext/aeh_box.h"
 #include "tools/aehbuild/aehbuild.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPrinter>
 #include <QProgressBar>
@@ -18,13 +22,14 @@
 namespace readerapp {
 namespace {
 
-// Pages 0 to 3 titled "Page n"; the chapter tree names page 2 twice and leaves page 3 out.
+// Pages 0 to 3 titled "Page n" (page 0 links to page 2); the chapter tree names page 2 twice and leaves page 3 out.
 QString writeBook() {
     aehbuild::BookPlan plan;
     for (int n = 0; n < 4; ++n) {
         aehbuild::ObjectPlan page;
         page.title = "Page " + QByteArray::number(n);
         page.content = "<Z S0 >text of page " + QByteArray::number(n) + '\0';
+        if (n == 0) page.content = QByteArray("<Z S0 >go to <$00000002>page two<%>") + '\0';
         plan.objects << page;
     }
     plan.chapters = {"= Book", "  #2", "  Chapter", "    #0", "    #2", "  #1"};
@@ -108,6 +113,30 @@ TEST_F(PrintWindowTest, DefaultOrderFollowsTheChapterTreeEachPageOnce) {
         window.grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/print-window.png"));
     window.AllPagesClick();
     EXPECT_EQ(window.ListedPages(), (QList<int>{0, 1, 2, 3}));
+}
+
+TEST_F(PrintWindowTest, PagesReachedByLinksInThePreviewJoinTheListWhileBrowsingMarksThem) {
+    TFprint window(set, 0, setup);
+    window.show();
+    auto followLink = [&] {
+        window.ShowInPreview(0);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(window.Preview->PageWindows().empty());
+        render::TAEHbox* box = window.Preview->PageWindows().at(0)->ContentBox();
+        ASSERT_NE(box, nullptr);
+        const qsizetype at = box->Paragraphs()[0]->text.indexOf("page two");
+        ASSERT_GE(at, 0);
+        box->FollowLink(box->Paragraphs()[0]->chars[size_t(at)].link);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.PreviewPage(), 2);
+    };
+    window.CBsegna->setChecked(false);
+    followLink();
+    EXPECT_EQ(window.ListedPages(), QList<int>{});
+    window.CBsegna->setChecked(true);
+    followLink();
+    followLink();  // reached twice, listed once
+    EXPECT_EQ(window.ListedPages(), QList<int>{2});
 }
 
 TEST_F(PrintWindowTest, AnUnwritableOutputRestoresTheWindowAndShowsWhy) {
