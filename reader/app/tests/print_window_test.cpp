@@ -1,7 +1,10 @@
 #include "reader/app/print_window.h"
 
 #include "platform/testsupport/test_env.h"
+#include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
+#include "reader/engine/format/layout.h"
+#include "reader/print/tests/pdf_readback.h"
 #include "reader/engine/util/registry_options.h"
 #include "reader/print/page_setup.h"
 #include "reader/render/frames/frame_set.h"
@@ -137,6 +140,53 @@ TEST_F(PrintWindowTest, PagesReachedByLinksInThePreviewJoinTheListWhileBrowsingM
     followLink();
     followLink();  // reached twice, listed once
     EXPECT_EQ(window.ListedPages(), QList<int>{2});
+}
+
+TEST_F(PrintWindowTest, ListedPagesPrintInListOrderAndAnEmptyListPrintsThePreviewsPage) {
+    const struct {
+        QList<int> listed;
+        QString printed;
+    } cases[] = {{{3, 1}, QStringLiteral("text of page 3\ftext of page 1")}, {{}, QStringLiteral("text of page 2")}};
+    for (const auto& c : cases) {
+        const QString pdf = testsupport::scratchDir() + QStringLiteral("/listed.pdf");
+        QFile::remove(pdf);
+        setup.Printer().setOutputFileName(pdf);
+        TFprint window(set, 2, setup);
+        window.show();
+        for (int page : c.listed) window.AddPage(page);
+        EXPECT_TRUE(window.BOkClick());
+        EXPECT_EQ(window.PrintResult, 1);
+        EXPECT_FALSE(window.ProgressBar1->isVisible());
+        EXPECT_EQ(print::testing::pdfText(pdf).trimmed().replace(QStringLiteral("\n"), QString()), c.printed);
+    }
+}
+
+TEST_F(PrintWindowTest, TheBackgroundOptionPrintsThePageBackground) {
+    set.GetPage(1)->Record().setInt32(engine::layout::page::Background, 0x00FFFF);  // yellow
+    for (bool background : {false, true}) {
+        const QString pdf = testsupport::scratchDir() + QStringLiteral("/background.pdf");
+        setup.Printer().setOutputFileName(pdf);
+        TFprint window(set, 1, setup);
+        window.show();
+        window.CBsfondo->setChecked(background);
+        window.AddPage(1);
+        ASSERT_TRUE(window.BOkClick());
+        const QImage sheet = print::testing::pdfSheet(pdf, 1);
+        const QColor middle = sheet.pixelColor(sheet.width() / 2, sheet.height() / 2);
+        EXPECT_EQ(middle == QColor(Qt::yellow), background) << middle.name().toStdString();
+    }
+}
+
+TEST_F(PrintWindowTest, NextSlideShowsThePageTheShownOneNames) {
+    TFprint window(set, 0, setup);
+    window.show();
+    set.GetPage(1)->Record().setInt32(engine::layout::page::NextSlide, 3);
+    set.GetPage(3)->Record().setInt32(engine::layout::page::NextSlide, -1);
+    window.ShowInPreview(1);
+    window.NextSlideClick();
+    EXPECT_EQ(window.PreviewPage(), 3);
+    window.NextSlideClick();
+    EXPECT_EQ(window.PreviewPage(), 3);
 }
 
 TEST_F(PrintWindowTest, AnUnwritableOutputRestoresTheWindowAndShowsWhy) {
