@@ -186,9 +186,13 @@ bool TextPrintJob::PrintLayout(render::TextLayout& layout, const SheetBackground
         for (size_t l = 0; l < laid.lines.size(); ++l) {
             const render::TAEHline& line = laid.lines[l];
             const int top = laid.textTop() + line.top;
-            // A line that does not fit whole starts the next sheet, so no line is cut in two.
-            if (top + line.height - offset > printableHeight_ && sheetHasLine && !nextSheet(top)) {
-                return false;
+            // A line that does not fit whole starts the next sheet, so no line is cut in two;
+            // one taller than a sheet begins here when its first part fits.
+            if (top + line.height - offset > printableHeight_ && sheetHasLine) {
+                const bool tall = line.height > printableHeight_;
+                if ((!tall || lineBreak(laid, line, top, offset + printableHeight_) <= top) && !nextSheet(top)) {
+                    return false;
+                }
             }
             sheetHasLine = true;
             const int bottom = top + line.height;

@@ -235,7 +235,11 @@ TEST_F(PrintObjectsTest, ATableLongerThanASheetGoesOnOverSheetsWithEveryCellLine
     ASSERT_TRUE(PrintPages(set, {0}, job));
     ASSERT_TRUE(job.End()) << job.Error().toStdString();
     EXPECT_GE(testing::pdfPages(pdf), 3);
+    // The table begins on the first sheet, below the text before it.
+    EXPECT_TRUE(testing::pdfText(pdf).section(QLatin1Char('\f'), 0, 0).contains(QStringLiteral("left0")));
     EXPECT_EQ(testing::pdfPages(pdf), job.Sheets());
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR"))  // to look at the break between sheets
+        testing::pdfSheet(pdf, 2).save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/long-table-sheet2.png"));
     // pdftotext reads the two columns of a sheet one after the other; every word once,
     // and none reaching into the bottom margin (25 mm) as a line cut by the sheet's end would.
     QStringList words;
