@@ -253,6 +253,36 @@ TEST_F(PrintObjectsTest, ATableLongerThanASheetGoesOnOverSheetsWithEveryCellLine
     EXPECT_EQ(words, expected);
 }
 
+TEST_F(PrintObjectsTest, APictureNotInTheBookComesFromItsExternalFileWhenThereIsOne) {
+    const QString jpeg = testsupport::scratchDir() + QStringLiteral("/outside.jpg");
+    {
+        QFile file(jpeg);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(engine::testing::writeJpeg(60, 60, 255, 0, 0));
+    }
+    const struct {
+        QString file;
+        int redSide;  // at 50 dpi; 0: nothing printed
+    } cases[] = {{jpeg, 60 * 295 / 100 * 50 / 300}, {testsupport::scratchDir() + QStringLiteral("/missing.jpg"), 0}};
+    for (const auto& c : cases) {
+        ObjectPlan outside = placement(-1, 0, 0);
+        outside.fields = {{"externalfile", c.file.toUtf8()}};
+        open({page("<Z S0 >a <$10000000> b"), outside});
+        QFile::remove(pdf);
+        TextPrintJob job(setup);
+        ASSERT_TRUE(PrintPages(set, {0}, job));
+        ASSERT_TRUE(job.End()) << job.Error().toStdString();
+        EXPECT_EQ(testing::pdfWords(pdf), (QStringList{"a", "b"}));
+        const QImage sheet = firstSheet(pdf);
+        QRect red;
+        for (int y = 0; y < sheet.height(); ++y)
+            for (int x = 0; x < sheet.width(); ++x)
+                if (rowColours(sheet.copy(x, y, 1, 1), 0) == QLatin1String("R")) red |= QRect(x, y, 1, 1);
+        EXPECT_NEAR(red.width(), c.redSide, 2) << c.file.toStdString();
+        EXPECT_NEAR(red.height(), c.redSide, 2) << c.file.toStdString();
+    }
+}
+
 TEST_F(PrintObjectsTest, SubTextsFrameThePageAndAFirstVersionTextPrintsNothing) {
     ObjectPlan main = page("<Z S0 >middle words");
     main.patches << Patch::int32(L::page::FirstSubText, 1) << Patch::int32(L::page::SecondSubText, 2);
