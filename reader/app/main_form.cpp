@@ -188,8 +188,7 @@ void TMainForm::FormCreate() {
         const QString file = QFileDialog::getOpenFileName(this, {}, folder, tr("Scrivolt AEH ebook (*.aeh)"));
         if (!file.isEmpty()) OpenEbook(file);
     });
-    // The print commands work once a book is open; the print window is not on this
-    // window yet.
+    // The print commands work once a book is open.
     printCommands_ = {NewAction(fileMenu_, QStringLiteral("Printersettings1"), tr("Printer se&ttings...")),
                       NewAction(fileMenu_, QStringLiteral("Marginsettings1"), tr("&Margin settings..."))};
     QAction* printPages = NewAction(fileMenu_, QStringLiteral("Print1"), tr("&Print..."));
