@@ -330,7 +330,8 @@ void TFprint::NextSlideClick() {
 bool TFprint::BOkClick() {
     BOk->setEnabled(false);
     if (PagScelte->topLevelItemCount() == 0) AddPage(PreviewPage());
-    AEHorderedTree1->SaveTree();
+    // A tree never loaded (the window not shown) would store an empty one.
+    if (AEHorderedTree1->topLevelItemCount() > 0) AEHorderedTree1->SaveTree();
     const QList<int> pages = ListedPages();
     ProgressBar1->setRange(0, 2 * static_cast<int>(pages.size()));
     ProgressBar1->setValue(0);
