@@ -177,6 +177,18 @@ TEST_F(PrintWindowTest, TheBackgroundOptionPrintsThePageBackground) {
     }
 }
 
+TEST_F(PrintWindowTest, PrintingFromAWindowNeverShownKeepsTheChapterTree) {
+    setup.Printer().setOutputFileName(testsupport::scratchDir() + QStringLiteral("/unshown.pdf"));
+    {
+        TFprint window(set, 0, setup);
+        window.AddPage(1);
+        ASSERT_TRUE(window.BOkClick());
+    }
+    TFprint again(set, 0, setup);
+    again.BtutteClick();
+    EXPECT_EQ(again.ListedPages(), (QList<int>{2, 0, 1}));
+}
+
 TEST_F(PrintWindowTest, NextSlideShowsThePageTheShownOneNames) {
     TFprint window(set, 0, setup);
     window.show();
