@@ -1,15 +1,22 @@
-// A chapter of 200 pages, each of eight paragraphs with bold runs, printed to one PDF: by
-// the print job (each page a new sheet, text read and laid out on the printer) and by
-// QTextDocument::print from the same text as HTML, each page breaking before its first
-// paragraph. Counters give the sheets printed and sheets per second.
+// A chapter of 200 pages, each of eight paragraphs with bold runs, printed to one PDF: the
+// pages of a generated book as the print window prints them (working copies, print
+// objects, text read and laid out on the printer, each page a new sheet), the same stored
+// texts through the print job alone, and QTextDocument::print from the same text as HTML,
+// each page breaking before its first paragraph. Counters give the sheets printed and
+// sheets per second; x_peer compares each with QTextDocument.
 
+#include "bench/common/peer_ratio.h"
+#include "reader/engine/docset/aeh_set.h"
+#include "reader/print/page_printer.h"
 #include "reader/print/page_setup.h"
 #include "reader/print/text_printer.h"
 #include "reader/render/markup/fake_markup_context.h"
+#include "tools/aehbuild/aehbuild.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
@@ -75,6 +82,50 @@ const Chapter& chapter() {
 
 QString outputFile(const char* name) { return QDir::temp().filePath(QString::fromLatin1(name)); }
 
+// The chapter as pages 0..199 of a book on disk.
+QString chapterBook() {
+    static const QString path = [] {
+        aehbuild::BookPlan plan;
+        for (const QByteArray& text : chapter().pages) {
+            aehbuild::ObjectPlan page;
+            page.title = "page";
+            page.content = text + '\0';
+            plan.objects << page;
+        }
+        const QString file = QDir::temp().filePath(QStringLiteral("tarn-print-bench.aeh"));
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(aehbuild::build(plan).bytes);
+        return file;
+    }();
+    return path;
+}
+
+void BM_PrintBookChapterToPdf(benchmark::State& state) {
+    engine::TAEHset set;
+    if (!set.LoadEbookFile(chapterBook())) {
+        state.SkipWithError("the generated book did not open");
+        return;
+    }
+    QList<qint32> pages;
+    for (int p = 0; p < kPages; ++p) pages << p;
+    print::TPageSetupDialog setup;
+    setup.SetUpAsMainWindow();
+    setup.Printer().setOutputFormat(QPrinter::PdfFormat);
+    setup.Printer().setOutputFileName(outputFile("tarn-print-bench-book.pdf"));
+    int sheets = 0;
+    for (auto _ : state) {
+        print::TextPrintJob job(setup);
+        if (!print::PrintPages(set, pages, job) || !job.End()) {
+            state.SkipWithError(job.Error().toStdString().c_str());
+            break;
+        }
+        sheets = job.Sheets();
+    }
+    state.counters["sheets"] = sheets;
+    state.counters["sheets/s"] = benchmark::Counter(double(sheets), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PrintBookChapterToPdf)->Unit(benchmark::kMillisecond);
+
 void BM_PrintJobChapterToPdf(benchmark::State& state) {
     print::TPageSetupDialog setup;
     setup.SetUpAsMainWindow();
@@ -123,8 +174,7 @@ BENCHMARK(BM_QTextDocumentChapterToPdf)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeers(argc, argv,
+                               {{"BM_PrintBookChapterToPdf", "BM_QTextDocumentChapterToPdf"},
+                                {"BM_PrintJobChapterToPdf", "BM_QTextDocumentChapterToPdf"}});
 }

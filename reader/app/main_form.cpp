@@ -12,6 +12,7 @@
 #include "reader/engine/docset/content_password.h"
 #include "reader/engine/util/messages.h"
 #include "reader/engine/util/registry_options.h"
+#include "reader/app/print_window.h"
 #include "reader/print/box_printer.h"
 #include "reader/print/page_printer.h"
 #include "reader/print/page_setup.h"
@@ -138,6 +139,25 @@ void TMainForm::PrintCurrent() {
     platform::dialogs::error(QString(), tr("The page could not be printed: %1").arg(job.Error()));
 }
 
+TFprint* TMainForm::OpenPrintWindow() {
+    PageSetup().SetIniSettings(QStringLiteral("PrinterSettings1"));
+    // Modal and freed when it closes.
+    printWindow_ = new TFprint(*set_, view_->mainPage(), PageSetup(), this);
+    printWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    printWindow_->setWindowModality(Qt::ApplicationModal);
+    printWindow_->show();
+    return printWindow_;
+}
+
+void TMainForm::PrintAll() {
+    PageSetup().SetIniSettings(QStringLiteral("PrinterSettings1"));
+    TFprint window(*set_, view_->mainPage(), PageSetup(), this);
+    window.show();
+    window.BtutteClick();
+    window.BOkClick();
+    window.hide();
+}
+
 QAction* TMainForm::NewAction(QMenu* menu, const QString& name, const QString& text) {
     auto* action = new QAction(text, this);
     action->setObjectName(name);
@@ -171,17 +191,19 @@ void TMainForm::FormCreate() {
         const QString file = QFileDialog::getOpenFileName(this, {}, folder, tr("Scrivolt AEH ebook (*.aeh)"));
         if (!file.isEmpty()) OpenEbook(file);
     });
-    // The print commands work once a book is open; the print window is not on this
-    // window yet.
+    // The print commands work once a book is open.
     printCommands_ = {NewAction(fileMenu_, QStringLiteral("Printersettings1"), tr("Printer se&ttings...")),
                       NewAction(fileMenu_, QStringLiteral("Marginsettings1"), tr("&Margin settings..."))};
-    NewAction(fileMenu_, QStringLiteral("Print1"), tr("&Print..."))->setEnabled(false);
+    QAction* printPages = NewAction(fileMenu_, QStringLiteral("Print1"), tr("&Print..."));
     printCommands_.append(NewAction(fileMenu_, QStringLiteral("Printcurrent1"), tr("Print &current")));
-    NewAction(fileMenu_, QStringLiteral("Printall1"), tr("Print all"))->setEnabled(false);
+    QAction* printAll = NewAction(fileMenu_, QStringLiteral("Printall1"), tr("Print all"));
+    printCommands_.append({printPages, printAll});
     for (QAction* command : printCommands_) command->setEnabled(false);
     connect(printCommands_[0], &QAction::triggered, this, [this] { PrinterSettings(); });
     connect(printCommands_[1], &QAction::triggered, this, [this] { MarginSettings(); });
     connect(printCommands_[2], &QAction::triggered, this, [this] { PrintCurrent(); });
+    connect(printPages, &QAction::triggered, this, [this] { OpenPrintWindow(); });
+    connect(printAll, &QAction::triggered, this, [this] { PrintAll(); });
     fileMenu_->addSeparator();
     QAction* exit = NewAction(fileMenu_, QStringLiteral("Exit1"), tr("&Exit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -237,6 +259,8 @@ void TMainForm::FormCreate() {
     connect(openButton, &QAction::triggered, open, &QAction::trigger);
     printAction_ = NewAction(nullptr, QStringLiteral("PrintButton"), tr("Print"));
     printAction_->setEnabled(false);
+    connect(printAction_, &QAction::triggered, this, [this] { OpenPrintWindow(); });
+    printCommands_.append(printAction_);
     QAction* coverButton = NewAction(nullptr, QStringLiteral("CoverButton"), tr("Cover"));
     connect(coverButton, &QAction::triggered, cover, &QAction::trigger);
     QAction* summaryButton = NewAction(nullptr, QStringLiteral("SummaryButton"), tr("Contents"));

@@ -34,6 +34,7 @@ namespace readerapp {
 
 class SearchHost;
 class TFcerca;
+class TFprint;
 
 inline const QString kRegistryToolbarKey = QStringLiteral("Software\\OW\\Vexo3.0rd\\toolbar");
 // Where the main window's position is kept between runs.
@@ -74,6 +75,10 @@ public:
     TFcerca* SearchWindow() const;
     // The page setup and printer profile the print commands share, made on first use.
     print::TPageSetupDialog& PageSetup();
+    // "&Print..." and the print button: the print window, modal, freed when closed.
+    TFprint* OpenPrintWindow();
+    // "Print all": every page in chapter order, through a print window shown meanwhile.
+    void PrintAll();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -145,6 +150,7 @@ private:
     std::unique_ptr<BoxPrinter> boxPrinter_;
     std::unique_ptr<SearchHost> searchHost_;
     QPointer<TFcerca> searchWindow_;
+    QPointer<TFprint> printWindow_;
 };
 
 }  // namespace readerapp

@@ -1,4 +1,5 @@
 #include "reader/app/main_form.h"
+#include "reader/app/print_window.h"
 
 #include "platform/registry/registry.h"
 #include "platform/testsupport/test_env.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QPushButton>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -175,6 +177,51 @@ TEST_F(PrintCommandsTest, PrintCurrentOnAnUnwritableFileShowsWhy) {
     command("Printcurrent1")->trigger();
     ASSERT_EQ(dialogs.seen().size(), 1u);
     EXPECT_TRUE(dialogs.seen()[0].text.contains(QStringLiteral("folder.pdf"))) << dialogs.seen()[0].text.toStdString();
+}
+
+TEST_F(PrintCommandsTest, PrintOpensTheModalPrintWindowAndPrintAllFollowsTheChapterTreeInOneJob) {
+    // Pages 0 to 2 named by their words; the tree lists 2, then 0 twice in a chapter, then 1.
+    aehbuild::BookPlan plan;
+    for (const char* word : {"zero", "one", "two"}) {
+        aehbuild::ObjectPlan page;
+        page.title = word;
+        page.content = z((std::string("<Z S0 >page ") + word).c_str());
+        plan.objects << page;
+    }
+    plan.chapters = {"= Book", "  #2", "  Part", "    #0", "    #0", "  #1"};
+    const QString path = testsupport::scratchDir() + QStringLiteral("/printing/chapters.aeh");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(aehbuild::build(plan).bytes);
+    }
+    EXPECT_FALSE(command("Print1")->isEnabled());
+    EXPECT_FALSE(command("Printall1")->isEnabled());
+    EXPECT_FALSE(command("PrintButton")->isEnabled());
+    window_->OpenEbook(path);
+    window_->View().setMainPage(1);
+    QCoreApplication::processEvents();
+    for (const char* name : {"Print1", "Printall1", "PrintButton"}) EXPECT_TRUE(command(name)->isEnabled()) << name;
+
+    command("Print1")->trigger();
+    QPointer<TFprint> shown = window_->findChild<TFprint*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->isModal());
+    EXPECT_EQ(shown->PreviewPage(), 1);
+    shown->BAnnulla->click();
+    EXPECT_EQ(shown->PrintResult, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
+
+    const QString pdf = testsupport::scratchDir() + QStringLiteral("/printing/all.pdf");
+    QFile::remove(pdf);
+    PdfPrinterDialog dialog(pdf);
+    command("Printersettings1")->trigger();
+    command("Printall1")->trigger();
+    const QStringList sheets = pdfText(pdf).split(QStringLiteral("page "), Qt::SkipEmptyParts);
+    EXPECT_EQ(sheets, (QStringList{QStringLiteral("two "), QStringLiteral("zero "), QStringLiteral("one")}));
+    EXPECT_EQ(window_->findChild<TFprint*>(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/testsupport/test_env.h"
 #include "reader/engine/docset/aeh_set.h"
+#include "reader/print/tests/pdf_readback.h"
 #include "tools/aehbuild/aehbuild.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,7 @@
 namespace print {
 namespace {
 
-QString pdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using testing::pdfText;
 
 TEST(PagePrinter, ListedPagesPrintInListOrderAsOneJobSkippingMissingAndLockedOnes) {
     aehbuild::BookPlan plan;

@@ -2,6 +2,7 @@
 
 #include "platform/testsupport/test_env.h"
 #include "reader/render/markup/fake_markup_context.h"
+#include "reader/print/tests/pdf_readback.h"
 
 #include <gtest/gtest.h>
 
@@ -15,34 +16,9 @@
 namespace print {
 namespace {
 
-// Runs a poppler tool and answers its standard output.
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPages(const QString& pdf) {
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-QStringList pdfWords(const QString& pdf) {
-    return run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
-        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-}
-
-// One sheet of the PDF at 50 dots per inch.
-QImage sheet(const QString& pdf, int page) {
-    const QString base = pdf + QStringLiteral("-p") + QString::number(page);
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
-                                     QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base});
-    return QImage(base + QStringLiteral(".png"));
-}
+using testing::pdfPages;
+using testing::pdfWords;
+QImage sheet(const QString& pdf, int page) { return testing::pdfSheet(pdf, page); }
 
 struct Fixture {
     explicit Fixture(const QString& name) : pdf(testsupport::scratchDir() + QLatin1Char('/') + name) {
