@@ -181,6 +181,7 @@ std::optional<QDateTime> setMoment(const QString& name) {
 
 constexpr const char* kWriting = ".writing-";
 constexpr const char* kContactBackups = "BackupsOfContacts";
+constexpr std::size_t kCompaniesPerUpdate = 500;
 
 }  // namespace
 
@@ -195,6 +196,16 @@ Recordset BackupSession::exec(const QString& sql) {
     if (failStatementAt_ > 0 && --failStatementAt_ == 0)
         throw platform::ado::Error({{-2147467259, QStringLiteral("Statement refused (injected failure): ") + sql, {}, 0}});
     return db_.execute(sql);
+}
+
+std::vector<qint64> BackupSession::insertRows(const TableLayout& layout, const std::vector<Row>& rows,
+                                              const QString& businessId) {
+    if (failStatementAt_ > 0 && --failStatementAt_ == 0)
+        throw platform::ado::Error(
+            {{-2147467259, QStringLiteral("Statement refused (injected failure): Insert into ") + layout.table, {}, 0}});
+    return db_.insertRows(
+        layout.table, layout.columns, rows.size(),
+        [&](std::size_t i, std::vector<QVariant>& values) { InsertValues(layout, rows[i], values); }, businessId);
 }
 
 void BackupSession::log(const QString& text, bool topic, int indent) {
@@ -531,7 +542,6 @@ QString folderOfLocation(const QString& location) {
 
 void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, const fs::path& setPath,
                                       const fs::path& newTemplates, const fs::path& newDocuments) {
-    const QString n = QString::number(userId_);
     auto& maps = outcome.idMaps;
     auto insertAll = [&](const char* table, const char* businessId, auto&& adjust) {
         const TableLayout& layout = *FindTable(QString::fromLatin1(table));
@@ -547,14 +557,17 @@ void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, c
             for (const RejectedLine& r : bad->second)
                 log(QStringLiteral("%1\t\t%2\t\t\t%3").arg(r.lineNumber).arg(layout.fieldCount()).arg(r.fieldsFound), false, 4);
         }
-        std::vector<std::pair<qint32, Row*>> made;
-        for (Row& row : rows) {
+        for (Row& row : rows)
             adjust(layout, row);
-            exec(InsertStatement(layout, row));
-            const qint32 id = static_cast<qint32>(db_.lastInsertId());
+        // Many rows per statement; each row's business id becomes its new Id as it goes in.
+        const std::vector<qint64> ids = insertRows(layout, rows, businessId ? QString::fromLatin1(businessId) : QString());
+        std::vector<std::pair<qint32, Row*>> made;
+        made.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto id = static_cast<qint32>(ids[i]);
             if (businessId)
-                maps[layout.table][static_cast<qint32>(get(layout, row, businessId))] = id;
-            made.emplace_back(id, &row);
+                maps[layout.table][static_cast<qint32>(get(layout, rows[i], businessId))] = id;
+            made.emplace_back(id, &rows[i]);
         }
         return made;
     };
@@ -601,20 +614,24 @@ void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, c
     if (corporate() && set.hasMenus)
         insertAll("Menus", nullptr, [](const TableLayout&, Row&) {});
 
-    // Business ids follow the new Id: only the restored rows are touched (the data set's
-    // rows were all deleted first; other users' rows are not selected).
-    for (const char* t : {"Contacts:Contact_Id", "Companies:Company_Id", "Template_Definition:Template_Id",
-                          "Mailing_Definition:Mailing_Id"}) {
-        const QStringList tc = QString::fromLatin1(t).split(u':');
-        exec(QStringLiteral("Update %1 set %2 = Id where User_Id = %3").arg(tc[0], tc[1], n));
-    }
-    // A company's contact person, known only once the contacts are in.
+    // A company's contact person, known only once the contacts are in: set-wise, a few
+    // hundred companies per statement.
     const TableLayout& companyLayout = *FindTable(u"Companies"_qs);
+    std::vector<std::pair<qint32, qint32>> people;  // company Id -> new contact id
     for (const auto& [id, row] : companies) {
         const qint64 old = get(companyLayout, *row, "Contact_Id");
         const auto it = maps[u"Contacts"_qs].find(static_cast<qint32>(old));
         if (old != 0 && it != maps[u"Contacts"_qs].end() && it->second != old)
-            exec(QStringLiteral("Update Companies set Contact_Id = %1 where Id = %2").arg(it->second).arg(id));
+            people.emplace_back(id, it->second);
+    }
+    for (std::size_t from = 0; from < people.size(); from += kCompaniesPerUpdate) {
+        const std::size_t to = std::min(people.size(), from + kCompaniesPerUpdate);
+        QString cases, list;
+        for (std::size_t i = from; i < to; ++i) {
+            cases += QStringLiteral(" when %1 then %2").arg(people[i].first).arg(people[i].second);
+            list += (i > from ? QStringLiteral(",") : QString()) + QString::number(people[i].first);
+        }
+        exec(QStringLiteral("Update Companies set Contact_Id = case Id%1 end where Id in (%2)").arg(cases, list));
     }
 
     // Template files under their new names, their "TemplateNumber" renewed.

@@ -115,6 +115,9 @@ public:
 private:
     struct LoadedSet;
     platform::ado::Recordset exec(const QString& sql);
+    // The rows through the batch insert (one statement for failure injection); their new
+    // Ids in row order, each row's businessId column set to its Id when given.
+    std::vector<qint64> insertRows(const TableLayout& layout, const std::vector<Row>& rows, const QString& businessId);
     void writeTables(const std::filesystem::path& target);
     void backupTemplates(const std::filesystem::path& target);
     void backupDocuments(const std::filesystem::path& target);
