@@ -1,6 +1,7 @@
 #include "addin/admin/backup/backup_session.h"
 
 #include "platform/mailclient/mailclient.h"
+#include "platform/wordproc/application.h"
 #include "platform/wordproc/document.h"
 
 #include <QFile>
@@ -208,6 +209,24 @@ std::vector<qint64> BackupSession::insertRows(const TableLayout& layout, const s
         [&](std::size_t i, std::vector<QVariant>& values) { InsertValues(layout, rows[i], values); }, businessId);
 }
 
+bool BackupSession::closeDocuments() {
+    if (!word_)
+        return true;
+    // Last first, each with the word processor's own question when it has changes.
+    for (int i = word_->documentCount(); i >= 1; --i) {
+        platform::wordproc::Document* document = word_->document(i);
+        try {
+            word_->closeDocument(document, platform::wordproc::Application::PromptToSaveChanges);
+        } catch (const platform::wordproc::DocumentError& e) {
+            reporter_.message({QStringLiteral("The document could not be saved:"), e.message()}, 0);
+            return false;
+        }
+        if (word_->documentCount() >= i)
+            return false;  // kept open: the user cancelled
+    }
+    return true;
+}
+
 void BackupSession::log(const QString& text, bool topic, int indent) {
     if (holdLog_)
         heldLog_.emplace_back(text, topic, indent);
@@ -385,6 +404,8 @@ std::optional<QString> BackupSession::Backup(const QDateTime& moment) {
         return std::nullopt;
     }
     if (!reporter_.question({QStringLiteral("Please confirm"), QStringLiteral("Create backup ?")}))
+        return std::nullopt;
+    if (!closeDocuments())
         return std::nullopt;
     for (int m = 1; m <= 10; ++m)
         reporter_.mark(m, MarkState::Cleared);
@@ -762,6 +783,8 @@ RestoreOutcome BackupSession::Restore(const QString& name) {
     if (!setMoment(name) || !files_.isDirectory(setPath))
         return refuse(QStringLiteral("Backup not found: ") + p2q(setPath), true);
     if (!reporter_.question({QStringLiteral("Please confirm"), QStringLiteral("Start restore"), name}))
+        return refuse(QStringLiteral("Restore cancelled"), false);
+    if (!closeDocuments())
         return refuse(QStringLiteral("Restore cancelled"), false);
     for (int m = 1; m <= 10; ++m)
         reporter_.mark(m, MarkState::Cleared);
