@@ -3,6 +3,7 @@
 // same database: `sqlite3 .dump` and loading the dump into an empty database, and
 // `pg_dump --data-only --inserts` loaded by `psql --single-transaction`.
 #include "addin/admin/backup/backup_session.h"
+#include "bench/common/peer_ratio.h"
 #include "bench/db/bench_database.h"
 
 #include <QCoreApplication>
@@ -180,8 +181,12 @@ BENCHMARK(BM_PsqlLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    std::map<std::string, std::string> peers;
+    for (const std::string rows : {"10000", "100000"}) {
+        peers["BM_Backup/SQLite/" + rows] = "BM_SqliteDump/" + rows;
+        peers["BM_Restore/SQLite/" + rows] = "BM_SqliteLoad/" + rows;
+        peers["BM_Backup/PostgreSQL/" + rows] = "BM_PgDump/" + rows;
+        peers["BM_Restore/PostgreSQL/" + rows] = "BM_PsqlLoad/" + rows;
+    }
+    return bench::runWithPeers(argc, argv, peers);
 }

@@ -1,5 +1,6 @@
 // Contacts written and listed the way the add-in does it (one insert statement, numbered
-// by its generated id; the list query of the contacts list read row by row), through
+// by its generated id; or many rows per statement through the batch insert, numbered per
+// statement; the list query of the contacts list read row by row), through
 // ODBC on SQLite and, when TARN_TEST_PGSQL names a server, on PostgreSQL; and the same
 // rows through the sqlite3 C API directly (prepared statements in one transaction) as
 // the floor to compare with.
@@ -41,7 +42,10 @@ QString contactInsert(int i) {
 const QString kListQuery =
     QStringLiteral("Select Contact_Id, Fullname from Contacts where User_Id  =7 and not deleted order by fullname ");
 
-void insertThroughOdbc(benchmark::State& state, bool postgres) {
+// Times fill(connection) on a fresh database with the add-in's tables, made and dropped
+// outside the timing.
+template <typename Fill>
+void timedOnFreshDatabase(benchmark::State& state, bool postgres, Fill fill) {
     if (postgres && postgresString().isEmpty()) {
         state.SkipWithError("TARN_TEST_PGSQL not set (source scripts/test-services.sh)");
         return;
@@ -52,17 +56,62 @@ void insertThroughOdbc(benchmark::State& state, bool postgres) {
         platform::ado::Connection c;
         c.open(db->connectionString);
         state.ResumeTiming();
-        c.beginTrans();
-        for (int i = 0; i < kRows; ++i) {
-            duruduz::InsertAndNumber(c, contactInsert(i), QStringLiteral("Contacts"), QStringLiteral("Contact_Id"));
-        }
-        c.commitTrans();
+        fill(c);
         state.PauseTiming();
         c.close();
         db.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void insertThroughOdbc(benchmark::State& state, bool postgres) {
+    timedOnFreshDatabase(state, postgres, [](platform::ado::Connection& c) {
+        c.beginTrans();
+        for (int i = 0; i < kRows; ++i) {
+            duruduz::InsertAndNumber(c, contactInsert(i), QStringLiteral("Contacts"), QStringLiteral("Contact_Id"));
+        }
+        c.commitTrans();
+    });
+}
+
+const QStringList kContactColumns = {"Contact_Id",   "FirstName",  "MiddleName", "LastName", "Fullname", "Attn",
+                                     "Salutation",   "Function",   "Department", "Phone",    "Mobile",   "Fax",
+                                     "EmailAddress", "Company_Id", "User_Id",    "Deleted"};
+
+// The same rows through the batch insert: many rows per statement, one numbering update
+// per statement, in one transaction.
+void batchThroughOdbc(benchmark::State& state, bool postgres) {
+    timedOnFreshDatabase(state, postgres, [&state](platform::ado::Connection& c) {
+        const QString jan = QStringLiteral("Jan"), van = QStringLiteral("van"), empty,
+                      dear = QStringLiteral("Dear Jan"), buyer = QStringLiteral("Buyer"),
+                      sales = QStringLiteral("Sales");
+        const auto ids = c.insertRows(
+            QStringLiteral("Contacts"), kContactColumns, kRows,
+            [&](std::size_t i, std::vector<QVariant>& row) {
+                const QString n = QString::number(i);
+                row = {0,
+                       jan,
+                       van,
+                       QStringLiteral("Dam") + n,
+                       QStringLiteral("Jan van Dam") + n,
+                       empty,
+                       dear,
+                       buyer,
+                       sales,
+                       QStringLiteral("+31 20 555 ") + n,
+                       QStringLiteral("06 555 ") + n,
+                       empty,
+                       QStringLiteral("jan") + n + QStringLiteral("@example.com"),
+                       0,
+                       kUser,
+                       false};
+            },
+            QStringLiteral("Contact_Id"));
+        if (ids.size() != std::size_t(kRows)) {
+            state.SkipWithError("wrong id count");
+        }
+    });
 }
 
 void listThroughOdbc(benchmark::State& state, bool postgres) {
@@ -155,6 +204,12 @@ void BM_InsertContacts_Odbc_SQLite(benchmark::State& state) {
 void BM_InsertContacts_Odbc_PostgreSQL(benchmark::State& state) {
     insertThroughOdbc(state, true);
 }
+void BM_BatchInsertContacts_Odbc_SQLite(benchmark::State& state) {
+    batchThroughOdbc(state, false);
+}
+void BM_BatchInsertContacts_Odbc_PostgreSQL(benchmark::State& state) {
+    batchThroughOdbc(state, true);
+}
 void BM_ListContacts_Odbc_SQLite(benchmark::State& state) {
     listThroughOdbc(state, false);
 }
@@ -193,9 +248,11 @@ void BM_ListContacts_SqliteApi(benchmark::State& state) {
 
 BENCHMARK(BM_InsertContacts_Odbc_SQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InsertContacts_SqliteApi)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BatchInsertContacts_Odbc_SQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ListContacts_Odbc_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListContacts_SqliteApi)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InsertContacts_Odbc_PostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BatchInsertContacts_Odbc_PostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ListContacts_Odbc_PostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
@@ -206,6 +263,8 @@ int main(int argc, char** argv) {
     return bench::runWithPeers(argc, argv,
                                {{"BM_InsertContacts_Odbc_SQLite", "BM_InsertContacts_SqliteApi"},
                                 {"BM_InsertContacts_Odbc_PostgreSQL", "BM_InsertContacts_SqliteApi"},
+                                {"BM_BatchInsertContacts_Odbc_SQLite", "BM_InsertContacts_SqliteApi"},
+                                {"BM_BatchInsertContacts_Odbc_PostgreSQL", "BM_InsertContacts_SqliteApi"},
                                 {"BM_ListContacts_Odbc_SQLite", "BM_ListContacts_SqliteApi"},
                                 {"BM_ListContacts_Odbc_PostgreSQL", "BM_ListContacts_SqliteApi"}});
 }

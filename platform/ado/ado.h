@@ -9,7 +9,9 @@
 #include "platform/ado/dialect.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -154,10 +156,31 @@ public:
     // The autonumber the last insert on this connection generated.
     qint64 lastInsertId();
 
+    // Inserts rows into one table, many rows per statement, and returns the autonumbers
+    // (column Id) the database gave them, in row order. Each row holds one value per
+    // column, typed as Field::value() gives them (null, integers, double, bool, QString,
+    // QDate, QTime, QDateTime); texts become literals with doubled apostrophes, as the
+    // add-in quotes them row by row, so the stored values are the same. When
+    // numberColumn is given, each statement's rows get numberColumn = Id in one update.
+    // All or nothing: on a failure no row of the call stays (inside the caller's
+    // transaction, the work before the call does), and the error raised is the one the
+    // failing row gives when inserted on its own.
+    std::vector<qint64> insertRows(const QString& table, const QStringList& columns,
+                                   const std::vector<std::vector<QVariant>>& rows, const QString& numberColumn = {});
+    // The same with rows made when they are written: row(index, values) fills values
+    // (one per column) for rows 0 to count - 1, in order, so that a caller with many rows
+    // need not hold them all as values at once.
+    using RowSource = std::function<void(std::size_t index, std::vector<QVariant>& values)>;
+    std::vector<qint64> insertRows(const QString& table, const QStringList& columns, std::size_t count,
+                                   const RowSource& row, const QString& numberColumn = {});
+    // Rows per insert statement (at most; long texts make a statement end sooner).
+    static constexpr int kRowsPerInsert = 250;
+
     // Transactions, for bulk work. Autocommit resumes after commit or rollback.
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
+    bool inTransaction() const;
 
     // The errors of the last failing operation (empty after one that succeeded).
     const std::vector<ErrorRecord>& errors() const { return errors_; }
@@ -167,6 +190,17 @@ private:
     [[noreturn]] void raise(short handleType, void* handle, const QString& what);
     void requireStandardStrings(const QString& connectionString);
     void endTrans(bool commit);
+    // Runs one statement, translated from the original dialect or as it stands.
+    Recordset run(const QString& sql, long* recordsAffected, bool translate);
+    // One insert statement of the rows from `from` on (as many as it takes); appends their
+    // ids and returns the row after the last one it took.
+    std::size_t insertStatement(const QString& table, const QStringList& columns, std::size_t count,
+                                const RowSource& row, std::size_t from, const QString& numberColumn,
+                                std::vector<qint64>& ids, std::vector<QVariant>& values);
+    // Checks that `made` holds the ids of `rows` rows and numbers them when asked.
+    void numberRows(const QString& table, const QString& numberColumn, const std::vector<qint64>& made,
+                    std::size_t rows);
+    [[noreturn]] void idsNotTold(const QString& table, std::size_t rows, const QString& found);
 
     std::unique_ptr<Handles> h_;
     std::vector<ErrorRecord> errors_;

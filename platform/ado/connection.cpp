@@ -1,5 +1,6 @@
 #include "platform/ado/ado.h"
 #include "platform/ado/data_sources.h"
+#include "platform/ado/handles.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -24,10 +25,6 @@ SQLWCHAR* sqlw(std::u16string& s) {
 }
 QString fromWide(const SQLWCHAR* s, qsizetype chars) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(s), chars);
-}
-
-bool succeeded(SQLRETURN rc) {
-    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
 }
 
 std::vector<ErrorRecord> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
@@ -229,42 +226,6 @@ QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT column, DataType type, bool utf8)
 
 }  // namespace
 
-struct Connection::Handles {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT exec = SQL_NULL_HSTMT;    // runs every statement, one at a time
-    SQLHSTMT lastId = SQL_NULL_HSTMT;  // prepared query for the last generated id
-    bool connected = false;
-    Dialect dialect = Dialect::Unknown;
-    // The SQLite driver has only narrow calls and takes and gives UTF-8 there; through the
-    // wide calls the driver manager would convert as UCS-2, which breaks every character
-    // beyond the basic plane (and costs a conversion each way). So statements and texts
-    // go to it as UTF-8 directly.
-    bool utf8 = false;
-
-    ~Handles() { release(); }
-    void release() {
-        for (SQLHSTMT* stmt : {&exec, &lastId}) {
-            if (*stmt != SQL_NULL_HSTMT) {
-                SQLFreeHandle(SQL_HANDLE_STMT, *stmt);
-                *stmt = SQL_NULL_HSTMT;
-            }
-        }
-        if (connected) {
-            SQLDisconnect(dbc);
-            connected = false;
-        }
-        if (dbc != SQL_NULL_HDBC) {
-            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-            dbc = SQL_NULL_HDBC;
-        }
-        if (env != SQL_NULL_HENV) {
-            SQLFreeHandle(SQL_HANDLE_ENV, env);
-            env = SQL_NULL_HENV;
-        }
-    }
-};
-
 // Closes the cursor of the connection's statement handle when it goes out of scope, so
 // the handle is ready for the next statement whatever happened to this one.
 struct Statement {
@@ -394,6 +355,14 @@ Dialect Connection::dialect() const {
 }
 
 Recordset Connection::execute(const QString& sql, long* recordsAffected, int) {
+    return run(sql, recordsAffected, true);
+}
+
+bool Connection::inTransaction() const {
+    return h_->inTransaction;
+}
+
+Recordset Connection::run(const QString& sql, long* recordsAffected, bool translate) {
     errors_.clear();
     if (!h_->connected) {
         errors_.push_back(
@@ -407,7 +376,7 @@ Recordset Connection::execute(const QString& sql, long* recordsAffected, int) {
         raise(SQL_HANDLE_DBC, h_->dbc, QStringLiteral("No statement could be allocated."));
     }
     Statement stmt{h_->exec};
-    const QString translated = translateSql(sql, h_->dialect);
+    const QString translated = translate ? translateSql(sql, h_->dialect) : sql;
     SQLRETURN rc = SQL_ERROR;
     if (h_->utf8) {
         QByteArray text = translated.toUtf8();
@@ -515,6 +484,7 @@ void Connection::beginTrans() {
                                                        reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
         raise(SQL_HANDLE_DBC, h_->connected ? h_->dbc : nullptr, QStringLiteral("No transaction could be started."));
     }
+    h_->inTransaction = true;
 }
 
 void Connection::endTrans(bool commit) {
@@ -525,6 +495,7 @@ void Connection::endTrans(bool commit) {
         throw Error(errors_);
     }
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, h_->dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
+    h_->inTransaction = false;
     SQLSetConnectAttr(h_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!succeeded(rc)) {
         raise(SQL_HANDLE_DBC, h_->dbc, QStringLiteral("The transaction could not be ended."));

@@ -1,6 +1,7 @@
 #include "addin/admin/backup/backup_session.h"
 
 #include "platform/mailclient/mailclient.h"
+#include "platform/wordproc/application.h"
 #include "platform/wordproc/document.h"
 
 #include <QFile>
@@ -181,6 +182,7 @@ std::optional<QDateTime> setMoment(const QString& name) {
 
 constexpr const char* kWriting = ".writing-";
 constexpr const char* kContactBackups = "BackupsOfContacts";
+constexpr std::size_t kCompaniesPerUpdate = 500;
 
 }  // namespace
 
@@ -195,6 +197,34 @@ Recordset BackupSession::exec(const QString& sql) {
     if (failStatementAt_ > 0 && --failStatementAt_ == 0)
         throw platform::ado::Error({{-2147467259, QStringLiteral("Statement refused (injected failure): ") + sql, {}, 0}});
     return db_.execute(sql);
+}
+
+std::vector<qint64> BackupSession::insertRows(const TableLayout& layout, const std::vector<Row>& rows,
+                                              const QString& businessId) {
+    if (failStatementAt_ > 0 && --failStatementAt_ == 0)
+        throw platform::ado::Error(
+            {{-2147467259, QStringLiteral("Statement refused (injected failure): Insert into ") + layout.table, {}, 0}});
+    return db_.insertRows(
+        layout.table, layout.columns, rows.size(),
+        [&](std::size_t i, std::vector<QVariant>& values) { InsertValues(layout, rows[i], values); }, businessId);
+}
+
+bool BackupSession::closeDocuments() {
+    if (!word_)
+        return true;
+    // Last first, each with the word processor's own question when it has changes.
+    for (int i = word_->documentCount(); i >= 1; --i) {
+        platform::wordproc::Document* document = word_->document(i);
+        try {
+            word_->closeDocument(document, platform::wordproc::Application::PromptToSaveChanges);
+        } catch (const platform::wordproc::DocumentError& e) {
+            reporter_.message({QStringLiteral("The document could not be saved:"), e.message()}, 0);
+            return false;
+        }
+        if (word_->documentCount() >= i)
+            return false;  // kept open: the user cancelled
+    }
+    return true;
 }
 
 void BackupSession::log(const QString& text, bool topic, int indent) {
@@ -375,6 +405,8 @@ std::optional<QString> BackupSession::Backup(const QDateTime& moment) {
     }
     if (!reporter_.question({QStringLiteral("Please confirm"), QStringLiteral("Create backup ?")}))
         return std::nullopt;
+    if (!closeDocuments())
+        return std::nullopt;
     for (int m = 1; m <= 10; ++m)
         reporter_.mark(m, MarkState::Cleared);
     log(QStringLiteral("Backup created"), true, 0);
@@ -531,7 +563,6 @@ QString folderOfLocation(const QString& location) {
 
 void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, const fs::path& setPath,
                                       const fs::path& newTemplates, const fs::path& newDocuments) {
-    const QString n = QString::number(userId_);
     auto& maps = outcome.idMaps;
     auto insertAll = [&](const char* table, const char* businessId, auto&& adjust) {
         const TableLayout& layout = *FindTable(QString::fromLatin1(table));
@@ -547,14 +578,17 @@ void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, c
             for (const RejectedLine& r : bad->second)
                 log(QStringLiteral("%1\t\t%2\t\t\t%3").arg(r.lineNumber).arg(layout.fieldCount()).arg(r.fieldsFound), false, 4);
         }
-        std::vector<std::pair<qint32, Row*>> made;
-        for (Row& row : rows) {
+        for (Row& row : rows)
             adjust(layout, row);
-            exec(InsertStatement(layout, row));
-            const qint32 id = static_cast<qint32>(db_.lastInsertId());
+        // Many rows per statement; each row's business id becomes its new Id as it goes in.
+        const std::vector<qint64> ids = insertRows(layout, rows, businessId ? QString::fromLatin1(businessId) : QString());
+        std::vector<std::pair<qint32, Row*>> made;
+        made.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto id = static_cast<qint32>(ids[i]);
             if (businessId)
-                maps[layout.table][static_cast<qint32>(get(layout, row, businessId))] = id;
-            made.emplace_back(id, &row);
+                maps[layout.table][static_cast<qint32>(get(layout, rows[i], businessId))] = id;
+            made.emplace_back(id, &rows[i]);
         }
         return made;
     };
@@ -601,20 +635,24 @@ void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, c
     if (corporate() && set.hasMenus)
         insertAll("Menus", nullptr, [](const TableLayout&, Row&) {});
 
-    // Business ids follow the new Id: only the restored rows are touched (the data set's
-    // rows were all deleted first; other users' rows are not selected).
-    for (const char* t : {"Contacts:Contact_Id", "Companies:Company_Id", "Template_Definition:Template_Id",
-                          "Mailing_Definition:Mailing_Id"}) {
-        const QStringList tc = QString::fromLatin1(t).split(u':');
-        exec(QStringLiteral("Update %1 set %2 = Id where User_Id = %3").arg(tc[0], tc[1], n));
-    }
-    // A company's contact person, known only once the contacts are in.
+    // A company's contact person, known only once the contacts are in: set-wise, a few
+    // hundred companies per statement.
     const TableLayout& companyLayout = *FindTable(u"Companies"_qs);
+    std::vector<std::pair<qint32, qint32>> people;  // company Id -> new contact id
     for (const auto& [id, row] : companies) {
         const qint64 old = get(companyLayout, *row, "Contact_Id");
         const auto it = maps[u"Contacts"_qs].find(static_cast<qint32>(old));
         if (old != 0 && it != maps[u"Contacts"_qs].end() && it->second != old)
-            exec(QStringLiteral("Update Companies set Contact_Id = %1 where Id = %2").arg(it->second).arg(id));
+            people.emplace_back(id, it->second);
+    }
+    for (std::size_t from = 0; from < people.size(); from += kCompaniesPerUpdate) {
+        const std::size_t to = std::min(people.size(), from + kCompaniesPerUpdate);
+        QString cases, list;
+        for (std::size_t i = from; i < to; ++i) {
+            cases += QStringLiteral(" when %1 then %2").arg(people[i].first).arg(people[i].second);
+            list += (i > from ? QStringLiteral(",") : QString()) + QString::number(people[i].first);
+        }
+        exec(QStringLiteral("Update Companies set Contact_Id = case Id%1 end where Id in (%2)").arg(cases, list));
     }
 
     // Template files under their new names, their "TemplateNumber" renewed.
@@ -745,6 +783,8 @@ RestoreOutcome BackupSession::Restore(const QString& name) {
     if (!setMoment(name) || !files_.isDirectory(setPath))
         return refuse(QStringLiteral("Backup not found: ") + p2q(setPath), true);
     if (!reporter_.question({QStringLiteral("Please confirm"), QStringLiteral("Start restore"), name}))
+        return refuse(QStringLiteral("Restore cancelled"), false);
+    if (!closeDocuments())
         return refuse(QStringLiteral("Restore cancelled"), false);
     for (int m = 1; m <= 10; ++m)
         reporter_.mark(m, MarkState::Cleared);

@@ -21,6 +21,9 @@
 namespace platform::mailclient {
 class Namespace;
 }
+namespace platform::wordproc {
+class Application;
+}
 
 namespace duruduz::backup {
 
@@ -93,6 +96,10 @@ public:
 
     // The mail client of a personal data set; without it no contact items are handled.
     void setMailClient(std::shared_ptr<platform::mailclient::Namespace> mail) { mail_ = std::move(mail); }
+    // The word processor whose open documents a backup or restore closes before it
+    // starts, asking about each changed one (Yes saves, No drops the changes, Cancel
+    // stops the command before it changes anything); without it nothing is closed.
+    void setWordProcessor(platform::wordproc::Application* word) { word_ = word; }
     // Whether the user may change the data set (restore, delete); default yes.
     void setAuthorisation(std::function<bool()> authorised) { authorised_ = std::move(authorised); }
     // The k-th statement from now (1 = the next) raises an error; 0 never.
@@ -115,6 +122,9 @@ public:
 private:
     struct LoadedSet;
     platform::ado::Recordset exec(const QString& sql);
+    // The rows through the batch insert (one statement for failure injection); their new
+    // Ids in row order, each row's businessId column set to its Id when given.
+    std::vector<qint64> insertRows(const TableLayout& layout, const std::vector<Row>& rows, const QString& businessId);
     void writeTables(const std::filesystem::path& target);
     void backupTemplates(const std::filesystem::path& target);
     void backupDocuments(const std::filesystem::path& target);
@@ -123,6 +133,8 @@ private:
     void insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, const std::filesystem::path& setPath,
                            const std::filesystem::path& newTemplates, const std::filesystem::path& newDocuments);
     void restoreContactItems(const QString& name, const std::map<qint32, qint32>& contacts);
+    // Closes the open documents as setWordProcessor says; false when one stays open.
+    bool closeDocuments();
     void flushLog();
     void log(const QString& text, bool topic, int indent);
 
@@ -133,6 +145,7 @@ private:
     BackupFiles& files_;
     std::shared_ptr<platform::mailclient::Namespace> mail_;
     std::function<bool()> authorised_;
+    platform::wordproc::Application* word_ = nullptr;
     int failStatementAt_ = 0;
     bool holdLog_ = false;  // inside a transaction: log lines wait for its end
     std::vector<std::tuple<QString, bool, int>> heldLog_;

@@ -365,4 +365,20 @@ QString InsertStatement(const TableLayout& layout, const Row& row) {
     return sql + u')';
 }
 
+void InsertValues(const TableLayout& layout, const Row& row, std::vector<QVariant>& values) {
+    values.clear();
+    for (int i = 0; i < layout.fieldCount(); ++i) {
+        const std::size_t at = static_cast<std::size_t>(i) + 1;
+        const Value& v = at < row.size() ? row[at] : Value();
+        switch (v.kind) {
+        case Value::Kind::Null: values.emplace_back(); break;
+        case Value::Kind::Integer: values.emplace_back(v.integer); break;
+        case Value::Kind::Boolean: values.emplace_back(v.boolean); break;
+        case Value::Kind::Text: values.emplace_back(v.text); break;
+        case Value::Kind::Date: values.emplace_back(v.date); break;
+        case Value::Kind::Time: values.emplace_back(v.time); break;
+        }
+    }
+}
+
 }  // namespace duruduz::backup

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QVariant>
 #include <optional>
 #include <vector>
 
@@ -87,6 +88,10 @@ TableFileContent ReadTableFile(const TableLayout& layout, const QByteArray& byte
 // "Insert into T (c1,...) Values (v1,...)" for row fields 1..N (the old Id is dropped),
 // with the given values replacing columns by name (for renumbered references and owner).
 QString InsertStatement(const TableLayout& layout, const Row& row);
+// The values of row fields 1..N (the old Id dropped) as the batch insert takes them, into
+// `values`: Null, integers, yes/no, texts, dates and times, stored as InsertStatement's
+// literals store them.
+void InsertValues(const TableLayout& layout, const Row& row, std::vector<QVariant>& values);
 // The SQL literal of a value: Null, a number, True/False, a quoted text with doubled
 // apostrophes, #mm/dd/yyyy# or #hh:mm:ss#.
 QString SqlLiteral(const Value& value);

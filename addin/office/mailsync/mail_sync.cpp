@@ -102,18 +102,29 @@ std::optional<ContactItem> FindOutlookContactItem(qint32 contactId) {
     return contactsFolder().findByUser1(QString::number(contactId));
 }
 
-QString InsertContactFromOutlook(const ContactItem& item) {
+namespace {
+
+// Inserts a Contacts row of the current data set for each item, many rows per statement;
+// returns their ids in item order.
+std::vector<qint64> insertContacts(const std::vector<const ContactItem*>& items) {
     QStringList columns;
-    QStringList values;
-    for (const ColumnField& c : kColumns) {
-        columns << QLatin1String(c.column);
-        values << "'" + SqlQuote(item.get(c.field)) + "'";
-    }
-    const QString sql =
-        "Insert Into Contacts (" + columns.join(',') + ",User_Id) Values(" + values.join(',') + "," + userId() + ")";
-    // The new row's own number, never a look-up by name (two cards may share one).
-    return QString::number(
-        InsertAndNumber(connection(), sql, QStringLiteral("Contacts"), QStringLiteral("Contact_Id")));
+    for (const ColumnField& c : kColumns) columns << QLatin1String(c.column);
+    columns << QStringLiteral("User_Id");
+    const qint32 user = addin::publieken().CurrentUserId;
+    // Each row's own number, never a look-up by name (two cards may share one).
+    return connection().insertRows(
+        QStringLiteral("Contacts"), columns, items.size(),
+        [&](std::size_t i, std::vector<QVariant>& values) {
+            for (const ColumnField& c : kColumns) values.emplace_back(items[i]->get(c.field));
+            values.emplace_back(user);
+        },
+        QStringLiteral("Contact_Id"));
+}
+
+}  // namespace
+
+QString InsertContactFromOutlook(const ContactItem& item) {
+    return QString::number(insertContacts({&item}).front());
 }
 
 void UpdateContactFromOutlook(const ContactItem& item, qint32 contactId) {
@@ -134,6 +145,7 @@ SyncCounts SynchroniseOutlookContacts(bool importAll) {
     SyncCounts counts;
     Folder folder = contactsFolder();
     std::vector<ContactItem> items = folder.items();
+    std::vector<ContactItem*> added;  // items without a row, in folder order
     for (ContactItem& item : items) {
         showProgress(counts);
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -147,9 +159,12 @@ SyncCounts SynchroniseOutlookContacts(bool importAll) {
             if (item.user1() != QString::number(*link)) linkItem(item, QString::number(*link));
         } else {
             ++counts.added;
-            linkItem(item, InsertContactFromOutlook(item));
+            added.push_back(&item);
         }
     }
+    // The new rows in one go, then each item linked to its row.
+    const std::vector<qint64> ids = insertContacts({added.begin(), added.end()});
+    for (std::size_t i = 0; i < added.size(); ++i) linkItem(*added[i], QString::number(ids[i]));
 
     showProgress(counts);  // the last item's counts too
 

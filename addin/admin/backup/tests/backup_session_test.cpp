@@ -1,7 +1,9 @@
 #include "addin/admin/backup/backup_session.h"
 
 #include "addin/core/db/testing/database_fixture.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/mailclient/mailclient.h"
+#include "platform/wordproc/application.h"
 #include "platform/wordproc/document.h"
 #include "platform/wordproc/testing/docx_readers.h"
 
@@ -473,6 +475,58 @@ TEST_P(BackupSessionTest, MissingRootStopsAndDeletingNeedsASelection) {
     EXPECT_TRUE(s.ListBackups().isEmpty());
     EXPECT_FALSE(
         mail->defaultFolder(platform::mailclient::FolderDrafts).folder(u"BackupsOfContacts"_qs)->folder(*name));
+}
+
+// Open documents are closed before a backup or a restore starts; a changed one is asked
+// about with the word processor's own question: Yes saves it, No drops the changes, and
+// Cancel stops the command before it has changed anything.
+TEST_P(BackupSessionTest, ChangedDocumentsAreAskedAboutAndCancelStopsTheCommand) {
+    using platform::dialogs::Button;
+    seed(kUser);
+    auto s = session();
+    const auto name = s.Backup(kMoment);
+    ASSERT_TRUE(name);
+    const QString letter = tmp.filePath(u"letter.doc"_qs), other = tmp.filePath(u"other.doc"_qs);
+    for (const QString& path : {letter, other})
+        platform::wordproc::Document::fromPackage(
+            platform::wordproc::Document::packageWithBody(u"<w:p><w:r><w:t>Dear Sir</w:t></w:r></w:p>"_qs), path)
+            ->saveAs(path);
+    QStringList asked;
+    Button answer = Button::Cancel;
+    const auto previous = platform::dialogs::setHandler([&](const platform::dialogs::Request& r) {
+        asked << r.text;
+        return platform::dialogs::Reply(answer);
+    });
+    platform::wordproc::Application word;
+    s.setWordProcessor(&word);
+    int minute = 1;
+    for (const Button a : {Button::Cancel, Button::No, Button::Yes}) {
+        for (const bool restore : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (restore ? "restore, answer " : "backup, answer ") << int(a));
+            answer = a;
+            asked.clear();
+            word.openDocument(other);
+            word.openDocument(letter)->replaceRange({0, 0}, u"Changed "_qs);
+            const QStringList before = dump(kUser), sets = s.ListBackups();
+            const bool done = restore ? s.Restore(*name).restored : s.Backup(kMoment.addSecs(60 * ++minute)).has_value();
+            EXPECT_EQ(asked, QStringList{u"Do you want to save the changes to letter.doc?"_qs});
+            EXPECT_EQ(done, a != Button::Cancel);
+            EXPECT_EQ(word.documentCount(), a == Button::Cancel ? 2 : 0);
+            EXPECT_EQ(platform::wordproc::Document::open(letter)->content().startsWith(u"Changed "_qs), a == Button::Yes);
+            if (a == Button::Cancel) {
+                EXPECT_EQ(dump(kUser), before);
+                EXPECT_EQ(s.ListBackups(), sets);
+                while (word.documentCount() > 0)
+                    word.closeDocument(word.document(1));
+            }
+            if (a == Button::Yes)  // the saved change is undone for the next round
+                platform::wordproc::Document::fromPackage(
+                    platform::wordproc::Document::packageWithBody(u"<w:p><w:r><w:t>Dear Sir</w:t></w:r></w:p>"_qs),
+                    letter)
+                    ->saveAs(letter);
+        }
+    }
+    platform::dialogs::setHandler(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackupSessionTest, TARN_ALL_BACKENDS, platform::ado::testing::backendName);
