@@ -36,6 +36,34 @@ SearchWords NormaliseWords(SearchWords words);
 // never matches. Unless `matchCase`, letters are compared case-folded.
 QByteArray PageTest(const QByteArray& text, const SearchWords& words, bool matchCase);
 
+// The text a search looks in, made from a page's stored markup into `out` (its storage
+// reused from page to page): the markup up to its first NUL, tags left out (a "<Z" tag
+// gives a line break; "<D", "<F" and "<R" hide everything up to "<d>", "<f>", "<r>"; in
+// the old format every tag is only left out), then character references decoded. Gives
+// what TAEHoggetto::SearchableText gives for the same markup, without a new array per
+// step.
+void SearchTextOf(const QByteArray& markup, bool oldFormat, QByteArray& out);
+
+// A page test prepared once for a whole search: the boxes normalised, the words folded
+// once (unless caps are matched), and one text buffer reused for every page.
+class PageSearcher {
+public:
+    PageSearcher(const SearchWords& boxes, bool matchCase);
+    // What PageTest answers for the text.
+    QByteArray TestText(const QByteArray& text);
+    // What PageTestAt answers for page `index`.
+    QByteArray TestPage(engine::TAEHset& set, int index);
+
+private:
+    QByteArray testBuffer();
+
+    SearchWords words_;   // as the boxes gave them, normalised: what a hit answers
+    SearchWords needles_;  // what is looked for: folded unless caps are matched
+    bool matchCase_;
+    bool canMatch_;
+    QByteArray text_;
+};
+
 // The page test on page `index` of a book: deleted pages and pages without text never
 // match.
 QByteArray PageTestAt(engine::TAEHset& set, int index, const SearchWords& words, bool matchCase);
