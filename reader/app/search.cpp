@@ -15,6 +15,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace readerapp {
 namespace {
 
@@ -50,55 +54,113 @@ bool holds(const QByteArray& text, const QByteArray& word) {
                   static_cast<size_t>(word.size())) != nullptr;
 }
 
-// Folds in place what kFold folds, written without a table so that the compiler can
-// fold sixteen or more bytes per step.
-void foldInPlace(char* text, qsizetype size) {
-    auto* bytes = reinterpret_cast<unsigned char*>(text);
-    for (qsizetype i = 0; i < size; ++i) {
-        const unsigned char c = bytes[i];
-        const bool ascii = static_cast<unsigned char>(c - 'A') < 26;
-        const bool accented = static_cast<unsigned char>(c - 0xC0) < 31 && c != 0xD7;
-        const bool pairOf9x = c == 0x8A || c == 0x8C || c == 0x8E;
-        unsigned char add = (ascii || accented) ? 0x20 : 0;
-        add |= pairOf9x ? 0x10 : 0;
-        add |= c == 0x9F ? 0x60 : 0;
-        bytes[i] = static_cast<unsigned char>(c + add);
+// How common a folded byte is in running text (higher: more common). A word is looked
+// for by scanning for its rarest byte and comparing the rest around each one found.
+constexpr std::array<unsigned char, 256> makeCommonness() {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[static_cast<size_t>(c)] = c >= 0x80 ? 30 : c > ' ' ? 40 : 10;
+    }
+    for (int c = '0'; c <= '9'; ++c) {
+        table[static_cast<size_t>(c)] = 60;
+    }
+    const std::string_view byFrequency = "etaoinsrhldcumfpgwybvkxjqz";
+    for (size_t i = 0; i < byFrequency.size(); ++i) {
+        const auto small = static_cast<unsigned char>(byFrequency[i]);
+        table[small] = static_cast<unsigned char>(100 + (byFrequency.size() - 1 - i) * 5);
+        // Capitals stay in words only when caps are matched; they are rarer.
+        table[small - 0x20u] = static_cast<unsigned char>(table[small] - 60);
+    }
+    table[' '] = 255;
+    table['\n'] = 90;
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> kCommonness = makeCommonness();
+
+// The first of [p, end) that is `a` or `b`, else end.
+inline const char* findEither(const char* p, const char* end, char a, char b) {
+#if defined(__SSE2__)
+    const __m128i as = _mm_set1_epi8(a);
+    const __m128i bs = _mm_set1_epi8(b);
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, as), _mm_cmpeq_epi8(block, bs)));
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && *p != a && *p != b) {
+        ++p;
+    }
+    return p;
+}
+
+// Copies [p, end) to `out` up to the first `a` or `b`; both move along. A copy may write
+// up to sixteen bytes at `out` while it stays at or before `p` in a buffer of the same
+// size: the callers never write more than they read, so `out` always has that room.
+inline void copyUntilEither(const char*& p, const char* end, char*& out, char a, char b) {
+#if defined(__SSE2__)
+    const __m128i as = _mm_set1_epi8(a);
+    const __m128i bs = _mm_set1_epi8(b);
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, as), _mm_cmpeq_epi8(block, bs)));
+        if (mask != 0) {
+            const int at = __builtin_ctz(static_cast<unsigned>(mask));
+            p += at;
+            out += at;
+            return;
+        }
+        p += 16;
+        out += 16;
+    }
+#endif
+    while (p < end && *p != a && *p != b) {
+        *out++ = *p++;
     }
 }
 
-// The stored markup [data, end) with its tags left out, written at `out` (which has room
-// for end - data bytes); answers the end of what was written.
+// The stored markup [data, end) up to its first NUL with its tags left out, written at
+// `out` (room for end - data bytes); answers the end of what was written.
 char* stripTags(const char* data, const char* end, bool oldFormat, char* out) {
     const char* p = data;
-    while (p < end) {
-        if (*p != '<') {
-            const void* tag = std::memchr(p, '<', static_cast<size_t>(end - p));
-            const char* runEnd = tag ? static_cast<const char*>(tag) : end;
-            std::memcpy(out, p, static_cast<size_t>(runEnd - p));
-            out += runEnd - p;
-            p = runEnd;
-            continue;
+    while (true) {
+        copyUntilEither(p, end, out, '<', '\0');
+        if (p == end || *p == '\0') {
+            return out;
         }
+        // p is at a "<".
         const char letter = !oldFormat && p + 1 < end ? p[1] : '\0';
         if (letter == 'D' || letter == 'F' || letter == 'R') {
-            const char closer[] = {'<', static_cast<char>(letter + ('a' - 'A')), '>'};
-            const void* closed = memmem(p, static_cast<size_t>(end - p), closer, sizeof closer);
-            if (!closed) {
-                break;
+            // Hidden up to the closing tag in small letters.
+            const char closer = static_cast<char>(letter + ('a' - 'A'));
+            ++p;
+            while (true) {
+                p = findEither(p, end, '<', '\0');
+                if (p == end || *p == '\0') {
+                    return out;
+                }
+                if (end - p >= 3 && p[1] == closer && p[2] == '>') {
+                    break;
+                }
+                ++p;
             }
-            p = static_cast<const char*>(closed) + sizeof closer;
+            p += 3;
             continue;
         }
         if (letter == 'Z') {
             *out++ = '\n';
         }
-        const void* close = std::memchr(p, '>', static_cast<size_t>(end - p));
-        if (!close) {
-            break;
+        p = findEither(p, end, '>', '\0');
+        if (p == end || *p == '\0') {
+            return out;
         }
-        p = static_cast<const char*>(close) + 1;
+        ++p;
     }
-    return out;
 }
 
 // True when `text` starts with the small-letter `name`, capitals A..Z taken as small.
@@ -121,17 +183,14 @@ bool startsWithAnyCase(const char* text, const char* end, std::string_view name)
 // No character reference is longer than this ("&" + a six-letter name + ";").
 constexpr qsizetype ReferenceWindow = 16;
 
-// Decodes the character references of [text, text + size) in place (a reference never
-// decodes to more bytes than it takes); answers the new size.
-qsizetype decodeReferencesInPlace(char* text, qsizetype size) {
-    const char* end = text + size;
-    const void* first = std::memchr(text, '&', static_cast<size_t>(size));
-    if (!first) {
-        return size;
-    }
-    char* out = static_cast<char*>(const_cast<void*>(first));
-    const char* p = out;
-    while (p < end) {
+// Copies [text, end) to `out` with its character references decoded (a reference never
+// decodes to more bytes than it takes); answers the end of what was written.
+char* decodeReferences(const char* p, const char* end, char* out) {
+    while (true) {
+        copyUntilEither(p, end, out, '&', '&');
+        if (p == end) {
+            return out;
+        }
         // p is at an "&".
         if (startsWithAnyCase(p + 1, end, "amp;")) {
             *out++ = '&';
@@ -150,26 +209,23 @@ qsizetype decodeReferencesInPlace(char* text, qsizetype size) {
             *out++ = engine::DecodeCharReference(window, pos);
             p += pos;
         }
-        const void* next = std::memchr(p, '&', static_cast<size_t>(end - p));
-        const char* runEnd = next ? static_cast<const char*>(next) : end;
-        std::memmove(out, p, static_cast<size_t>(runEnd - p));
-        out += runEnd - p;
-        p = runEnd;
     }
-    return out - text;
 }
 
 }  // namespace
 
-void SearchTextOf(const QByteArray& markup, bool oldFormat, QByteArray& out) {
+QByteArrayView SearchText::Make(const QByteArray& markup, bool oldFormat) {
+    // Neither step writes more than it reads.
+    const qsizetype size = markup.size();
+    if (stripped_.size() < size) {
+        stripped_.resize(size);
+        text_.resize(size);
+    }
     const char* data = markup.constData();
-    const void* nul = std::memchr(data, '\0', static_cast<size_t>(markup.size()));
-    const char* end = nul ? static_cast<const char*>(nul) : data + markup.size();
-    // Neither step ever writes more than it reads.
-    out.resize(end - data);
-    char* text = out.data();
-    const qsizetype stripped = stripTags(data, end, oldFormat, text) - text;
-    out.resize(decodeReferencesInPlace(text, stripped));
+    char* stripped = stripped_.data();
+    const char* strippedEnd = stripTags(data, data + size, oldFormat, stripped);
+    char* text = text_.data();
+    return {text, decodeReferences(stripped, strippedEnd, text) - text};
 }
 
 QByteArray FoldCaseCp1252(QByteArray text) {
@@ -216,45 +272,86 @@ QByteArray PageTest(const QByteArray& text, const SearchWords& boxes, bool match
 }
 
 PageSearcher::PageSearcher(const SearchWords& boxes, bool matchCase)
-    : words_(NormaliseWords(boxes)), needles_(words_), matchCase_(matchCase) {
-    if (!matchCase) {
-        for (QByteArray* needle : {&needles_.word, &needles_.and1, &needles_.orWord, &needles_.and2}) {
-            *needle = FoldCaseCp1252(*needle);
+    : words_(NormaliseWords(boxes)), matchCase_(matchCase) {
+    const QByteArray* words[] = {&words_.word, &words_.and1, &words_.orWord, &words_.and2};
+    for (size_t i = 0; i < needles_.size(); ++i) {
+        Needle& needle = needles_[i];
+        needle.bytes = matchCase ? *words[i] : FoldCaseCp1252(*words[i]);
+        for (qsizetype at = 1; at < needle.bytes.size(); ++at) {
+            if (kCommonness[static_cast<unsigned char>(needle.bytes[at])] <
+                kCommonness[static_cast<unsigned char>(needle.bytes[needle.anchor])]) {
+                needle.anchor = at;
+            }
+        }
+        if (needle.bytes.isEmpty()) {
+            continue;
+        }
+        // The text bytes that match the anchor: itself and, caps ignored, its capital.
+        const auto anchor = static_cast<unsigned char>(needle.bytes[needle.anchor]);
+        needle.anchorBytes = {static_cast<char>(anchor), static_cast<char>(anchor)};
+        for (int c = 0; c < 256 && !matchCase; ++c) {
+            if (c != anchor && kFold[static_cast<size_t>(c)] == anchor) {
+                needle.anchorBytes[1] = static_cast<char>(c);
+            }
         }
     }
-    canMatch_ = !needles_.word.isEmpty() || !needles_.orWord.isEmpty();
 }
 
 QByteArray PageSearcher::TestText(const QByteArray& text) {
-    text_ = text;
-    text_.detach();
-    return testBuffer();
+    return test(text);
 }
 
 QByteArray PageSearcher::TestPage(engine::TAEHset& set, int index) {
     engine::TAEHoggetto* page = set.GetObject(0, index);
-    if (!page || page->IsDeleted() || !page->HasContent() || !engine::DecodifIfNeeded(*page) || !canMatch_) {
+    if (!page || page->IsDeleted() || !page->HasContent() || !engine::DecodifIfNeeded(*page) ||
+        (needles_[0].bytes.isEmpty() && needles_[2].bytes.isEmpty())) {
         return {};
     }
     const bool oldFormat = page->Kind() == 0 && page->Record().byteAt(engine::layout::page::TextFormat) < 2;
-    SearchTextOf(page->ContentBytes(), oldFormat, text_);
-    return testBuffer();
+    return test(text_.Make(page->ContentBytes(), oldFormat));
 }
 
-QByteArray PageSearcher::testBuffer() {
-    if (!canMatch_ || text_.isEmpty()) {
-        return {};
-    }
-    if (!matchCase_) {
-        foldInPlace(text_.data(), text_.size());
-    }
-    if (holds(text_, needles_.word) && (needles_.and1.isEmpty() || holds(text_, needles_.and1))) {
+QByteArray PageSearcher::test(QByteArrayView text) const {
+    const auto holds = [&](const Needle& needle) { return find(text, needle); };
+    if (holds(needles_[0]) && (needles_[1].bytes.isEmpty() || holds(needles_[1]))) {
         return words_.word;
     }
-    if (holds(text_, needles_.orWord) && (needles_.and2.isEmpty() || holds(text_, needles_.and2))) {
+    if (holds(needles_[2]) && (needles_[3].bytes.isEmpty() || holds(needles_[3]))) {
         return words_.orWord;
     }
     return {};
+}
+
+bool PageSearcher::find(QByteArrayView text, const Needle& needle) const {
+    const qsizetype size = needle.bytes.size();
+    if (size == 0 || size > text.size()) {
+        return false;
+    }
+    const char* word = needle.bytes.constData();
+    // The anchor of a match lies in [first, last].
+    const char* first = text.data() + needle.anchor;
+    const char* last = text.data() + (text.size() - size) + needle.anchor;
+    for (const char* at = first; at <= last; ++at) {
+        at = findEither(at, last + 1, needle.anchorBytes[0], needle.anchorBytes[1]);
+        if (at > last) {
+            return false;
+        }
+        const char* start = at - needle.anchor;
+        if (matchCase_) {
+            if (std::memcmp(start, word, static_cast<size_t>(size)) == 0) {
+                return true;
+            }
+            continue;
+        }
+        qsizetype i = 0;
+        while (i < size && kFold[static_cast<unsigned char>(start[i])] == static_cast<unsigned char>(word[i])) {
+            ++i;
+        }
+        if (i == size) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QByteArray PageTestAt(engine::TAEHset& set, int index, const SearchWords& words, bool matchCase) {

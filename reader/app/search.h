@@ -4,7 +4,10 @@
 // the top once it ran past the last page.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
+
+#include <array>
 
 namespace engine {
 class TAEHset;
@@ -36,16 +39,24 @@ SearchWords NormaliseWords(SearchWords words);
 // never matches. Unless `matchCase`, letters are compared case-folded.
 QByteArray PageTest(const QByteArray& text, const SearchWords& words, bool matchCase);
 
-// The text a search looks in, made from a page's stored markup into `out` (its storage
-// reused from page to page): the markup up to its first NUL, tags left out (a "<Z" tag
-// gives a line break; "<D", "<F" and "<R" hide everything up to "<d>", "<f>", "<r>"; in
-// the old format every tag is only left out), then character references decoded. Gives
-// what TAEHoggetto::SearchableText gives for the same markup, without a new array per
-// step.
-void SearchTextOf(const QByteArray& markup, bool oldFormat, QByteArray& out);
+// The text a search looks in, made from a page's stored markup: the markup up to its
+// first NUL, tags left out (a "<Z" tag gives a line break; "<D", "<F" and "<R" hide
+// everything up to "<d>", "<f>", "<r>"; in the old format every tag is only left out),
+// then character references decoded. Gives what TAEHoggetto::SearchableText gives for
+// the same markup, in two passes over buffers kept from page to page.
+class SearchText {
+public:
+    // Valid until the next call.
+    QByteArrayView Make(const QByteArray& markup, bool oldFormat);
+
+private:
+    QByteArray stripped_;
+    QByteArray text_;
+};
 
 // A page test prepared once for a whole search: the boxes normalised, the words folded
-// once (unless caps are matched), and one text buffer reused for every page.
+// (unless caps are matched) with the rarest byte of each chosen for the scan, and the
+// text buffers reused for every page.
 class PageSearcher {
 public:
     PageSearcher(const SearchWords& boxes, bool matchCase);
@@ -55,13 +66,18 @@ public:
     QByteArray TestPage(engine::TAEHset& set, int index);
 
 private:
-    QByteArray testBuffer();
+    struct Needle {
+        QByteArray bytes;                 // folded unless caps are matched
+        qsizetype anchor = 0;             // the place of its rarest byte
+        std::array<char, 2> anchorBytes{};  // the text bytes that match that byte
+    };
+    QByteArray test(QByteArrayView text) const;
+    bool find(QByteArrayView text, const Needle& needle) const;
 
-    SearchWords words_;   // as the boxes gave them, normalised: what a hit answers
-    SearchWords needles_;  // what is looked for: folded unless caps are matched
+    SearchWords words_;  // normalised, as the boxes gave them: what a hit answers
+    std::array<Needle, 4> needles_;  // word, and1, orWord, and2
     bool matchCase_;
-    bool canMatch_;
-    QByteArray text_;
+    SearchText text_;
 };
 
 // The page test on page `index` of a book: deleted pages and pages without text never

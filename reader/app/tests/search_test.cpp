@@ -104,13 +104,15 @@ void expectSameSearchText(const QByteArray& markup, const char* name) {
         auto page = engine::MakeObjectOfKind(0);
         page->Record().setByte(engine::layout::page::TextFormat, static_cast<quint8>(format));
         page->SetContent(markup);
-        QByteArray fast = "left over from an earlier page";
-        SearchTextOf(markup, format < 2, fast);
-        EXPECT_EQ(fast, page->SearchableText()) << name << ", text format " << format;
+        // The buffers hold a longer text made before.
+        SearchText maker;
+        maker.Make(QByteArray(100, 'o') + "&amp;<B>left over from an earlier page", false);
+        EXPECT_EQ(maker.Make(markup, format < 2).toByteArray(), page->SearchableText())
+            << name << ", text format " << format;
     }
 }
 
-TEST(SearchTextOf, GivesTheEnginesSearchableText) {
+TEST(SearchText, GivesTheEnginesSearchableText) {
     for (const MarkupCase& c : MarkupCases) {
         expectSameSearchText(c.markup, c.name);
     }
@@ -123,7 +125,7 @@ TEST(SearchTextOf, GivesTheEnginesSearchableText) {
     }
 }
 
-TEST(SearchTextOf, GivesTheEnginesSearchableTextForRandomMarkup) {
+TEST(SearchText, GivesTheEnginesSearchableTextForRandomMarkup) {
     // Markup strung together from pieces that make and break tags and references.
     const QByteArray pieces[] = {"&", "amp;", "AMP", "lt;", "gt", "#", "9", "23", ";", "<", ">", "Z", "D",
                                  "<d>", "F", "<f>", "R", "eacute", "frac14", "a", "Word ", "\xc9", "\x9f",
