@@ -78,24 +78,45 @@ constexpr std::array<unsigned char, 256> makeCommonness() {
 
 constexpr std::array<unsigned char, 256> kCommonness = makeCommonness();
 
-// The first of [p, end) that is `a` or `b`, else end.
-inline const char* findEither(const char* p, const char* end, char a, char b) {
+// Bytes that a page's search text may hold although its text before decoding the
+// references does not: what a named reference, "&&" or an unknown one decode to. Every
+// other byte of the text is in the text before decoding, or comes from a numeric
+// reference, whose "#" is then there too.
+constexpr bool madeByReference(unsigned char c) {
+    return c == ' ' || c == '"' || c == '&' || c == '<' || c == '>' || c >= 0xA0;
+}
+
+#if defined(__SSE2__)
+// The places in a sixteen-byte block that hold `a`, `b` or `c`, one bit each.
+inline int placesOf(__m128i block, __m128i a, __m128i b, __m128i c) {
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)),
+                                      _mm_cmpeq_epi8(block, c));
+    return _mm_movemask_epi8(hits);
+}
+#endif
+
+// The first of [p, end) that is `a`, `b` or `c`, else end.
+inline const char* findAny(const char* p, const char* end, char a, char b, char c) {
 #if defined(__SSE2__)
     const __m128i as = _mm_set1_epi8(a);
     const __m128i bs = _mm_set1_epi8(b);
+    const __m128i cs = _mm_set1_epi8(c);
     while (end - p >= 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, as), _mm_cmpeq_epi8(block, bs)));
-        if (mask != 0) {
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        const int places = placesOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), as, bs, cs);
+        if (places != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(places));
         }
         p += 16;
     }
 #endif
-    while (p < end && *p != a && *p != b) {
+    while (p < end && *p != a && *p != b && *p != c) {
         ++p;
     }
     return p;
+}
+
+inline const char* findEither(const char* p, const char* end, char a, char b) {
+    return findAny(p, end, a, b, b);
 }
 
 // Copies [p, end) to `out` up to the first `a` or `b`; both move along. A copy may write
@@ -108,9 +129,9 @@ inline void copyUntilEither(const char*& p, const char* end, char*& out, char a,
     while (end - p >= 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, as), _mm_cmpeq_epi8(block, bs)));
-        if (mask != 0) {
-            const int at = __builtin_ctz(static_cast<unsigned>(mask));
+        const int places = placesOf(block, as, bs, bs);
+        if (places != 0) {
+            const int at = __builtin_ctz(static_cast<unsigned>(places));
             p += at;
             out += at;
             return;
@@ -163,23 +184,6 @@ char* stripTags(const char* data, const char* end, bool oldFormat, char* out) {
     }
 }
 
-// True when `text` starts with the small-letter `name`, capitals A..Z taken as small.
-bool startsWithAnyCase(const char* text, const char* end, std::string_view name) {
-    if (end - text < static_cast<qsizetype>(name.size())) {
-        return false;
-    }
-    for (const char n : name) {
-        char c = *text++;
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != n) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // No character reference is longer than this ("&" + a six-letter name + ";").
 constexpr qsizetype ReferenceWindow = 16;
 
@@ -191,14 +195,16 @@ char* decodeReferences(const char* p, const char* end, char* out) {
         if (p == end) {
             return out;
         }
-        // p is at an "&".
-        if (startsWithAnyCase(p + 1, end, "amp;")) {
+        // p is at an "&". Or-ing 0x20 makes only the capital of a small letter that letter.
+        const qsizetype left = end - p;
+        const auto lower = [p](int i) { return static_cast<char>(p[i] | 0x20); };
+        if (left >= 5 && ((lower(1) == 'a') & (lower(2) == 'm') & (lower(3) == 'p') & (p[4] == ';'))) {
             *out++ = '&';
             p += 5;
-        } else if (startsWithAnyCase(p + 1, end, "gt;")) {
+        } else if (left >= 4 && ((lower(1) == 'g') & (lower(2) == 't') & (p[3] == ';'))) {
             *out++ = '>';
             p += 4;
-        } else if (startsWithAnyCase(p + 1, end, "lt;")) {
+        } else if (left >= 4 && ((lower(1) == 'l') & (lower(2) == 't') & (p[3] == ';'))) {
             *out++ = '<';
             p += 4;
         } else {
@@ -214,7 +220,7 @@ char* decodeReferences(const char* p, const char* end, char* out) {
 
 }  // namespace
 
-QByteArrayView SearchText::Make(const QByteArray& markup, bool oldFormat) {
+QByteArrayView SearchText::Strip(const QByteArray& markup, bool oldFormat) {
     // Neither step writes more than it reads.
     const qsizetype size = markup.size();
     if (stripped_.size() < size) {
@@ -223,9 +229,19 @@ QByteArrayView SearchText::Make(const QByteArray& markup, bool oldFormat) {
     }
     const char* data = markup.constData();
     char* stripped = stripped_.data();
-    const char* strippedEnd = stripTags(data, data + size, oldFormat, stripped);
+    strippedSize_ = stripTags(data, data + size, oldFormat, stripped) - stripped;
+    return {stripped, strippedSize_};
+}
+
+QByteArrayView SearchText::Decode() {
+    const char* stripped = stripped_.constData();
     char* text = text_.data();
-    return {text, decodeReferences(stripped, strippedEnd, text) - text};
+    return {text, decodeReferences(stripped, stripped + strippedSize_, text) - text};
+}
+
+QByteArrayView SearchText::Make(const QByteArray& markup, bool oldFormat) {
+    Strip(markup, oldFormat);
+    return Decode();
 }
 
 QByteArray FoldCaseCp1252(QByteArray text) {
@@ -274,26 +290,43 @@ QByteArray PageTest(const QByteArray& text, const SearchWords& boxes, bool match
 PageSearcher::PageSearcher(const SearchWords& boxes, bool matchCase)
     : words_(NormaliseWords(boxes)), matchCase_(matchCase) {
     const QByteArray* words[] = {&words_.word, &words_.and1, &words_.orWord, &words_.and2};
+    // The text bytes that match a word byte: itself and, caps ignored, its capital.
+    const auto matching = [matchCase](unsigned char c) {
+        std::array<char, 2> bytes{static_cast<char>(c), static_cast<char>(c)};
+        for (int capital = 0; capital < 256 && !matchCase; ++capital) {
+            if (capital != c && kFold[static_cast<size_t>(capital)] == c) {
+                bytes[1] = static_cast<char>(capital);
+            }
+        }
+        return bytes;
+    };
     for (size_t i = 0; i < needles_.size(); ++i) {
         Needle& needle = needles_[i];
         needle.bytes = matchCase ? *words[i] : FoldCaseCp1252(*words[i]);
-        for (qsizetype at = 1; at < needle.bytes.size(); ++at) {
-            if (kCommonness[static_cast<unsigned char>(needle.bytes[at])] <
-                kCommonness[static_cast<unsigned char>(needle.bytes[needle.anchor])]) {
-                needle.anchor = at;
-            }
-        }
         if (needle.bytes.isEmpty()) {
             continue;
         }
-        // The text bytes that match the anchor: itself and, caps ignored, its capital.
-        const auto anchor = static_cast<unsigned char>(needle.bytes[needle.anchor]);
-        needle.anchorBytes = {static_cast<char>(anchor), static_cast<char>(anchor)};
-        for (int c = 0; c < 256 && !matchCase; ++c) {
-            if (c != anchor && kFold[static_cast<size_t>(c)] == anchor) {
-                needle.anchorBytes[1] = static_cast<char>(c);
+        // The rarest byte, and the rarest at another place (the same one in a one-byte word).
+        const auto commonness = [&needle](qsizetype at) {
+            return kCommonness[static_cast<unsigned char>(needle.bytes[at])];
+        };
+        auto& [anchor, second] = needle.scanAt;
+        for (qsizetype at = 1; at < needle.bytes.size(); ++at) {
+            if (commonness(at) < commonness(anchor)) {
+                anchor = at;
             }
         }
+        second = anchor == 0 ? needle.bytes.size() - 1 : 0;
+        for (qsizetype at = 0; at < needle.bytes.size(); ++at) {
+            if (at != anchor && commonness(at) < commonness(second)) {
+                second = at;
+            }
+        }
+        needle.scanBytes = {matching(static_cast<unsigned char>(needle.bytes[anchor])),
+                            matching(static_cast<unsigned char>(needle.bytes[second]))};
+        const auto& [a0, a1] = needle.scanBytes[0];
+        needle.anchorNotMadeByReference =
+            !madeByReference(static_cast<unsigned char>(a0)) && !madeByReference(static_cast<unsigned char>(a1));
     }
 }
 
@@ -301,14 +334,33 @@ QByteArray PageSearcher::TestText(const QByteArray& text) {
     return test(text);
 }
 
+QByteArray PageSearcher::TestMarkup(const QByteArray& markup, bool oldFormat) {
+    return mayMatch(text_.Strip(markup, oldFormat)) ? test(text_.Decode()) : QByteArray();
+}
+
 QByteArray PageSearcher::TestPage(engine::TAEHset& set, int index) {
     engine::TAEHoggetto* page = set.GetObject(0, index);
-    if (!page || page->IsDeleted() || !page->HasContent() || !engine::DecodifIfNeeded(*page) ||
-        (needles_[0].bytes.isEmpty() && needles_[2].bytes.isEmpty())) {
+    if (!page || page->IsDeleted() || !page->HasContent() || !engine::DecodifIfNeeded(*page)) {
         return {};
     }
     const bool oldFormat = page->Kind() == 0 && page->Record().byteAt(engine::layout::page::TextFormat) < 2;
-    return test(text_.Make(page->ContentBytes(), oldFormat));
+    return TestMarkup(page->ContentBytes(), oldFormat);
+}
+
+bool PageSearcher::mayMatch(QByteArrayView stripped) const {
+    // A word whose anchor no named reference makes cannot be on a page whose text before
+    // decoding its references holds neither that byte nor a "#": one scan rules most pages
+    // out before their references are decoded.
+    const auto mayHold = [stripped](const Needle& needle) {
+        if (needle.bytes.isEmpty()) {
+            return false;
+        }
+        const char* end = stripped.data() + stripped.size();
+        const auto& [a0, a1] = needle.scanBytes[0];
+        return !needle.anchorNotMadeByReference || findAny(stripped.data(), end, a0, a1, '#') != end;
+    };
+    return (mayHold(needles_[0]) && (needles_[1].bytes.isEmpty() || mayHold(needles_[1]))) ||
+           (mayHold(needles_[2]) && (needles_[3].bytes.isEmpty() || mayHold(needles_[3])));
 }
 
 QByteArray PageSearcher::test(QByteArrayView text) const {
@@ -328,26 +380,44 @@ bool PageSearcher::find(QByteArrayView text, const Needle& needle) const {
         return false;
     }
     const char* word = needle.bytes.constData();
-    // The anchor of a match lies in [first, last].
-    const char* first = text.data() + needle.anchor;
-    const char* last = text.data() + (text.size() - size) + needle.anchor;
-    for (const char* at = first; at <= last; ++at) {
-        at = findEither(at, last + 1, needle.anchorBytes[0], needle.anchorBytes[1]);
-        if (at > last) {
-            return false;
-        }
-        const char* start = at - needle.anchor;
+    const auto matchesAt = [&](const char* start) {
         if (matchCase_) {
-            if (std::memcmp(start, word, static_cast<size_t>(size)) == 0) {
+            return std::memcmp(start, word, static_cast<size_t>(size)) == 0;
+        }
+        for (qsizetype i = 0; i < size; ++i) {
+            if (kFold[static_cast<unsigned char>(start[i])] != static_cast<unsigned char>(word[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto& [anchor, second] = needle.scanAt;
+    const auto& [a0, a1] = needle.scanBytes[0];
+    const auto& [b0, b1] = needle.scanBytes[1];
+    // Places where a match may start: [0, starts).
+    const qsizetype starts = text.size() - size + 1;
+    qsizetype s = 0;
+#if defined(__SSE2__)
+    // Sixteen starting places at a time: those where both scan bytes are in place.
+    const __m128i as[] = {_mm_set1_epi8(a0), _mm_set1_epi8(a1)};
+    const __m128i bs[] = {_mm_set1_epi8(b0), _mm_set1_epi8(b1)};
+    for (; s + 16 <= starts; s += 16) {
+        const __m128i atAnchor = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + s + anchor));
+        const __m128i atSecond = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + s + second));
+        const __m128i hits =
+            _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(atAnchor, as[0]), _mm_cmpeq_epi8(atAnchor, as[1])),
+                          _mm_or_si128(_mm_cmpeq_epi8(atSecond, bs[0]), _mm_cmpeq_epi8(atSecond, bs[1])));
+        for (unsigned places = static_cast<unsigned>(_mm_movemask_epi8(hits)); places != 0; places &= places - 1) {
+            if (matchesAt(text.data() + s + __builtin_ctz(places))) {
                 return true;
             }
-            continue;
         }
-        qsizetype i = 0;
-        while (i < size && kFold[static_cast<unsigned char>(start[i])] == static_cast<unsigned char>(word[i])) {
-            ++i;
-        }
-        if (i == size) {
+    }
+#endif
+    for (; s < starts; ++s) {
+        const char* start = text.data() + s;
+        const bool maybe = (start[anchor] == a0 || start[anchor] == a1) && (start[second] == b0 || start[second] == b1);
+        if (maybe && matchesAt(start)) {
             return true;
         }
     }

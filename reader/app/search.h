@@ -46,11 +46,16 @@ QByteArray PageTest(const QByteArray& text, const SearchWords& words, bool match
 // the same markup, in two passes over buffers kept from page to page.
 class SearchText {
 public:
-    // Valid until the next call.
+    // The text of the markup, valid until the next call.
     QByteArrayView Make(const QByteArray& markup, bool oldFormat);
+    // The two passes of Make: the markup with its tags left out, and then that with its
+    // references decoded.
+    QByteArrayView Strip(const QByteArray& markup, bool oldFormat);
+    QByteArrayView Decode();
 
 private:
     QByteArray stripped_;
+    qsizetype strippedSize_ = 0;
     QByteArray text_;
 };
 
@@ -62,15 +67,21 @@ public:
     PageSearcher(const SearchWords& boxes, bool matchCase);
     // What PageTest answers for the text.
     QByteArray TestText(const QByteArray& text);
+    // What PageTest answers for the search text of a page's stored markup.
+    QByteArray TestMarkup(const QByteArray& markup, bool oldFormat);
     // What PageTestAt answers for page `index`.
     QByteArray TestPage(engine::TAEHset& set, int index);
 
 private:
     struct Needle {
-        QByteArray bytes;                 // folded unless caps are matched
-        qsizetype anchor = 0;             // the place of its rarest byte
-        std::array<char, 2> anchorBytes{};  // the text bytes that match that byte
+        QByteArray bytes;  // folded unless caps are matched
+        // The places of its rarest byte (the anchor) and of the next rarest, and the text
+        // bytes that match each of them.
+        std::array<qsizetype, 2> scanAt{};
+        std::array<std::array<char, 2>, 2> scanBytes{};
+        bool anchorNotMadeByReference = false;  // no named reference decodes to the anchor
     };
+    bool mayMatch(QByteArrayView stripped) const;
     QByteArray test(QByteArrayView text) const;
     bool find(QByteArrayView text, const Needle& needle) const;
 

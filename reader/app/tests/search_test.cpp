@@ -61,6 +61,22 @@ TEST(PageTest, PreparedSearcherAnswersAsThePlainTest) {
     EXPECT_EQ(searcher.TestText(""), "");
 }
 
+TEST(PageTest, PreparedSearcherFindsAWordAtEveryPlace) {
+    // Sixteen places are tested at a time: a word at each place of a text of near misses
+    // (all but its last letter), at its very end, and only near misses.
+    for (const bool matchCase : {false, true}) {
+        const QByteArray word = matchCase ? "Zq\xc9w" : "zQ\xe9w";
+        PageSearcher searcher({word, {}, {}, {}}, matchCase);
+        for (int at = 0; at + word.size() <= 40; ++at) {
+            QByteArray text = QByteArray("Zq\xc9" "e").repeated(10);
+            text.replace(at, 4, "Zq\xc9w");
+            EXPECT_EQ(searcher.TestText(text), word) << at << " " << matchCase;
+            text[at + 3] = 'e';
+            EXPECT_EQ(searcher.TestText(text), "") << at << " " << matchCase;
+        }
+    }
+}
+
 // The search text made from stored markup in one pass is what the engine's searchable text
 // gives for the same page, byte for byte.
 struct MarkupCase {
@@ -125,23 +141,67 @@ TEST(SearchText, GivesTheEnginesSearchableText) {
     }
 }
 
+// Markup strung together from pieces that make and break tags and references, and that
+// hold, hide or make (by a reference) the letters z and q.
+QByteArray randomMarkup(QRandomGenerator& random) {
+    static const QByteArray pieces[] = {
+        "&",   "amp;", "AMP",    "lt;",    "gt", "#",    "9",     "23",        ";",   "<",         ">",
+        "Z",   "D",    "<d>",    "F",      "<f>", "R",   "eacute", "frac14",   "a",   "Word ",     "\xc9",
+        "\x9f", "z",    "Q",      "&#122;", "&#81", "&<B>#122;", "<B z>", "<Z q>", QByteArray(1, '\0'),
+        QByteArray(17, 'w')};
+    QByteArray markup;
+    const int count = random.bounded(1, 24);
+    for (int i = 0; i < count; ++i) {
+        markup += pieces[random.bounded(static_cast<int>(std::size(pieces)))];
+    }
+    return markup;
+}
+
 TEST(SearchText, GivesTheEnginesSearchableTextForRandomMarkup) {
-    // Markup strung together from pieces that make and break tags and references.
-    const QByteArray pieces[] = {"&", "amp;", "AMP", "lt;", "gt", "#", "9", "23", ";", "<", ">", "Z", "D",
-                                 "<d>", "F", "<f>", "R", "eacute", "frac14", "a", "Word ", "\xc9", "\x9f",
-                                 QByteArray(1, '\0'), QByteArray(17, 'w')};
     QRandomGenerator random(20);
     for (int round = 0; round < 3000; ++round) {
-        QByteArray markup;
-        const int count = random.bounded(1, 24);
-        for (int i = 0; i < count; ++i) {
-            markup += pieces[random.bounded(static_cast<int>(std::size(pieces)))];
-        }
+        const QByteArray markup = randomMarkup(random);
         expectSameSearchText(markup, markup.toHex().constData());
         if (HasFailure()) {
             return;
         }
     }
+}
+
+// Random markup and random word boxes: the prepared searcher, which rules pages out before
+// decoding their references, answers what the plain test on the engine's text answers.
+TEST(PageSearcherTest, AnswersAsThePlainTestForRandomMarkupAndWords) {
+    const QByteArray letters[] = {"z", "Z", "q", "a", "w", "&", "#", "\n", " ", "\xe9", "\xc9", "9", "<"};
+    const auto randomWord = [&](QRandomGenerator& random) {
+        QByteArray word;
+        const int size = random.bounded(4);  // empty now and then
+        for (int i = 0; i < size; ++i) {
+            word += letters[random.bounded(static_cast<int>(std::size(letters)))];
+        }
+        return word;
+    };
+    QRandomGenerator random(104);
+    int hits = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const QByteArray markup = randomMarkup(random);
+        const bool oldFormat = random.bounded(4) == 0;
+        const bool matchCase = random.bounded(2) == 0;
+        const SearchWords words{randomWord(random), random.bounded(3) ? QByteArray() : randomWord(random),
+                                random.bounded(2) ? QByteArray() : randomWord(random),
+                                random.bounded(3) ? QByteArray() : randomWord(random)};
+        auto page = engine::MakeObjectOfKind(0);
+        page->Record().setByte(engine::layout::page::TextFormat, oldFormat ? 1 : 2);
+        page->SetContent(markup);
+        const QByteArray expected = PageTest(page->SearchableText(), words, matchCase);
+        ASSERT_EQ(PageSearcher(words, matchCase).TestMarkup(markup, oldFormat), expected)
+            << markup.toHex().constData() << " / " << words.word.toHex().constData() << " "
+            << words.and1.toHex().constData() << " " << words.orWord.toHex().constData() << " "
+            << words.and2.toHex().constData() << " / " << matchCase;
+        hits += !expected.isEmpty();
+    }
+    // The rounds stop on some pages and pass many more.
+    EXPECT_GT(hits, 100);
+    EXPECT_LT(hits, 2500);
 }
 
 // Three pages: a word only on page 0, one on pages 1 and 2, markup around the words.
