@@ -187,45 +187,52 @@ char* stripTags(const char* data, const char* end, bool oldFormat, char* out) {
 // No character reference is longer than this ("&" + a six-letter name + ";").
 constexpr qsizetype ReferenceWindow = 16;
 
-// Copies [text, end) to `out` with its character references decoded (a reference never
-// decodes to more bytes than it takes); answers the end of what was written.
-char* decodeReferences(const char* p, const char* end, char* out) {
-    while (true) {
-        copyUntilEither(p, end, out, '&', '&');
-        if (p == end) {
-            return out;
-        }
-        // p is at an "&". Or-ing 0x20 makes only the capital of a small letter that letter.
-        const qsizetype left = end - p;
-        const auto lower = [p](int i) { return static_cast<char>(p[i] | 0x20); };
-        if (left >= 5 && ((lower(1) == 'a') & (lower(2) == 'm') & (lower(3) == 'p') & (p[4] == ';'))) {
-            *out++ = '&';
-            p += 5;
-        } else if (left >= 4 && ((lower(1) == 'g') & (lower(2) == 't') & (p[3] == ';'))) {
-            *out++ = '>';
-            p += 4;
-        } else if (left >= 4 && ((lower(1) == 'l') & (lower(2) == 't') & (p[3] == ';'))) {
-            *out++ = '<';
-            p += 4;
-        } else {
-            // The rarer references: decoded by the engine over a window that holds the
-            // longest of them, so it reads only what it would read in the whole text.
-            const QByteArray window = QByteArray::fromRawData(p, std::min<qsizetype>(ReferenceWindow, end - p));
-            qsizetype pos = 0;
-            *out++ = engine::DecodeCharReference(window, pos);
-            p += pos;
-        }
+// Decodes the character reference at p (an "&") into `decoded`; answers how many bytes
+// it took.
+qsizetype decodeReference(const char* p, const char* end, char& decoded) {
+    // Or-ing 0x20 makes only the capital of a small letter that letter.
+    const qsizetype left = end - p;
+    const auto lower = [p](int i) { return static_cast<char>(p[i] | 0x20); };
+    if (left >= 5 && ((lower(1) == 'a') & (lower(2) == 'm') & (lower(3) == 'p') & (p[4] == ';'))) {
+        decoded = '&';
+        return 5;
     }
+    if (left >= 4 && ((lower(1) == 'g') & (lower(2) == 't') & (p[3] == ';'))) {
+        decoded = '>';
+        return 4;
+    }
+    if (left >= 4 && ((lower(1) == 'l') & (lower(2) == 't') & (p[3] == ';'))) {
+        decoded = '<';
+        return 4;
+    }
+    // The rarer references: decoded by the engine over a window that holds the longest of
+    // them, so it reads only what it would read in the whole text.
+    const QByteArray window = QByteArray::fromRawData(p, std::min<qsizetype>(ReferenceWindow, left));
+    qsizetype pos = 0;
+    decoded = engine::DecodeCharReference(window, pos);
+    return pos;
+}
+
+// Copies `size` bytes sixteen at a time: reads and writes up to fifteen bytes more.
+inline void copyRun(const char* from, qsizetype size, char* to) {
+#if defined(__SSE2__)
+    for (qsizetype i = 0; i < size; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    }
+#else
+    std::memcpy(to, from, static_cast<size_t>(size));
+#endif
 }
 
 }  // namespace
 
 QByteArrayView SearchText::Strip(const QByteArray& markup, bool oldFormat) {
-    // Neither step writes more than it reads.
+    // Neither step writes more than it reads, and both may read and write sixteen bytes at
+    // a time past the end.
     const qsizetype size = markup.size();
-    if (stripped_.size() < size) {
-        stripped_.resize(size);
-        text_.resize(size);
+    if (stripped_.size() < size + Slack) {
+        stripped_.resize(size + Slack);
+        text_.resize(size + Slack);
     }
     const char* data = markup.constData();
     char* stripped = stripped_.data();
@@ -234,9 +241,42 @@ QByteArrayView SearchText::Strip(const QByteArray& markup, bool oldFormat) {
 }
 
 QByteArrayView SearchText::Decode() {
-    const char* stripped = stripped_.constData();
-    char* text = text_.data();
-    return {text, decodeReferences(stripped, stripped + strippedSize_, text) - text};
+    const char* in = stripped_.constData();
+    const qsizetype size = strippedSize_;
+    // First every "&", so that each step below starts from a known place rather than
+    // from a scan that waits for the step before.
+    ampersands_.clear();
+    for (qsizetype block = 0; block < size; block += 16) {
+#if defined(__SSE2__)
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + block));
+        auto places = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&'))));
+#else
+        unsigned places = 0;
+        for (int i = 0; i < 16; ++i) {
+            places |= in[block + i] == '&' ? 1u << i : 0u;
+        }
+#endif
+        if (size - block < 16) {
+            places &= (1u << (size - block)) - 1;
+        }
+        for (; places != 0; places &= places - 1) {
+            ampersands_.push_back(block + __builtin_ctz(places));
+        }
+    }
+    char* out = text_.data();
+    qsizetype read = 0;
+    qsizetype written = 0;
+    for (const qsizetype at : ampersands_) {
+        if (at < read) {
+            continue;  // taken by the reference before ("&&", "&#&")
+        }
+        copyRun(in + read, at - read, out + written);
+        written += at - read;
+        read = at + decodeReference(in + at, in + size, out[written]);
+        ++written;
+    }
+    copyRun(in + read, size - read, out + written);
+    return {out, written + (size - read)};
 }
 
 QByteArrayView SearchText::Make(const QByteArray& markup, bool oldFormat) {

@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <array>
+#include <vector>
 
 namespace engine {
 class TAEHset;
@@ -54,8 +55,10 @@ public:
     QByteArrayView Decode();
 
 private:
+    static constexpr qsizetype Slack = 16;
     QByteArray stripped_;
     qsizetype strippedSize_ = 0;
+    std::vector<qsizetype> ampersands_;
     QByteArray text_;
 };
 

@@ -120,9 +120,9 @@ void expectSameSearchText(const QByteArray& markup, const char* name) {
         auto page = engine::MakeObjectOfKind(0);
         page->Record().setByte(engine::layout::page::TextFormat, static_cast<quint8>(format));
         page->SetContent(markup);
-        // The buffers hold a longer text made before.
+        // The buffers hold a longer text made before, ampersands up to their end.
         SearchText maker;
-        maker.Make(QByteArray(100, 'o') + "&amp;<B>left over from an earlier page", false);
+        maker.Make("left over<B>" + QByteArray(200, '&'), false);
         EXPECT_EQ(maker.Make(markup, format < 2).toByteArray(), page->SearchableText())
             << name << ", text format " << format;
     }
