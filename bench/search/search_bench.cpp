@@ -71,10 +71,11 @@ void BM_BookSearchCapsMatched(benchmark::State& state) {
     searchBook(state, true);
 }
 
-// Every byte of this word is on every page, the word itself on none: no page is ruled
-// out before its references are decoded and the word is looked for.
+// Every byte of this word is on every page, the word itself on none, and its "&" and
+// blank are what references decode to: no page is ruled out before its references are
+// decoded and the word is looked for.
 void BM_BookSearchBytesOnEveryPage(benchmark::State& state) {
-    searchBook(state, false, "Word1000");
+    searchBook(state, false, "Word1000 &");
 }
 
 void BM_MemmemOverDecodedText(benchmark::State& state) {

@@ -78,10 +78,8 @@ constexpr std::array<unsigned char, 256> makeCommonness() {
 
 constexpr std::array<unsigned char, 256> kCommonness = makeCommonness();
 
-// Bytes that a page's search text may hold although its text before decoding the
-// references does not: what a named reference, "&&" or an unknown one decode to. Every
-// other byte of the text is in the text before decoding, or comes from a numeric
-// reference, whose "#" is then there too.
+// What a named reference, "&&" or an unknown one decodes to (a numeric one decodes to
+// any byte).
 constexpr bool madeByReference(unsigned char c) {
     return c == ' ' || c == '"' || c == '&' || c == '<' || c == '>' || c >= 0xA0;
 }
@@ -119,38 +117,44 @@ inline const char* findEither(const char* p, const char* end, char a, char b) {
     return findAny(p, end, a, b, b);
 }
 
-// Copies [p, end) to `out` up to the first `a` or `b`; both move along. A copy may write
-// up to sixteen bytes at `out` while it stays at or before `p` in a buffer of the same
-// size: the callers never write more than they read, so `out` always has that room.
-inline void copyUntilEither(const char*& p, const char* end, char*& out, char a, char b) {
+// Copies [p, end) to `out` up to the first tag or NUL; both move along, and `hash` is
+// set when a "#" went by (or was read with them). A copy may write up to sixteen bytes
+// at `out` while it stays at or before `p` in a buffer of the same size: the callers
+// never write more than they read, so `out` always has that room.
+inline void copyText(const char*& p, const char* end, char*& out, bool& hash) {
 #if defined(__SSE2__)
-    const __m128i as = _mm_set1_epi8(a);
-    const __m128i bs = _mm_set1_epi8(b);
+    const __m128i tags = _mm_set1_epi8('<');
+    const __m128i nuls = _mm_setzero_si128();
+    const __m128i hashes = _mm_set1_epi8('#');
+    __m128i hashSeen = _mm_setzero_si128();
     while (end - p >= 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-        const int places = placesOf(block, as, bs, bs);
+        hashSeen = _mm_or_si128(hashSeen, _mm_cmpeq_epi8(block, hashes));
+        const int places = placesOf(block, tags, nuls, nuls);
         if (places != 0) {
             const int at = __builtin_ctz(static_cast<unsigned>(places));
             p += at;
             out += at;
-            return;
+            break;
         }
         p += 16;
         out += 16;
     }
+    hash |= _mm_movemask_epi8(hashSeen) != 0;
 #endif
-    while (p < end && *p != a && *p != b) {
+    while (p < end && *p != '<' && *p != '\0') {
+        hash |= *p == '#';
         *out++ = *p++;
     }
 }
 
 // The stored markup [data, end) up to its first NUL with its tags left out, written at
 // `out` (room for end - data bytes); answers the end of what was written.
-char* stripTags(const char* data, const char* end, bool oldFormat, char* out) {
+char* stripTags(const char* data, const char* end, bool oldFormat, char* out, bool& hash) {
     const char* p = data;
     while (true) {
-        copyUntilEither(p, end, out, '<', '\0');
+        copyText(p, end, out, hash);
         if (p == end || *p == '\0') {
             return out;
         }
@@ -236,7 +240,8 @@ QByteArrayView SearchText::Strip(const QByteArray& markup, bool oldFormat) {
     }
     const char* data = markup.constData();
     char* stripped = stripped_.data();
-    strippedSize_ = stripTags(data, data + size, oldFormat, stripped) - stripped;
+    hasHash_ = false;
+    strippedSize_ = stripTags(data, data + size, oldFormat, stripped, hasHash_) - stripped;
     return {stripped, strippedSize_};
 }
 
@@ -364,9 +369,17 @@ PageSearcher::PageSearcher(const SearchWords& boxes, bool matchCase)
         }
         needle.scanBytes = {matching(static_cast<unsigned char>(needle.bytes[anchor])),
                             matching(static_cast<unsigned char>(needle.bytes[second]))};
-        const auto& [a0, a1] = needle.scanBytes[0];
-        needle.anchorNotMadeByReference =
-            !madeByReference(static_cast<unsigned char>(a0)) && !madeByReference(static_cast<unsigned char>(a1));
+        const auto madeByReferenceAt = [&](qsizetype at) {
+            const auto [small, capital] = matching(static_cast<unsigned char>(needle.bytes[at]));
+            return madeByReference(static_cast<unsigned char>(small)) ||
+                   madeByReference(static_cast<unsigned char>(capital));
+        };
+        needle.rulesOut = madeByReferenceAt(anchor) ? Needle::RulesOut::Never : Needle::RulesOut::ByAnchor;
+        for (qsizetype at = 0; at < needle.bytes.size() && !madeByReferenceAt(at); ++at) {
+            if (at + 1 == needle.bytes.size()) {
+                needle.rulesOut = Needle::RulesOut::ByWord;
+            }
+        }
     }
 }
 
@@ -388,16 +401,27 @@ QByteArray PageSearcher::TestPage(engine::TAEHset& set, int index) {
 }
 
 bool PageSearcher::mayMatch(QByteArrayView stripped) const {
-    // A word whose anchor no named reference makes cannot be on a page whose text before
-    // decoding its references holds neither that byte nor a "#": one scan rules most pages
-    // out before their references are decoded.
-    const auto mayHold = [stripped](const Needle& needle) {
+    // Every reference decodes to one byte. Without a numeric one (no "#"), a reference
+    // decodes to a byte that madeByReference names; every other byte of the page's text is
+    // a byte of its text before decoding, next to the same bytes there. So a word none of
+    // whose bytes a reference makes is in the page's text only if it is in the text before
+    // decoding, and a word whose anchor no reference makes only if its anchor is there:
+    // most pages that lack a word are ruled out without decoding their references.
+    const char* end = stripped.data() + stripped.size();
+    const bool numeric = text_.HasHash();
+    const auto mayHold = [&](const Needle& needle) {
         if (needle.bytes.isEmpty()) {
             return false;
         }
-        const char* end = stripped.data() + stripped.size();
-        const auto& [a0, a1] = needle.scanBytes[0];
-        return !needle.anchorNotMadeByReference || findAny(stripped.data(), end, a0, a1, '#') != end;
+        if (numeric) {
+            return true;
+        }
+        if (needle.rulesOut == Needle::RulesOut::Never) {
+            return true;
+        }
+        // The anchor alone first: one load per sixteen bytes rules most pages out.
+        const char* anchor = findEither(stripped.data(), end, needle.scanBytes[0][0], needle.scanBytes[0][1]);
+        return anchor != end && (needle.rulesOut == Needle::RulesOut::ByAnchor || find(stripped, needle));
     };
     return (mayHold(needles_[0]) && (needles_[1].bytes.isEmpty() || mayHold(needles_[1]))) ||
            (mayHold(needles_[2]) && (needles_[3].bytes.isEmpty() || mayHold(needles_[3])));

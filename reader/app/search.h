@@ -53,11 +53,14 @@ public:
     // references decoded.
     QByteArrayView Strip(const QByteArray& markup, bool oldFormat);
     QByteArrayView Decode();
+    // False when the text Strip made holds no "#" (true may also mean one in a tag).
+    bool HasHash() const { return hasHash_; }
 
 private:
     static constexpr qsizetype Slack = 16;
     QByteArray stripped_;
     qsizetype strippedSize_ = 0;
+    bool hasHash_ = false;
     std::vector<qsizetype> ampersands_;
     QByteArray text_;
 };
@@ -82,7 +85,9 @@ private:
         // bytes that match each of them.
         std::array<qsizetype, 2> scanAt{};
         std::array<std::array<char, 2>, 2> scanBytes{};
-        bool anchorNotMadeByReference = false;  // no named reference decodes to the anchor
+        // What rules a page out before its references are decoded: not finding the word,
+        // or its anchor, in the text before decoding (see mayMatch).
+        enum class RulesOut { Never, ByAnchor, ByWord } rulesOut = RulesOut::Never;
     };
     bool mayMatch(QByteArrayView stripped) const;
     QByteArray test(QByteArrayView text) const;
