@@ -85,36 +85,29 @@ constexpr bool madeByReference(unsigned char c) {
 }
 
 #if defined(__SSE2__)
-// The places in a sixteen-byte block that hold `a`, `b` or `c`, one bit each.
-inline int placesOf(__m128i block, __m128i a, __m128i b, __m128i c) {
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)),
-                                      _mm_cmpeq_epi8(block, c));
-    return _mm_movemask_epi8(hits);
+// The places in a sixteen-byte block that hold `a` or `b`, one bit each.
+inline int placesOf(__m128i block, __m128i a, __m128i b) {
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)));
 }
 #endif
 
-// The first of [p, end) that is `a`, `b` or `c`, else end.
-inline const char* findAny(const char* p, const char* end, char a, char b, char c) {
+// The first of [p, end) that is `a` or `b`, else end.
+inline const char* findEither(const char* p, const char* end, char a, char b) {
 #if defined(__SSE2__)
     const __m128i as = _mm_set1_epi8(a);
     const __m128i bs = _mm_set1_epi8(b);
-    const __m128i cs = _mm_set1_epi8(c);
     while (end - p >= 16) {
-        const int places = placesOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), as, bs, cs);
+        const int places = placesOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), as, bs);
         if (places != 0) {
             return p + __builtin_ctz(static_cast<unsigned>(places));
         }
         p += 16;
     }
 #endif
-    while (p < end && *p != a && *p != b && *p != c) {
+    while (p < end && *p != a && *p != b) {
         ++p;
     }
     return p;
-}
-
-inline const char* findEither(const char* p, const char* end, char a, char b) {
-    return findAny(p, end, a, b, b);
 }
 
 // Copies [p, end) to `out` up to the first tag or NUL; both move along, and `hash` is
@@ -131,7 +124,7 @@ inline void copyText(const char*& p, const char* end, char*& out, bool& hash) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
         hashSeen = _mm_or_si128(hashSeen, _mm_cmpeq_epi8(block, hashes));
-        const int places = placesOf(block, tags, nuls, nuls);
+        const int places = placesOf(block, tags, nuls);
         if (places != 0) {
             const int at = __builtin_ctz(static_cast<unsigned>(places));
             p += at;
@@ -188,7 +181,7 @@ char* stripTags(const char* data, const char* end, bool oldFormat, char* out, bo
     }
 }
 
-// No character reference is longer than this ("&" + a six-letter name + ";").
+// Longer than any character reference ("&", a name of up to six letters, ";").
 constexpr qsizetype ReferenceWindow = 16;
 
 // Decodes the character reference at p (an "&") into `decoded`; answers how many bytes
@@ -221,7 +214,8 @@ qsizetype decodeReference(const char* p, const char* end, char& decoded) {
 inline void copyRun(const char* from, qsizetype size, char* to) {
 #if defined(__SSE2__)
     for (qsizetype i = 0; i < size; i += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
     }
 #else
     std::memcpy(to, from, static_cast<size_t>(size));

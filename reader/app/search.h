@@ -93,7 +93,7 @@ private:
     QByteArray test(QByteArrayView text) const;
     bool find(QByteArrayView text, const Needle& needle) const;
 
-    SearchWords words_;  // normalised, as the boxes gave them: what a hit answers
+    SearchWords words_;              // normalised, as the boxes gave them: what a hit answers
     std::array<Needle, 4> needles_;  // word, and1, orWord, and2
     bool matchCase_;
     SearchText text_;

@@ -21,26 +21,30 @@ struct PageCase {
 };
 
 const PageCase PageCases[] = {
-        {"word found", "the red fox", {"red", {}, {}, {}}, false, "red"},
-        {"word absent", "the red fox", {"blue", {}, {}, {}}, false, {}},
-        {"word with its and word", "the red fox", {"red", "fox", {}, {}}, false, "red"},
-        {"word without its and word is no hit", "the red fox", {"red", "dog", {}, {}}, false, {}},
-        {"or word when the word fails", "the red fox", {"blue", {}, "fox", {}}, false, "fox"},
-        {"or word needs its own and word", "the red fox", {"blue", {}, "fox", "dog"}, false, {}},
-        {"or word with its and word", "the red fox", {"blue", {}, "fox", "the"}, false, "fox"},
-        {"word lacking its and word falls to the or pair", "the red fox", {"red", "dog", "fox", {}}, false, "fox"},
-        {"only the or word", "the red fox", {{}, {}, "fox", {}}, false, "fox"},
-        {"only an and word moves into the word", "the red fox", {{}, "red", {}, {}}, false, "red"},
-        {"second and word moves into the or place", "the red fox", {"blue", {}, {}, "fox"}, false, "fox"},
-        {"all boxes empty", "the red fox", {{}, {}, {}, {}}, false, {}},
-        {"empty or box never matches", "the red fox", {"blue", "red", {}, {}}, false, {}},
-        {"caps ignored", "The Red Fox", {"RED", {}, {}, {}}, false, "RED"},
-        {"caps matched: capitals miss small letters", "the red fox", {"RED", {}, {}, {}}, true, {}},
-        {"caps matched: same letters", "the RED fox", {"RED", {}, {}, {}}, true, "RED"},
-        {"cp1252 capitals fold", "l'\xe9t\xe9 \xe0 \xbctre", {"\xc9T\xc9", {}, {}, {}}, false, "\xc9T\xc9"},
-        {"cp1252 \x8a \x8c \x8e \x9f fold", "\x9a\x9c\x9e\xff", {"\x8a\x8c\x8e\x9f", {}, {}, {}}, false, "\x8a\x8c\x8e\x9f"},
-        {"multiplication sign is no letter", "\xf7", {"\xd7", {}, {}, {}}, false, {}},
-        {"empty text", {}, {"a", {}, {}, {}}, false, {}},
+    {"word found", "the red fox", {"red", {}, {}, {}}, false, "red"},
+    {"word absent", "the red fox", {"blue", {}, {}, {}}, false, {}},
+    {"word with its and word", "the red fox", {"red", "fox", {}, {}}, false, "red"},
+    {"word without its and word is no hit", "the red fox", {"red", "dog", {}, {}}, false, {}},
+    {"or word when the word fails", "the red fox", {"blue", {}, "fox", {}}, false, "fox"},
+    {"or word needs its own and word", "the red fox", {"blue", {}, "fox", "dog"}, false, {}},
+    {"or word with its and word", "the red fox", {"blue", {}, "fox", "the"}, false, "fox"},
+    {"word lacking its and word falls to the or pair", "the red fox", {"red", "dog", "fox", {}}, false, "fox"},
+    {"only the or word", "the red fox", {{}, {}, "fox", {}}, false, "fox"},
+    {"only an and word moves into the word", "the red fox", {{}, "red", {}, {}}, false, "red"},
+    {"second and word moves into the or place", "the red fox", {"blue", {}, {}, "fox"}, false, "fox"},
+    {"all boxes empty", "the red fox", {{}, {}, {}, {}}, false, {}},
+    {"empty or box never matches", "the red fox", {"blue", "red", {}, {}}, false, {}},
+    {"caps ignored", "The Red Fox", {"RED", {}, {}, {}}, false, "RED"},
+    {"caps matched: capitals miss small letters", "the red fox", {"RED", {}, {}, {}}, true, {}},
+    {"caps matched: same letters", "the RED fox", {"RED", {}, {}, {}}, true, "RED"},
+    {"cp1252 capitals fold", "l'\xe9t\xe9 \xe0 \xbctre", {"\xc9T\xc9", {}, {}, {}}, false, "\xc9T\xc9"},
+    {"cp1252 \x8a \x8c \x8e \x9f fold",
+     "\x9a\x9c\x9e\xff",
+     {"\x8a\x8c\x8e\x9f", {}, {}, {}},
+     false,
+     "\x8a\x8c\x8e\x9f"},
+    {"multiplication sign is no letter", "\xf7", {"\xd7", {}, {}, {}}, false, {}},
+    {"empty text", {}, {"a", {}, {}, {}}, false, {}},
 };
 
 TEST(PageTest, MatchesAsTheWordBoxesSay) {
@@ -68,7 +72,7 @@ TEST(PageTest, PreparedSearcherFindsAWordAtEveryPlace) {
         const QByteArray word = matchCase ? "Zq\xc9w" : "zQ\xe9w";
         PageSearcher searcher({word, {}, {}, {}}, matchCase);
         for (int at = 0; at + word.size() <= 40; ++at) {
-            QByteArray text = QByteArray("Zq\xc9" "e").repeated(10);
+            QByteArray text = (QByteArray("Zq\xc9") + 'e').repeated(10);
             text.replace(at, 4, "Zq\xc9w");
             EXPECT_EQ(searcher.TestText(text), word) << at << " " << matchCase;
             text[at + 3] = 'e';
@@ -144,15 +148,16 @@ TEST(SearchText, GivesTheEnginesSearchableText) {
 // Markup strung together from pieces that make and break tags and references, and that
 // hold, hide or make (by a reference) the letters z and q.
 QByteArray randomMarkup(QRandomGenerator& random) {
-    static const QByteArray pieces[] = {
-        "&",   "amp;", "AMP",    "lt;",    "gt", "#",    "9",     "23",        ";",   "<",         ">",
-        "Z",   "D",    "<d>",    "F",      "<f>", "R",   "eacute", "frac14",   "a",   "Word ",     "\xc9",
-        "\x9f", "z",    "Q",      "&#122;", "&#81", "&<B>#122;", "<B z>", "<Z q>", QByteArray(1, '\0'),
-        QByteArray(17, 'w')};
+    static const QByteArrayList pieces =
+        QByteArray(
+            "&|amp;|AMP|lt;|gt|#|9|23|;|<|>|Z|D|<d>|F|<f>|R|eacute|frac14|a|Word |\xc9|\x9f|z|Q|&#122;|&#81|"
+            "&<B>#122;|<B z>|<Z q>")
+            .split('|') +
+        QByteArrayList{QByteArray(1, '\0'), QByteArray(17, 'w')};
     QByteArray markup;
     const int count = random.bounded(1, 24);
     for (int i = 0; i < count; ++i) {
-        markup += pieces[random.bounded(static_cast<int>(std::size(pieces)))];
+        markup += pieces[random.bounded(static_cast<int>(pieces.size()))];
     }
     return markup;
 }
@@ -288,10 +293,10 @@ TEST(PageSearcherTest, AnswersAsThePlainTestOnEveryPageOfABook) {
     ASSERT_EQ(set.GetObjectCount(0), static_cast<int>(std::size(MarkupCases)));
 
     const SearchWords wordCases[] = {
-        {"&", {}, {}, {}},       {"<b>", {}, {}, {}},        {"\xe9t\xe9", {}, {}, {}}, {"secret", {}, {}, {}},
-        {"harbour", {}, {}, {}}, {"\n", {}, {}, {}},         {"WORD", {}, {}, {}},    {"aaaa&bbb", {}, {}, {}},
-        {{}, {}, {}, {}},        {{}, {}, {}, "d"},          {"zzz", {}, "d", "c"},   {"a", "zzz", "b", {}},
-        {"\x9a", {}, {}, {}},    {"A", {}, {}, {}},          {" ", {}, "x", {}},      {"ww", "a", {}, {}},
+        {"&", {}, {}, {}},       {"<b>", {}, {}, {}}, {"\xe9t\xe9", {}, {}, {}}, {"secret", {}, {}, {}},
+        {"harbour", {}, {}, {}}, {"\n", {}, {}, {}},  {"WORD", {}, {}, {}},      {"aaaa&bbb", {}, {}, {}},
+        {{}, {}, {}, {}},        {{}, {}, {}, "d"},   {"zzz", {}, "d", "c"},     {"a", "zzz", "b", {}},
+        {"\x9a", {}, {}, {}},    {"A", {}, {}, {}},   {" ", {}, "x", {}},        {"ww", "a", {}, {}},
     };
     int hits = 0;
     int misses = 0;
