@@ -1,6 +1,7 @@
 // The book search for a word on no page of a generated 5,000-page book (so every page is
 // tested), caps ignored and caps matched, beside memmem over the same pages' plain text
-// decoded before the run.
+// decoded before the run. A third search looks for a word whose bytes are all on every
+// page, so that no page is ruled out early.
 
 #include "reader/app/search.h"
 #include "reader/engine/docset/aeh_object.h"
@@ -52,11 +53,11 @@ engine::TAEHset& book() {
     return set;
 }
 
-void searchBook(benchmark::State& state, bool matchCase) {
+void searchBook(benchmark::State& state, bool matchCase, const QByteArray& word = Absent) {
     engine::TAEHset& set = book();
     for (auto _ : state) {
         readerapp::BookSearch search;
-        const auto hit = search.Next(set, -1, {Absent, {}, {}, {}}, matchCase);
+        const auto hit = search.Next(set, -1, {word, {}, {}, {}}, matchCase);
         if (hit.page != -1) state.SkipWithError("the absent word was found");
         benchmark::DoNotOptimize(hit);
     }
@@ -68,6 +69,13 @@ void BM_BookSearchCapsIgnored(benchmark::State& state) {
 }
 void BM_BookSearchCapsMatched(benchmark::State& state) {
     searchBook(state, true);
+}
+
+// Every byte of this word is on every page, the word itself on none, and its "&" and
+// blank are what references decode to: no page is ruled out before its references are
+// decoded and the word is looked for.
+void BM_BookSearchBytesOnEveryPage(benchmark::State& state) {
+    searchBook(state, false, "Word1000 &");
 }
 
 void BM_MemmemOverDecodedText(benchmark::State& state) {
@@ -88,6 +96,7 @@ void BM_MemmemOverDecodedText(benchmark::State& state) {
 
 BENCHMARK(BM_BookSearchCapsIgnored)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookSearchCapsMatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookSearchBytesOnEveryPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemmemOverDecodedText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

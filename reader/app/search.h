@@ -4,7 +4,11 @@
 // the top once it ran past the last page.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
+
+#include <array>
+#include <vector>
 
 namespace engine {
 class TAEHset;
@@ -35,6 +39,65 @@ SearchWords NormaliseWords(SearchWords words);
 // in the letters the boxes gave), empty when the page does not match. An empty word
 // never matches. Unless `matchCase`, letters are compared case-folded.
 QByteArray PageTest(const QByteArray& text, const SearchWords& words, bool matchCase);
+
+// The text a search looks in, made from a page's stored markup: the markup up to its
+// first NUL, tags left out (a "<Z" tag gives a line break; "<D", "<F" and "<R" hide
+// everything up to "<d>", "<f>", "<r>"; in the old format every tag is only left out),
+// then character references decoded. Gives what TAEHoggetto::SearchableText gives for
+// the same markup, in two passes over buffers kept from page to page.
+class SearchText {
+public:
+    // The text of the markup, valid until the next call.
+    QByteArrayView Make(const QByteArray& markup, bool oldFormat);
+    // The two passes of Make: the markup with its tags left out, and then that with its
+    // references decoded.
+    QByteArrayView Strip(const QByteArray& markup, bool oldFormat);
+    QByteArrayView Decode();
+    // False when the text Strip made holds no "#" (true may also mean one in a tag).
+    bool HasHash() const { return hasHash_; }
+
+private:
+    static constexpr qsizetype Slack = 16;
+    QByteArray stripped_;
+    qsizetype strippedSize_ = 0;
+    bool hasHash_ = false;
+    std::vector<qsizetype> ampersands_;
+    QByteArray text_;
+};
+
+// A page test prepared once for a whole search: the boxes normalised, the words folded
+// (unless caps are matched) with the rarest byte of each chosen for the scan, and the
+// text buffers reused for every page.
+class PageSearcher {
+public:
+    PageSearcher(const SearchWords& boxes, bool matchCase);
+    // What PageTest answers for the text.
+    QByteArray TestText(const QByteArray& text);
+    // What PageTest answers for the search text of a page's stored markup.
+    QByteArray TestMarkup(const QByteArray& markup, bool oldFormat);
+    // What PageTestAt answers for page `index`.
+    QByteArray TestPage(engine::TAEHset& set, int index);
+
+private:
+    struct Needle {
+        QByteArray bytes;  // folded unless caps are matched
+        // The places of its rarest byte (the anchor) and of the next rarest, and the text
+        // bytes that match each of them.
+        std::array<qsizetype, 2> scanAt{};
+        std::array<std::array<char, 2>, 2> scanBytes{};
+        // What rules a page out before its references are decoded: not finding the word,
+        // or its anchor, in the text before decoding (see mayMatch).
+        enum class RulesOut { Never, ByAnchor, ByWord } rulesOut = RulesOut::Never;
+    };
+    bool mayMatch(QByteArrayView stripped) const;
+    QByteArray test(QByteArrayView text) const;
+    bool find(QByteArrayView text, const Needle& needle) const;
+
+    SearchWords words_;              // normalised, as the boxes gave them: what a hit answers
+    std::array<Needle, 4> needles_;  // word, and1, orWord, and2
+    bool matchCase_;
+    SearchText text_;
+};
 
 // The page test on page `index` of a book: deleted pages and pages without text never
 // match.
