@@ -4,6 +4,7 @@
 
 #include "reader/app/link_dispatch.h"
 
+#include <QRect>
 #include <QStringList>
 #include <functional>
 
@@ -44,6 +45,8 @@ public:
     virtual bool showInBoxFrame(quint64, engine::TAEHoggetto*, int, bool) { return false; }
     // Likewise in the frame called `name`; false when the shown page has no such frame.
     virtual bool showInNamedFrame(const QString&, engine::TAEHoggetto*, int, bool) { return false; }
+    // Where the text box `boxId` stands on the screen; empty when no page holds it.
+    virtual QRect boxOnScreen(quint64) const { return {}; }
 
     // Called after the main page changed.
     std::function<void()> OnPageChanged;

@@ -33,6 +33,7 @@ public:
     void caretToPageStart() override;
     bool showInBoxFrame(quint64 boxId, engine::TAEHoggetto* target, int anchor, bool withFrames) override;
     bool showInNamedFrame(const QString& name, engine::TAEHoggetto* target, int anchor, bool withFrames) override;
+    QRect boxOnScreen(quint64 boxId) const override;
 
     // The main window's view of a link the frame set followed.
     LinkEvent EventFor(const render::frames::LinkRequest& request, engine::TAEHoggetto* link) const;

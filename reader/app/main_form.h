@@ -31,7 +31,9 @@ class TPageSetupDialog;
 
 namespace readerapp {
 
+class PageHistory;
 class SearchHost;
+class SecondaryWindows;
 class TFcerca;
 
 inline const QString kRegistryToolbarKey = QStringLiteral("Software\\OW\\Vexo3.0rd\\toolbar");
@@ -54,7 +56,7 @@ public:
     engine::TAEHset& Set() { return *set_; }
     BookView& View() { return *view_; }
     const RecentFiles& Recent() const { return recent_; }
-    QComboBox* HistoryCombo() const { return historyCombo_; }
+    QComboBox* HistoryCombo() const;
     QString LastOpenedFile() const { return lastOpenedFile_; }
     bool StartupDone() const { return startupDone_; }
     void GoToHistoryIndex(int index);
@@ -73,6 +75,8 @@ public:
     TFcerca* SearchWindow() const;
     // The page setup and printer profile the print commands share, made on first use.
     print::TPageSetupDialog& PageSetup();
+    // The secondary windows that links opened.
+    SecondaryWindows& Secondaries() { return *secondaries_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -92,7 +96,6 @@ private:
     void RebuildRecentMenu();
     void EditorPageChanged();
     void ForgetMissingCdDrive();
-    void UpdateHistoryButtons(int index);
     void SaveAtClose();
     void HelpTick();
     void BringToFront();
@@ -102,6 +105,8 @@ private:
     void PrinterSettings();
     void MarginSettings();
     void PrintCurrent();
+    void WireSecondaryWindows();
+    void SecondaryWindowAction(const LinkAction& action, const LinkEvent& event, const QRect& boxOnScreen);
 
     QStringList arguments_;
     QString programFolder_;
@@ -117,8 +122,6 @@ private:
     bool firstShown_ = false;
     bool startupDone_ = false;
     bool saved_ = false;
-    bool historyRecording_ = true;
-    bool historyLocked_ = false;
 
     QMenuBar* menuBar_ = nullptr;
     QMenu* fileMenu_ = nullptr;
@@ -133,7 +136,7 @@ private:
     QAction* showFramesItem_ = nullptr;
     QToolBar* fileBar_ = nullptr;
     QToolBar* historyBar_ = nullptr;
-    QComboBox* historyCombo_ = nullptr;
+    PageHistory* history_ = nullptr;  // belongs to the history toolbar
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusPanels_[3] = {};
     QList<QAction*> printCommands_;
@@ -142,6 +145,10 @@ private:
     std::unique_ptr<BoxPrinter> boxPrinter_;
     std::unique_ptr<SearchHost> searchHost_;
     QPointer<TFcerca> searchWindow_;
+    class SecondaryBridge;
+    std::unique_ptr<SecondaryBridge> secondaryBridge_;
+    // Last, so that its windows leave the document set before the set goes.
+    std::unique_ptr<SecondaryWindows> secondaries_;
 };
 
 }  // namespace readerapp
