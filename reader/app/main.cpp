@@ -3,6 +3,7 @@
 #include "platform/desktop/launch.h"
 #include "platform/desktop/publisher.h"
 #include "platform/dialogs/dialogs_qt.h"
+#include "reader/app/about_box.h"
 #include "reader/app/main_form.h"
 #include "reader/app/print_dialogs.h"
 #include "reader/app/startup.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     const readerapp::StartupFlags& flags = readerapp::startupFlags();
     if (flags.DeinstMode || flags.DeleteMode) return 0;
 
+    readerapp::RegisterAboutSplash();
     std::unique_ptr<QWidget> splash;
     if (!flags.BrochureMode && (splash = readerapp::MakeSplash())) {
         splash->show();

@@ -2,6 +2,7 @@
 
 #include "platform/registry/registry.h"
 #include "reader/app/localiser.h"
+#include "reader/app/about_box.h"
 #include "reader/app/frame_set_book_view.h"
 #include "reader/app/page_history.h"
 #include "reader/app/recent_documents.h"
@@ -13,6 +14,7 @@
 #include "reader/engine/docset/content_password.h"
 #include "reader/engine/util/messages.h"
 #include "reader/engine/util/registry_options.h"
+#include "reader/engine/util/system_facts.h"
 #include "reader/print/box_printer.h"
 #include "reader/print/page_printer.h"
 #include "reader/print/page_setup.h"
@@ -101,7 +103,7 @@ public:
     void KeywordSearch() override { window_.OpenSearchWindow(false); }
     void PrinterSettings() override { window_.PrinterSettings(); }
     void MarginSettings() override { window_.MarginSettings(); }
-    void ShowAbout() override {}
+    void ShowAbout() override { window_.ShowAbout(); }
     void WindowClosed(quint64 windowId) override { window_.secondaries_->Closed(windowId); }
 
 private:
@@ -247,7 +249,8 @@ void TMainForm::FormCreate() {
 
     QMenu* help = menuBar_->addMenu(tr("&?"));
     help->setObjectName(QStringLiteral("N1"));
-    NewAction(help, QStringLiteral("Info1"), tr("&Info..."))->setEnabled(false);
+    connect(NewAction(help, QStringLiteral("Info1"), tr("&Info...")), &QAction::triggered, this,
+            [this] { ShowAbout(); });
     QAction* resetPasswords = NewAction(help, QStringLiteral("Resetpasswords1"), tr("&Reset passwords"));
     connect(resetPasswords, &QAction::triggered, this, [this] { ResetPasswords(); });
 
@@ -586,6 +589,11 @@ void TMainForm::CarryOut(const LinkAction& action, const LinkEvent& event) {
             // The file window and anchors in the page window are not on this window yet.
             break;
     }
+}
+
+void TMainForm::ShowAbout() {
+    TFabout about(TFabout::Use::Info, this, engine::DisplayIsLowColour());
+    about.exec();
 }
 
 void TMainForm::WireSecondaryWindows() {

@@ -106,6 +106,7 @@ private:
     void MarginSettings();
     void PrintCurrent();
     void WireSecondaryWindows();
+    void ShowAbout();
     void SecondaryWindowAction(const LinkAction& action, const LinkEvent& event, const QRect& boxOnScreen);
 
     QStringList arguments_;
