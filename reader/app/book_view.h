@@ -38,6 +38,8 @@ public:
     // Finds a word in the shown page's text (after the selection when `fromSelection`)
     // and selects it; false when not found.
     virtual bool findInPage(const QString&, bool) { return false; }
+    // How findInPage matches.
+    virtual void setSearchOptions(bool, bool) {}
     // The caret back at the start of the shown page's text.
     virtual void caretToPageStart() {}
     // Shows `target` at `anchor` in the frame that holds the text box `boxId` (with the

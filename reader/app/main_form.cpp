@@ -60,6 +60,7 @@ public:
     void SetMainPage(int page) override { view_.setMainPage(page); }
     bool FindInPage(const QString& word, bool fromSelection) override { return view_.findInPage(word, fromSelection); }
     void CaretToPageStart() override { view_.caretToPageStart(); }
+    void SetPageSearchOptions(bool wholeWord, bool matchCase) override { view_.setSearchOptions(wholeWord, matchCase); }
     void ShowStatusText(const QString& text) override {
         if (text.isEmpty()) status_.clearMessage();
         else status_.showMessage(text);

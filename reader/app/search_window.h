@@ -33,6 +33,8 @@ public:
     // `fromSelection`); true when found and selected.
     virtual bool FindInPage(const QString& word, bool fromSelection) = 0;
     virtual void CaretToPageStart() = 0;
+    // How FindInPage matches: whole words only, letter case exact.
+    virtual void SetPageSearchOptions(bool wholeWord, bool matchCase) = 0;
     // A simple text in the status bar; empty: the status bar shows its panels again.
     virtual void ShowStatusText(const QString& text) = 0;
 };
