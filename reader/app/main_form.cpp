@@ -381,6 +381,8 @@ void TMainForm::FormShow() {
         setWindowState(windowState() | Qt::WindowMaximized);
         setApplicationTitle(kBrochureTitle);
     }
+    // The splash shows its frame from the main window's first showing on.
+    if (auto* about = qobject_cast<TFabout*>(splash_.get())) about->Shape1()->show();
     setAcceptDrops(true);
     // A help request that came before this showing wins over the command line.
     if (const std::optional<QString> link = help_->TakePending()) {

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -375,7 +376,8 @@ void TFseparato::FollowBookLink(const QString& link) {
             view_->clear();
             return;
         }
-        if (!ShowBook(target.file)) return;
+        // A link to a book that is not there does nothing.
+        if (!QFileInfo(target.file).isFile() || !ShowBook(target.file)) return;
     }
     if (target.page >= 0)
         view_->setMainPage(target.page);

@@ -184,12 +184,19 @@ TEST(AboutBoxTest, SecondAltVShowsTheHiddenPictureOnce) {
     EXPECT_FALSE(box.HiddenPicture()->isVisible());
 }
 
-// "&Info..." shows the about box modally, framed.
-TEST(AboutBoxTest, InfoCommandShowsItModally) {
+// The main window's first showing puts the splash's frame on; "&Info..." shows the about
+// box modally, framed.
+TEST(AboutBoxTest, MainWindowFramesTheSplashAndShowsTheInfoBoxModally) {
     setApplicationTitle(kReaderTitle);
     const QString book = testing::writeBook("books/About.aeh", 2);
     TMainForm window({book}, QFileInfo(book).path(), nullptr, nullptr, std::make_unique<ManualTimer>());
+    auto splash = std::make_unique<TFabout>(TFabout::Use::Splash, nullptr, false, std::make_unique<ManualTimer>());
+    TFabout& splashBox = *splash;
+    splash->show();
+    EXPECT_FALSE(splashBox.Shape1()->isVisible());
+    window.AdoptSplash(std::move(splash), std::make_unique<ManualTimer>());
     window.show();
+    EXPECT_TRUE(splashBox.Shape1()->isVisible());
     bool shown = false;
     bool framed = false;
     QTimer::singleShot(0, [&] {

@@ -4,6 +4,7 @@
 
 #include "platform/testsupport/test_env.h"
 #include "reader/app/help_server.h"
+#include "reader/app/shell.h"
 #include "reader/engine/format/layout.h"
 #include "reader/render/frames/frame_set.h"
 #include "reader/render/markup/paragraph.h"
@@ -69,6 +70,17 @@ inline aehbuild::ObjectPlan showLink(int destination, qint32 page, const QByteAr
     if (!layout.isEmpty()) link.content = layout;
     return link;
 }
+
+// Records the documents the links open; starts no program.
+class RecordingShell final : public Shell {
+public:
+    bool open(const QString& target) override {
+        opened.append(target);
+        return true;
+    }
+    bool start(const QString&, const QStringList&, const QString&) override { return false; }
+    QStringList opened;
+};
 
 class ManualTimer final : public TickTimer {
 public:

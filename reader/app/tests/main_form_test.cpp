@@ -84,15 +84,7 @@ void clickLink(TMainForm& window, qint32 page, const QByteArray& words) {
     testing::clickLinkIn(editorOf(window), page, words);
 }
 
-class RecordingShell final : public Shell {
-public:
-    bool open(const QString& target) override {
-        opened.append(target);
-        return true;
-    }
-    bool start(const QString&, const QStringList&, const QString&) override { return false; }
-    QStringList opened;
-};
+using testing::RecordingShell;
 
 TEST_F(MainFormTest, OpensCommandLineBookAtPageAndNamesIt) {
     auto window = makeWindow({"manual.AEH", "/page=12"});

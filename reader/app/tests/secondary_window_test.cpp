@@ -297,4 +297,46 @@ TEST_F(SecondaryWindowTest, KeepsItsBookWhenTheMainWindowOpensAnother) {
     EXPECT_EQ(secondary->MainPage(), 2);
 }
 
+// A window opened on a link target text: a book link shows its page in the window; any
+// other text goes to the desktop and the window closes itself; a missing book does nothing.
+TEST_F(SecondaryWindowTest, TargetTextsShowBookPagesOrGoToTheDesktop) {
+    auto textLink = [](qint32 text) {
+        aehbuild::ObjectPlan link = showLink(3, 0, "<<<new");
+        link.patches.append(aehbuild::Patch::int32(special::Target, engine::makeObjectId(1, text)));
+        return link;
+    };
+    QList<aehbuild::ObjectPlan> objects = {textLink(0), textLink(1), textLink(2)};
+    const QString books = testsupport::scratchDir() + "/books/";
+    const std::pair<QByteArray, int> texts[] = {{("vexo://" + books + "Windows.aeh|2").toUtf8(), 6},
+                                                {"https://example.org/help", 1},
+                                                {("vexo://" + books + "Gone.aeh|1").toUtf8(), 6}};
+    for (const auto& [title, subtype] : texts) {
+        aehbuild::ObjectPlan text;
+        text.kind = 1;
+        text.subtype = subtype;
+        text.title = title;
+        objects.append(text);
+    }
+    auto window = windowOn("<$0A000000>book<%> <$0A000001>web<%> <$0A000002>gone<%>", objects);
+    auto shell = std::make_unique<testing::RecordingShell>();
+    testing::RecordingShell& opened = *shell;
+    window->SetShell(std::move(shell));
+    SecondaryWindows& secondaries = window->Secondaries();
+
+    clickLink(editorOf(*window), 0, "book");
+    ASSERT_EQ(secondaries.Windows().size(), 1u);
+    EXPECT_EQ(secondaries.Windows()[0]->MainPage(), 2);
+    EXPECT_TRUE(secondaries.Windows()[0]->isVisible());
+
+    clickLink(editorOf(*window), 0, "web");
+    settle();
+    EXPECT_EQ(opened.opened, QStringList{"https://example.org/help"});
+    EXPECT_EQ(secondaries.Windows().size(), 1u);
+
+    clickLink(editorOf(*window), 0, "gone");
+    settle();
+    ASSERT_EQ(secondaries.Windows().size(), 2u);
+    EXPECT_EQ(secondaries.Windows()[1]->MainPage(), -1);
+}
+
 }  // namespace readerapp
