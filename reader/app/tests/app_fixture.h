@@ -71,6 +71,28 @@ inline aehbuild::ObjectPlan showLink(int destination, qint32 page, const QByteAr
     return link;
 }
 
+// A frame map of two frames side by side: "Menu" (30 percent) showing `menuPage` and
+// "Body" showing `bodyPage`.
+inline aehbuild::ObjectPlan menuAndBodyMap(qint32 menuPage, qint32 bodyPage) {
+    using namespace render::frames;
+    aehbuild::FramePlan left;
+    left.name = "Menu";
+    left.layout = RowMember;
+    left.percent = 30;
+    left.page = menuPage;
+    aehbuild::FramePlan right;
+    right.name = "Body";
+    right.layout = LastOfRow;
+    right.page = bodyPage;
+    aehbuild::FramePlan top;
+    top.name = "Pag0";
+    top.children = {left, right};
+    aehbuild::ObjectPlan map;
+    map.kind = engine::kindNumber(engine::TOggettiHel::mappaFrame);
+    map.frames = top;
+    return map;
+}
+
 // Records the documents the links open; starts no program.
 class RecordingShell final : public Shell {
 public:

@@ -498,22 +498,7 @@ TEST_F(MainFormTest, ShowLinksChangeOnlyTheFrameTheyName) {
         page.content = "<Z S0 >" + text + '\0';
         plan.objects.append(page);
     }
-    aehbuild::FramePlan left;
-    left.name = "Menu";
-    left.layout = RowMember;
-    left.percent = 30;
-    left.page = 1;
-    aehbuild::FramePlan right;
-    right.name = "Body";
-    right.layout = LastOfRow;
-    right.page = 0;
-    aehbuild::FramePlan top;
-    top.name = "Pag0";
-    top.children = {left, right};
-    aehbuild::ObjectPlan map;
-    map.kind = engine::kindNumber(engine::TOggettiHel::mappaFrame);
-    map.frames = top;
-    plan.objects.append(map);
+    plan.objects.append(testing::menuAndBodyMap(1, 0));
     // Kind 10: "show" page 2 in the frame "Body", page 3 in the clicked text's frame, page 2
     // in a frame "Nowhere".
     plan.objects.append(testing::showLink(1, 2, "Body"));

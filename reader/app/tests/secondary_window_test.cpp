@@ -339,4 +339,39 @@ TEST_F(SecondaryWindowTest, TargetTextsShowBookPagesOrGoToTheDesktop) {
     EXPECT_EQ(secondaries.Windows()[1]->MainPage(), -1);
 }
 
+// A link naming a frame that the main window's page lacks shows its target in the frame of
+// that name (any case) in a secondary window's frames.
+TEST_F(SecondaryWindowTest, NamedFrameOfASecondaryWindowShowsTheTarget) {
+    aehbuild::BookPlan plan;
+    aehbuild::ObjectPlan framed = page("Framed", "Frames");
+    framed.patches = {aehbuild::Patch::int32(engine::layout::page::FrameMap, 0)};
+    plan.objects = {framed, page("Menu", "The menu"), page("Body", "The body"),
+                    page("Links", "<$0A000000>open<%> <$0A000001>into<%>"), page("Fourth", "The fourth page")};
+    plan.objects.append(testing::menuAndBodyMap(1, 2));
+    plan.objects.append(showLink(3, 0, "<<<new"));
+    plan.objects.append(showLink(1, 4, "body"));
+    QDir().mkpath(testsupport::scratchDir() + "/books");
+    const QString path = testsupport::scratchDir() + "/books/Framed.aeh";
+    WritePlannedBook(path, plan);
+    ASSERT_FALSE(HasFatalFailure());
+    TMainForm window({path}, QFileInfo(path).path(), nullptr, nullptr, std::make_unique<ManualTimer>());
+    window.show();
+    window.View().setMainPage(3);
+
+    clickLink(editorOf(window), 3, "open");
+    ASSERT_EQ(window.Secondaries().Windows().size(), 1u);
+    TFseparato* secondary = window.Secondaries().Windows()[0];
+    auto shown = [&] {
+        std::vector<qint32> pages;
+        for (render::TAEHpage* frame : secondary->Preview().PageWindows()) pages.push_back(frame->PageNumber());
+        return pages;
+    };
+    ASSERT_EQ(shown(), (std::vector<qint32>{1, 2}));
+
+    clickLink(editorOf(window), 3, "into");
+    EXPECT_EQ(shown(), (std::vector<qint32>{1, 4}));
+    EXPECT_EQ(window.Secondaries().Windows().size(), 1u);
+    EXPECT_EQ(window.View().mainPage(), 3);
+}
+
 }  // namespace readerapp
