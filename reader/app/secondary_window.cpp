@@ -97,6 +97,8 @@ TFseparato::TFseparato(SecondaryHost& host, quint64 id, QWidget* parent)
       ownSet_(std::make_unique<engine::TAEHset>()),
       view_(std::make_unique<FrameSetBookView>()) {
     setObjectName(QStringLiteral("Fseparato"));
+    // The reader ends with its main window, whatever secondary windows are open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     FormCreate();
 }
 

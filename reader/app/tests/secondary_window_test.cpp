@@ -195,6 +195,8 @@ TEST_F(SecondaryWindowTest, NamesReuseWindowsAndHideClosesThem) {
     clickLink(editorOf(*window), 0, "again");
     ASSERT_EQ(secondaries.Windows().size(), 1u);
     EXPECT_EQ(help->MainPage(), 2);
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR"))  // to look at it
+        help->grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/named-window.png"));
     // Its own history: back to page 1.
     EXPECT_EQ(help->HistoryCombo()->count(), 2);
 
