@@ -249,9 +249,7 @@ void TFseparato::SetWindowLayout(const std::optional<QByteArray>& stream, const 
         statusBar_->show();
         fileBar_->show();
         menuBar_->show();
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        resize(host_.MainSize());
+        ApplyResizable(host_.MainSize());
         return;
     }
     layout_ = *record;
@@ -259,6 +257,16 @@ void TFseparato::SetWindowLayout(const std::optional<QByteArray>& stream, const 
     QSize size = this->size();
     if (layout_.Width() != WindowLayoutRecord::kKeep) size = QSize(layout_.Width(), layout_.Height());
     resizable_ = layout_.Resizable();
+    ApplyResizable(size);
+    if (layout_.Maximised()) setWindowState(windowState() | Qt::WindowMaximized);
+    panel_->setVisible(layout_.HistoryToolbar() || layout_.MainToolbar());
+    historyBar_->setVisible(layout_.HistoryToolbar());
+    if (!(windowFlags() & Qt::FramelessWindowHint)) menuBar_->setVisible(layout_.Menu());
+    statusBar_->setVisible(layout_.StatusBar());
+    fileBar_->setVisible(layout_.MainToolbar());
+}
+
+void TFseparato::ApplyResizable(QSize size) {
     if (resizable_) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -267,18 +275,11 @@ void TFseparato::SetWindowLayout(const std::optional<QByteArray>& stream, const 
         // The user can neither resize nor maximise it.
         setFixedSize(size);
     }
-    if (windowType() != Qt::Tool) {
-        Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
-        flags.setFlag(Qt::WindowMaximizeButtonHint, resizable_);
-        SetFlags(flags);
-    }
-    if (layout_.Maximised()) setWindowState(windowState() | Qt::WindowMaximized);
-    panel_->setVisible(layout_.HistoryToolbar() || layout_.MainToolbar());
-    historyBar_->setVisible(layout_.HistoryToolbar());
-    if (!(windowFlags() & Qt::FramelessWindowHint)) menuBar_->setVisible(layout_.Menu());
-    statusBar_->setVisible(layout_.StatusBar());
-    fileBar_->setVisible(layout_.MainToolbar());
+    if (windowType() == Qt::Tool) return;
+    Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    flags.setFlag(Qt::WindowMaximizeButtonHint, resizable_);
+    SetFlags(flags);
 }
 
 void TFseparato::HideToolbarPanel() {

@@ -149,6 +149,8 @@ private:
     void PageChanged();
     void BringToFront();
     void SetFlags(Qt::WindowFlags flags);
+    // Resizable with a maximise button, or fixed at `size` without one.
+    void ApplyResizable(QSize size);
     void CloseLater();
     QRect BoxOnScreen(quint64 boxId) const;
 

@@ -125,15 +125,16 @@ TEST_F(SecondaryWindowTest, StoredLayoutSetsPlaceSizeAndBars) {
          QRect(40, 30, 300, 200), false, true, true, false, true},
         {"byte 18 zero: fixed size", layoutBytes(10, 20, 350, 250, false, false, true), QRect(10, 20, 350, 250), true,
          true, false, true, true},
-        {"width -20000 keeps the size; no bars", layoutBytes(10, 20, -20000, 5, true, false, false, false),
-         QRect(10, 20, 500, 400), false, false, false, false, false},
         {"under 22 bytes counts as none", layoutBytes(10, 20, 300, 200, false, false, false, false, false, 21),
          QRect(QPoint(40, 30), mainSize), false, true, true, true, true},
+        {"width -20000 keeps the size; no bars", layoutBytes(10, 20, -20000, 5, true, false, false, false),
+         QRect(10, 20, 500, 400), false, false, false, false, false},
     };
     auto window = windowOn("<$0A000000>link<%>", {showLink(3, 1, "")});
+    // One window for all: each layout undoes what the one before set.
+    TFseparato* secondary = window->Secondaries().Create();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TFseparato* secondary = window->Secondaries().Create();
         secondary->move(40, 30);
         secondary->resize(500, 400);
         secondary->SetWindowLayout(c.stream, "Side");
@@ -146,7 +147,6 @@ TEST_F(SecondaryWindowTest, StoredLayoutSetsPlaceSizeAndBars) {
         EXPECT_EQ(secondary->HistoryToolbar()->isVisible(), c.history);
         EXPECT_EQ(secondary->MainToolbar()->isVisible(), c.mainToolbar);
         EXPECT_EQ(secondary->StatusBar()->isVisible(), c.statusBar);
-        secondary->close();
     }
 }
 
