@@ -5,6 +5,7 @@
 #include "reader/app/link_dispatch.h"
 #include "reader/render/page/page_search.h"
 
+#include <QRect>
 #include <QStringList>
 #include <functional>
 
@@ -37,7 +38,15 @@ public:
     virtual bool showingTemporaryView() const = 0;
     // Finds a word in the shown page's text (after the selection when `fromSelection`)
     // and selects it; false when not found.
+<<<<<<< HEAD
     virtual bool findInPage(const QString&, bool, render::SearchOptions) { return false; }
+||||||| 9519c98
+    virtual bool findInPage(const QString&, bool) { return false; }
+=======
+    virtual bool findInPage(const QString&, bool) { return false; }
+    // How findInPage matches.
+    virtual void setSearchOptions(bool, bool) {}
+>>>>>>> secondary
     // The caret back at the start of the shown page's text.
     virtual void caretToPageStart() {}
     // Shows `target` at `anchor` in the frame that holds the text box `boxId` (with the
@@ -45,6 +54,8 @@ public:
     virtual bool showInBoxFrame(quint64, engine::TAEHoggetto*, int, bool) { return false; }
     // Likewise in the frame called `name`; false when the shown page has no such frame.
     virtual bool showInNamedFrame(const QString&, engine::TAEHoggetto*, int, bool) { return false; }
+    // Where the text box `boxId` stands on the screen; empty when no page holds it.
+    virtual QRect boxOnScreen(quint64) const { return {}; }
 
     // Called after the main page changed.
     std::function<void()> OnPageChanged;

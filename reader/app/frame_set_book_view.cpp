@@ -157,6 +157,22 @@ bool FrameSetBookView::showInNamedFrame(const QString& name, engine::TAEHoggetto
     return !name.isEmpty() && editor_->ShowObjectInNamedFrame(name, target, anchor, withFrames ? 1 : 0);
 }
 
+QRect FrameSetBookView::boxOnScreen(quint64 boxId) const {
+    render::TAEHpage* page = boxId ? editor_->PageOfBox(boxId) : nullptr;
+    if (!page) return {};
+    for (render::TAEHbox* box : page->findChildren<render::TAEHbox*>()) {
+        if (box->Id() == boxId) return {box->mapToGlobal(QPoint(0, 0)), box->size()};
+    }
+    return {};
+}
+
+void FrameSetBookView::setSearchOptions(bool wholeWord, bool matchCase) {
+    render::SearchOptions options;
+    options.wholeWord = wholeWord;
+    options.matchCase = matchCase;
+    editor_->SetSearchOptions(options);
+}
+
 void FrameSetBookView::caretToPageStart() {
     if (!editor_) return;
     for (render::TAEHpage* page : editor_->PageWindows()) {

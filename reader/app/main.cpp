@@ -3,6 +3,7 @@
 #include "platform/desktop/launch.h"
 #include "platform/desktop/publisher.h"
 #include "platform/dialogs/dialogs_qt.h"
+#include "reader/app/about_box.h"
 #include "reader/app/main_form.h"
 #include "reader/app/print_dialogs.h"
 #include "reader/app/setup.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    readerapp::RegisterAboutSplash();
     std::unique_ptr<QWidget> splash;
     if (!flags.BrochureMode && (splash = readerapp::MakeSplash())) {
         splash->show();

@@ -2,17 +2,29 @@
 
 #include "platform/registry/registry.h"
 #include "reader/app/localiser.h"
+<<<<<<< HEAD
 #include "reader/app/files_window.h"
+||||||| 9519c98
+=======
+#include "reader/app/about_box.h"
+>>>>>>> secondary
 #include "reader/app/frame_set_book_view.h"
+#include "reader/app/page_history.h"
 #include "reader/app/recent_documents.h"
 #include "reader/app/search_window.h"
+#include "reader/app/secondary_window.h"
 #include "reader/app/toolbar_glyphs.h"
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/docset/content_password.h"
 #include "reader/engine/util/messages.h"
 #include "reader/engine/util/registry_options.h"
+<<<<<<< HEAD
 #include "reader/app/print_window.h"
+||||||| 9519c98
+=======
+#include "reader/engine/util/system_facts.h"
+>>>>>>> secondary
 #include "reader/print/box_printer.h"
 #include "reader/print/page_printer.h"
 #include "reader/print/page_setup.h"
@@ -60,6 +72,7 @@ public:
         return view_.findInPage(word, fromSelection, options);
     }
     void CaretToPageStart() override { view_.caretToPageStart(); }
+    void SetPageSearchOptions(bool wholeWord, bool matchCase) override { view_.setSearchOptions(wholeWord, matchCase); }
     void ShowStatusText(const QString& text) override {
         if (text.isEmpty()) status_.clearMessage();
         else status_.showMessage(text);
@@ -85,6 +98,31 @@ private:
     TMainForm& window_;
 };
 
+// What the secondary windows reach of the main window.
+class TMainForm::SecondaryBridge final : public SecondaryHost {
+public:
+    explicit SecondaryBridge(TMainForm& window) : window_(window) {}
+    engine::TAEHset& MainSet() override { return *window_.set_; }
+    QSize MainSize() const override { return window_.size(); }
+    Shell& LinkShell() override { return *window_.shell_; }
+    void MainDoLink(const LinkEvent& event) override {
+        LinkEvent raised = event;
+        raised.inMainWindow = false;
+        window_.EditorDoLink(raised);
+    }
+    void WindowAction(const LinkAction& action, const LinkEvent& event, const QRect& boxOnScreen) override {
+        window_.SecondaryWindowAction(action, event, boxOnScreen);
+    }
+    void KeywordSearch() override { window_.OpenSearchWindow(false); }
+    void PrinterSettings() override { window_.PrinterSettings(); }
+    void MarginSettings() override { window_.MarginSettings(); }
+    void ShowAbout() override { window_.ShowAbout(); }
+    void WindowClosed(quint64 windowId) override { window_.secondaries_->Closed(windowId); }
+
+private:
+    TMainForm& window_;
+};
+
 TMainForm::TMainForm(QStringList arguments, QString programFolder, std::unique_ptr<ReaderToolbars> toolbars,
                      std::unique_ptr<BookView> view, std::unique_ptr<TickTimer> helpTimer)
     : arguments_(std::move(arguments)),
@@ -94,6 +132,7 @@ TMainForm::TMainForm(QStringList arguments, QString programFolder, std::unique_p
       view_(view ? std::move(view) : std::make_unique<FrameSetBookView>()) {
     setObjectName(QStringLiteral("mainform"));
     FormCreate();
+    WireSecondaryWindows();
     boxPrinter_ = std::make_unique<BoxPrinter>(*this);
     render::frames::SetTextBoxPrinter(boxPrinter_.get());
     help_ = std::make_unique<HelpServer>([this] { HelpTick(); }, std::move(helpTimer));
@@ -159,10 +198,7 @@ void TMainForm::PrintAll() {
 }
 
 QAction* TMainForm::NewAction(QMenu* menu, const QString& name, const QString& text) {
-    auto* action = new QAction(text, this);
-    action->setObjectName(name);
-    if (menu) menu->addAction(action);
-    return action;
+    return NewNamedAction(this, menu, name, text);
 }
 
 void TMainForm::FormCreate() {
@@ -247,7 +283,8 @@ void TMainForm::FormCreate() {
 
     QMenu* help = menuBar_->addMenu(tr("&?"));
     help->setObjectName(QStringLiteral("N1"));
-    NewAction(help, QStringLiteral("Info1"), tr("&Info..."))->setEnabled(false);
+    connect(NewAction(help, QStringLiteral("Info1"), tr("&Info...")), &QAction::triggered, this,
+            [this] { ShowAbout(); });
     QAction* resetPasswords = NewAction(help, QStringLiteral("Resetpasswords1"), tr("&Reset passwords"));
     connect(resetPasswords, &QAction::triggered, this, [this] { ResetPasswords(); });
 
@@ -278,37 +315,20 @@ void TMainForm::FormCreate() {
     fileBar_->addActions(
         {previousAction_, nextAction_, openButton, printAction_, coverButton, summaryButton, searchButton, nested});
     for (QAction* button : fileBar_->actions()) button->setIcon(ToolbarGlyph(button->objectName()));
-    for (QAction* step : {previousAction_, nextAction_, previousMenuItem_, nextMenuItem_}) step->setEnabled(false);
-    connect(previousAction_, &QAction::triggered, this,
-            [this] { GoToHistoryIndex(historyCombo_->currentIndex() - 1); });
-    connect(previousMenuItem_, &QAction::triggered, previousAction_, &QAction::trigger);
-    connect(nextAction_, &QAction::triggered, this, [this] { GoToHistoryIndex(historyCombo_->currentIndex() + 1); });
-    connect(nextMenuItem_, &QAction::triggered, nextAction_, &QAction::trigger);
-
     historyBar_ = new QToolBar(tr("Browsed pages"), this);
     historyBar_->setObjectName(QStringLiteral("ToolbarHistory"));
-    historyCombo_ = new QComboBox(historyBar_);
-    historyCombo_->setObjectName(QStringLiteral("HistoryCombo"));
-    historyCombo_->setEditable(true);
-    historyCombo_->setInsertPolicy(QComboBox::NoInsert);
-    historyCombo_->setToolTip(tr("URL"));
-    historyCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    historyCombo_->setMinimumContentsLength(30);
-    // As high as the toolbar's buttons less one, so the toolbar stays 26 pixels high.
-    historyCombo_->setFixedHeight(21);
-    historyBar_->addWidget(historyCombo_);
-    // Enter in the combo goes to the selected page and goes no further.
-    connect(historyCombo_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (!historyLocked_) GoToHistoryIndex(historyCombo_->currentIndex());
-    });
-    connect(historyCombo_, &QComboBox::activated, this, [this](int index) {
-        if (!historyLocked_) GoToHistoryIndex(index);
-    });
-    toolbars_->OnRecreating = [this] { historyCombo_->setProperty("savedText", historyCombo_->currentText()); };
+    history_ = new PageHistory(historyBar_, [this](const QString& link) { GoToLink(link); });
+    history_->AddStepCommands(previousAction_, nextAction_);
+    history_->AddStepCommands(previousMenuItem_, nextMenuItem_);
+    connect(previousAction_, &QAction::triggered, this, [this] { history_->Previous(); });
+    connect(previousMenuItem_, &QAction::triggered, previousAction_, &QAction::trigger);
+    connect(nextAction_, &QAction::triggered, this, [this] { history_->Next(); });
+    connect(nextMenuItem_, &QAction::triggered, nextAction_, &QAction::trigger);
+    toolbars_->OnRecreating = [this] { HistoryCombo()->setProperty("savedText", HistoryCombo()->currentText()); };
     toolbars_->OnRecreated = [this] {
-        historyLocked_ = true;
-        historyCombo_->setEditText(historyCombo_->property("savedText").toString());
-        historyLocked_ = false;
+        history_->SetLocked(true);
+        HistoryCombo()->setEditText(HistoryCombo()->property("savedText").toString());
+        history_->SetLocked(false);
     };
     // Toolbars above the page, docks on every side of it, the status bar last.
     ToolbarPlaces places{new QVBoxLayout, new QHBoxLayout, new QVBoxLayout};
@@ -396,6 +416,8 @@ void TMainForm::FormShow() {
         setWindowState(windowState() | Qt::WindowMaximized);
         setApplicationTitle(kBrochureTitle);
     }
+    // The splash shows its frame from the main window's first showing on.
+    if (auto* about = qobject_cast<TFabout*>(splash_.get())) about->Shape1()->show();
     setAcceptDrops(true);
     // A help request that came before this showing wins over the command line.
     if (const std::optional<QString> link = help_->TakePending()) {
@@ -515,38 +537,17 @@ TFcerca* TMainForm::OpenSearchWindow(bool wordPage) {
 
 void TMainForm::EditorPageChanged() {
     if (searchWindow_) searchWindow_->ResetPageSearch();
-    historyLocked_ = true;
-    const int page = view_->mainPage();
-    if (page >= 0) {
-        const QString text = QStringLiteral("vexo://") + set_->AEHFileName() + u'|' + QString::number(page);
-        const int current = historyCombo_->currentIndex();
-        if (historyRecording_ && !view_->showingTemporaryView() && (current < 0 || historyCombo_->itemText(current) != text)) {
-            historyCombo_->insertItem(current + 1, text);
-            historyCombo_->setCurrentIndex(current + 1);
-            UpdateHistoryButtons(current + 1);
-        }
-    }
-    historyLocked_ = false;
+    history_->SetLocked(true);
+    history_->PageShown(set_->AEHFileName(), view_->mainPage(), view_->showingTemporaryView());
+    history_->SetLocked(false);
 }
 
-void TMainForm::UpdateHistoryButtons(int index) {
-    const bool back = index > 0;
-    const bool forward = index < historyCombo_->count() - 1;
-    previousAction_->setEnabled(back);
-    previousMenuItem_->setEnabled(back);
-    nextAction_->setEnabled(forward);
-    nextMenuItem_->setEnabled(forward);
+QComboBox* TMainForm::HistoryCombo() const {
+    return history_->Combo();
 }
 
 void TMainForm::GoToHistoryIndex(int index) {
-    if (index < 0 || index >= historyCombo_->count()) return;
-    historyRecording_ = false;
-    GoToLink(historyCombo_->itemText(index));
-    historyLocked_ = true;
-    historyCombo_->setCurrentIndex(index);
-    historyLocked_ = false;
-    UpdateHistoryButtons(index);
-    historyRecording_ = true;
+    history_->GoTo(index);
 }
 
 void TMainForm::HelpTick() {
@@ -576,15 +577,8 @@ void TMainForm::ResetPasswords() {
 }
 
 bool TMainForm::event(QEvent* event) {
-    if (event->type() == QEvent::StatusTip) {
-        // Hints show in the status bar; without one the panels come back.
-        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-        if (tip.isEmpty())
-            statusBar_->clearMessage();
-        else
-            statusBar_->showMessage(tip);
-        return true;
-    }
+    // Hints show in the status bar; without one the panels come back.
+    if (ShowHintInStatusBar(event, statusBar_)) return true;
     return widgets::TForm::event(event);
 }
 
@@ -613,8 +607,12 @@ void TMainForm::CarryOut(const LinkAction& action, const LinkEvent& event) {
             view_->showInBoxFrame(event.boxId, action.object, action.anchor, action.frameFlag);
             break;
         case Type::ShowInNamedFrame:
-            // A name no frame has would go to a secondary window; those are not here yet.
-            view_->showInNamedFrame(action.name, action.object, action.anchor, action.frameFlag);
+        case Type::ShowInNamedWindow:
+        case Type::ShowInNewWindow:
+        case Type::ShowPopup:
+        case Type::CloseWindow:
+        case Type::KeywordSearch:
+            SecondaryWindowAction(action, event, view_->boxOnScreen(event.boxId));
             break;
         case Type::OpenBook:
             OpenEbook(action.file);
@@ -629,18 +627,54 @@ void TMainForm::CarryOut(const LinkAction& action, const LinkEvent& event) {
             if (action.object) ShowFileLink(*action.object);
             break;
         default:
-            // Secondary windows, the search window, the file window and anchors in the page
-            // window are not on this window yet.
+            // The file window and anchors in the page window are not on this window yet.
             break;
     }
 }
 
+<<<<<<< HEAD
 void TMainForm::ShowFileLink(engine::TAEHoggetto& file) {
     AehLinkedFile linked(file);
     TFFiles window(linked, *shell_, this);
     window.ShowFileLink();
 }
 
+||||||| 9519c98
+=======
+void TMainForm::ShowAbout() {
+    TFabout about(TFabout::Use::Info, this, engine::DisplayIsLowColour());
+    about.exec();
+}
+
+void TMainForm::WireSecondaryWindows() {
+    secondaryBridge_ = std::make_unique<SecondaryBridge>(*this);
+    secondaries_ = std::make_unique<SecondaryWindows>(*secondaryBridge_, this);
+    // Secondary windows that show the book being replaced keep it in their own set.
+    set_->OnBeforeNew = [this](engine::TAEHset&) { secondaries_->RememberBooks(); };
+    set_->OnAfterNew = [this](engine::TAEHset&) { secondaries_->RestoreBooks(); };
+}
+
+// Links that open, reuse or close secondary windows, from this window or from one of them.
+void TMainForm::SecondaryWindowAction(const LinkAction& action, const LinkEvent& event, const QRect& boxOnScreen) {
+    using Type = LinkAction::Type;
+    switch (action.type) {
+        case Type::ShowInNamedFrame:
+            // A frame of this window's page first, then the secondary windows.
+            if (view_->showInNamedFrame(action.name, action.object, action.anchor, action.frameFlag)) return;
+            break;
+        case Type::KeywordSearch:
+            OpenSearchWindow(false);
+            return;
+        case Type::ScrollMain:
+            view_->scrollToAnchor(action.anchor);
+            return;
+        default:
+            break;
+    }
+    secondaries_->CarryOut(action, event, boxOnScreen);
+}
+
+>>>>>>> secondary
 void TMainForm::EditorDropFile(const QStringList& paths) {
     if (paths.isEmpty()) return;
     if (QFileInfo(paths.first()).suffix().toLower() == u"aeh") OpenEbook(paths.first());

@@ -32,7 +32,9 @@ class TPageSetupDialog;
 
 namespace readerapp {
 
+class PageHistory;
 class SearchHost;
+class SecondaryWindows;
 class TFcerca;
 class TFprint;
 
@@ -56,7 +58,7 @@ public:
     engine::TAEHset& Set() { return *set_; }
     BookView& View() { return *view_; }
     const RecentFiles& Recent() const { return recent_; }
-    QComboBox* HistoryCombo() const { return historyCombo_; }
+    QComboBox* HistoryCombo() const;
     QString LastOpenedFile() const { return lastOpenedFile_; }
     bool StartupDone() const { return startupDone_; }
     void GoToHistoryIndex(int index);
@@ -75,10 +77,16 @@ public:
     TFcerca* SearchWindow() const;
     // The page setup and printer profile the print commands share, made on first use.
     print::TPageSetupDialog& PageSetup();
+<<<<<<< HEAD
     // "&Print..." and the print button: the print window, modal, freed when closed.
     TFprint* OpenPrintWindow();
     // "Print all": every page in chapter order, through a print window shown meanwhile.
     void PrintAll();
+||||||| 9519c98
+=======
+    // The secondary windows that links opened.
+    SecondaryWindows& Secondaries() { return *secondaries_; }
+>>>>>>> secondary
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,7 +106,6 @@ private:
     void RebuildRecentMenu();
     void EditorPageChanged();
     void ForgetMissingCdDrive();
-    void UpdateHistoryButtons(int index);
     void SaveAtClose();
     void HelpTick();
     void BringToFront();
@@ -110,6 +117,9 @@ private:
     void PrinterSettings();
     void MarginSettings();
     void PrintCurrent();
+    void WireSecondaryWindows();
+    void ShowAbout();
+    void SecondaryWindowAction(const LinkAction& action, const LinkEvent& event, const QRect& boxOnScreen);
 
     QStringList arguments_;
     QString programFolder_;
@@ -125,8 +135,6 @@ private:
     bool firstShown_ = false;
     bool startupDone_ = false;
     bool saved_ = false;
-    bool historyRecording_ = true;
-    bool historyLocked_ = false;
 
     QMenuBar* menuBar_ = nullptr;
     QMenu* fileMenu_ = nullptr;
@@ -141,7 +149,7 @@ private:
     QAction* showFramesItem_ = nullptr;
     QToolBar* fileBar_ = nullptr;
     QToolBar* historyBar_ = nullptr;
-    QComboBox* historyCombo_ = nullptr;
+    PageHistory* history_ = nullptr;  // belongs to the history toolbar
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusPanels_[3] = {};
     QList<QAction*> printCommands_;
@@ -150,7 +158,15 @@ private:
     std::unique_ptr<BoxPrinter> boxPrinter_;
     std::unique_ptr<SearchHost> searchHost_;
     QPointer<TFcerca> searchWindow_;
+<<<<<<< HEAD
     QPointer<TFprint> printWindow_;
+||||||| 9519c98
+=======
+    class SecondaryBridge;
+    std::unique_ptr<SecondaryBridge> secondaryBridge_;
+    // Last, so that its windows leave the document set before the set goes.
+    std::unique_ptr<SecondaryWindows> secondaries_;
+>>>>>>> secondary
 };
 
 }  // namespace readerapp

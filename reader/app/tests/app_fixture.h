@@ -4,6 +4,11 @@
 
 #include "platform/testsupport/test_env.h"
 #include "reader/app/help_server.h"
+#include "reader/app/shell.h"
+#include "reader/engine/format/layout.h"
+#include "reader/render/frames/frame_set.h"
+#include "reader/render/markup/paragraph.h"
+#include "reader/render/richtext/aeh_box.h"
 #include "tools/aehbuild/aehbuild.h"
 
 #include <QCoreApplication>
@@ -34,6 +39,70 @@ inline QString writeBook(const QString& relativePath, int pages) {
     file.write(aehbuild::build(plan).bytes);
     return path;
 }
+
+// Clicks the link on `words` in the text of the frame of `frames` showing `page`, as a
+// click on those words does, and lets the event loop follow it.
+inline void clickLinkIn(render::frames::TInsiemeCornici& frames, qint32 page, const QByteArray& words) {
+    for (render::TAEHpage* shown : frames.PageWindows()) {
+        if (shown->PageNumber() != page || !shown->ContentBox()) continue;
+        render::TAEHbox* box = shown->ContentBox();
+        for (const auto& paragraph : box->Paragraphs()) {
+            const qsizetype at = paragraph->text.indexOf(words);
+            if (at < 0 || paragraph->chars[size_t(at)].link == -1) continue;
+            box->FollowLink(paragraph->chars[size_t(at)].link);
+            QCoreApplication::processEvents();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no link on \"" << words.constData() << "\" on page " << page;
+}
+
+// A kind-10 "show" link to a page, opening the window `name` as `destination` asks.
+inline aehbuild::ObjectPlan showLink(int destination, qint32 page, const QByteArray& name,
+                                     const QByteArray& layout = {}) {
+    namespace special = engine::layout::specialLink;
+    aehbuild::ObjectPlan link;
+    link.kind = 10;
+    link.subtype = 1;
+    link.patches = {aehbuild::Patch::int32(special::Target, engine::makeObjectId(0, page)),
+                    aehbuild::Patch::byte(special::TargetMode, destination), aehbuild::Patch::int32(9, -1),
+                    aehbuild::Patch::shortString(special::WindowName, name, special::WindowNameCapacity)};
+    if (!layout.isEmpty()) link.content = layout;
+    return link;
+}
+
+// A frame map of two frames side by side: "Menu" (30 percent) showing `menuPage` and
+// "Body" showing `bodyPage`.
+inline aehbuild::ObjectPlan menuAndBodyMap(qint32 menuPage, qint32 bodyPage) {
+    using namespace render::frames;
+    aehbuild::FramePlan left;
+    left.name = "Menu";
+    left.layout = RowMember;
+    left.percent = 30;
+    left.page = menuPage;
+    aehbuild::FramePlan right;
+    right.name = "Body";
+    right.layout = LastOfRow;
+    right.page = bodyPage;
+    aehbuild::FramePlan top;
+    top.name = "Pag0";
+    top.children = {left, right};
+    aehbuild::ObjectPlan map;
+    map.kind = engine::kindNumber(engine::TOggettiHel::mappaFrame);
+    map.frames = top;
+    return map;
+}
+
+// Records the documents the links open; starts no program.
+class RecordingShell final : public Shell {
+public:
+    bool open(const QString& target) override {
+        opened.append(target);
+        return true;
+    }
+    bool start(const QString&, const QStringList&, const QString&) override { return false; }
+    QStringList opened;
+};
 
 class ManualTimer final : public TickTimer {
 public:

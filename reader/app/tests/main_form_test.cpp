@@ -5,6 +5,7 @@
 #include "platform/desktop/windows.h"
 #include "platform/registry/registry.h"
 #include "reader/app/search_window.h"
+#include "reader/app/secondary_window.h"
 #include "reader/app/tests/app_fixture.h"
 #include "reader/app/tests/search_book.h"
 #include "reader/widgets/docks/dock.h"
@@ -79,32 +80,12 @@ std::vector<qint32> shownPages(TMainForm& window) {
     return pages;
 }
 
-// Clicks the link on `words` in the text of the frame showing `page`, as a click on those
-// words does, and lets the event loop follow it.
+// Clicks the link on `words` in the frame of the main window showing `page`.
 void clickLink(TMainForm& window, qint32 page, const QByteArray& words) {
-    for (render::TAEHpage* shown : editorOf(window).PageWindows()) {
-        if (shown->PageNumber() != page || !shown->ContentBox()) continue;
-        render::TAEHbox* box = shown->ContentBox();
-        for (const auto& paragraph : box->Paragraphs()) {
-            const qsizetype at = paragraph->text.indexOf(words);
-            if (at < 0 || paragraph->chars[size_t(at)].link == -1) continue;
-            box->FollowLink(paragraph->chars[size_t(at)].link);
-            QCoreApplication::processEvents();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no link on \"" << words.constData() << "\" on page " << page;
+    testing::clickLinkIn(editorOf(window), page, words);
 }
 
-class RecordingShell final : public Shell {
-public:
-    bool open(const QString& target) override {
-        opened.append(target);
-        return true;
-    }
-    bool start(const QString&, const QStringList&, const QString&) override { return false; }
-    QStringList opened;
-};
+using testing::RecordingShell;
 
 TEST_F(MainFormTest, OpensCommandLineBookAtPageAndNamesIt) {
     auto window = makeWindow({"manual.AEH", "/page=12"});
@@ -516,10 +497,9 @@ TEST(RecentFilesTest, KeepsFiveNewestAndReadsBackShrunk) {
 
 // A page in two named frames, "Menu" (page 1, with the links) and "Body" (page 0, the main
 // page). "Show" links carry out where they ask: in the frame named by the link, in the
-// frame that holds the clicked text, and nowhere for a name no frame has; the main page
-// and the pages visited stay as they were.
+// frame that holds the clicked text, and in a secondary window for a name no frame has;
+// the main page and the pages visited stay as they were.
 TEST_F(MainFormTest, ShowLinksChangeOnlyTheFrameTheyName) {
-    namespace special = engine::layout::specialLink;
     using namespace render::frames;
     aehbuild::BookPlan plan;
     aehbuild::ObjectPlan main;
@@ -537,36 +517,12 @@ TEST_F(MainFormTest, ShowLinksChangeOnlyTheFrameTheyName) {
         page.content = "<Z S0 >" + text + '\0';
         plan.objects.append(page);
     }
-    aehbuild::FramePlan left;
-    left.name = "Menu";
-    left.layout = RowMember;
-    left.percent = 30;
-    left.page = 1;
-    aehbuild::FramePlan right;
-    right.name = "Body";
-    right.layout = LastOfRow;
-    right.page = 0;
-    aehbuild::FramePlan top;
-    top.name = "Pag0";
-    top.children = {left, right};
-    aehbuild::ObjectPlan map;
-    map.kind = engine::kindNumber(engine::TOggettiHel::mappaFrame);
-    map.frames = top;
-    plan.objects.append(map);
+    plan.objects.append(testing::menuAndBodyMap(1, 0));
     // Kind 10: "show" page 2 in the frame "Body", page 3 in the clicked text's frame, page 2
     // in a frame "Nowhere".
-    auto show = [](int destination, qint32 page, const QByteArray& name) {
-        aehbuild::ObjectPlan link;
-        link.kind = 10;
-        link.subtype = 1;
-        link.patches = {aehbuild::Patch::int32(special::Target, engine::makeObjectId(0, page)),
-                        aehbuild::Patch::byte(special::TargetMode, destination), aehbuild::Patch::int32(9, -1),
-                        aehbuild::Patch::shortString(special::WindowName, name, special::WindowNameCapacity)};
-        return link;
-    };
-    plan.objects.append(show(1, 2, "Body"));
-    plan.objects.append(show(0, 3, ""));
-    plan.objects.append(show(1, 2, "Nowhere"));
+    plan.objects.append(testing::showLink(1, 2, "Body"));
+    plan.objects.append(testing::showLink(0, 3, ""));
+    plan.objects.append(testing::showLink(1, 2, "Nowhere"));
     const QString path = testsupport::scratchDir() + "/books/Framed.aeh";
     WritePlannedBook(path, plan);
     ASSERT_FALSE(HasFatalFailure());
@@ -579,6 +535,9 @@ TEST_F(MainFormTest, ShowLinksChangeOnlyTheFrameTheyName) {
 
     clickLink(*window, 1, "nowhere");
     EXPECT_EQ(shownPages(*window), (std::vector<qint32>{1, 0}));
+    ASSERT_EQ(window->Secondaries().Windows().size(), 1u);
+    EXPECT_EQ(window->Secondaries().Windows()[0]->WindowName(), "Nowhere");
+    EXPECT_EQ(window->Secondaries().Windows()[0]->MainPage(), 2);
     clickLink(*window, 1, "named");
     EXPECT_EQ(shownPages(*window), (std::vector<qint32>{1, 2}));
     clickLink(*window, 1, "beside");

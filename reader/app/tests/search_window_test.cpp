@@ -1,5 +1,10 @@
 #include "reader/app/search_window.h"
 
+#include "reader/app/main_form.h"
+#include "reader/app/tests/app_fixture.h"
+#include "reader/render/frames/frame_set.h"
+#include "reader/render/richtext/aeh_box.h"
+
 #include "reader/engine/docset/aeh_set.h"
 #include "platform/registry/registry.h"
 #include "reader/engine/format/layout.h"
@@ -34,12 +39,14 @@ public:
         return hitsInPage-- > 0;
     }
     void CaretToPageStart() override { ++caretResets; }
+    void SetPageSearchOptions(bool wholeWord, bool matchCase) override { options = {wholeWord, matchCase}; }
     void ShowStatusText(const QString& text) override { status = text; }
 
     engine::TAEHset* set = nullptr;
     int page = 0;
     int hitsInPage = 0;
     int caretResets = 0;
+    std::pair<bool, bool> options;  // whole word, match case
     QList<int> pagesShown;
     QStringList searched;
     QString status;
@@ -213,4 +220,49 @@ TEST_F(SearchWindowTest, StoredOptionsOneZeroOrLeftAsTheyAre) {
 }
 
 }  // namespace
+// The page search of the main window's page matches as "whole word only" and "ignore
+// caps" say.
+TEST(PageSearchOptionsTest, PageSearchMatchesAsTheBoxesSay) {
+    const QByteArray text = "Lanternsmith and a LANTERN, a lantern.";
+    aehbuild::BookPlan plan;
+    aehbuild::ObjectPlan page;
+    page.kind = 0;
+    page.content = "<Z S0 >" + text + '\0';
+    plan.objects.append(page);
+    const QString path = testsupport::scratchDir() + "/Lanterns.aeh";
+    WritePlannedBook(path, plan);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    TMainForm window({path}, QFileInfo(path).path(), nullptr, nullptr, std::make_unique<testing::ManualTimer>());
+    window.show();
+    TFcerca* search = window.OpenSearchWindow(true);
+    struct Case {
+        const char* word;
+        bool wholeWord;
+        bool ignoreCaps;
+        int at;  // -1: not found
+    };
+    const Case cases[] = {
+        {"lantern", false, true, 0},   {"lantern", true, true, 19},  {"lantern", true, false, 30},
+        {"LANTERN", false, false, 19}, {"lanterns", true, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.word + QByteArray(c.wholeWord ? " whole" : "") + (c.ignoreCaps ? " any case" : "")).toStdString());
+        search->CBcomp1->setChecked(c.wholeWord);
+        search->CBcaps1->setChecked(c.ignoreCaps);
+        window.View().caretToPageStart();
+        search->ResetPageSearch();
+        search->Edit2->setEditText(QString::fromLatin1(c.word));
+        search->BCNellaPaginaClick();
+        render::TAEHbox* box =
+            window.findChild<render::frames::TInsiemeCornici*>("Editor")->PageWindows()[0]->ContentBox();
+        ASSERT_NE(box, nullptr);
+        if (c.at < 0) {
+            EXPECT_EQ(search->BCNellaPagina->text(), "Page search complete");
+            continue;
+        }
+        EXPECT_EQ(box->GetSelStart().second, c.at);
+        EXPECT_EQ(box->SelectedText(), QString::fromLatin1(text.mid(c.at, qstrlen(c.word))));
+    }
+}
+
 }  // namespace readerapp
