@@ -38,15 +38,7 @@ public:
     virtual bool showingTemporaryView() const = 0;
     // Finds a word in the shown page's text (after the selection when `fromSelection`)
     // and selects it; false when not found.
-<<<<<<< HEAD
     virtual bool findInPage(const QString&, bool, render::SearchOptions) { return false; }
-||||||| 9519c98
-    virtual bool findInPage(const QString&, bool) { return false; }
-=======
-    virtual bool findInPage(const QString&, bool) { return false; }
-    // How findInPage matches.
-    virtual void setSearchOptions(bool, bool) {}
->>>>>>> secondary
     // The caret back at the start of the shown page's text.
     virtual void caretToPageStart() {}
     // Shows `target` at `anchor` in the frame that holds the text box `boxId` (with the

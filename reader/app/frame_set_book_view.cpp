@@ -166,13 +166,6 @@ QRect FrameSetBookView::boxOnScreen(quint64 boxId) const {
     return {};
 }
 
-void FrameSetBookView::setSearchOptions(bool wholeWord, bool matchCase) {
-    render::SearchOptions options;
-    options.wholeWord = wholeWord;
-    options.matchCase = matchCase;
-    editor_->SetSearchOptions(options);
-}
-
 void FrameSetBookView::caretToPageStart() {
     if (!editor_) return;
     for (render::TAEHpage* page : editor_->PageWindows()) {

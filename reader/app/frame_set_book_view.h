@@ -31,7 +31,6 @@ public:
     bool showingTemporaryView() const override;
     bool findInPage(const QString& word, bool fromSelection, render::SearchOptions options) override;
     void caretToPageStart() override;
-    void setSearchOptions(bool wholeWord, bool matchCase) override;
     bool showInBoxFrame(quint64 boxId, engine::TAEHoggetto* target, int anchor, bool withFrames) override;
     bool showInNamedFrame(const QString& name, engine::TAEHoggetto* target, int anchor, bool withFrames) override;
     QRect boxOnScreen(quint64 boxId) const override;

@@ -2,12 +2,8 @@
 
 #include "platform/registry/registry.h"
 #include "reader/app/localiser.h"
-<<<<<<< HEAD
 #include "reader/app/files_window.h"
-||||||| 9519c98
-=======
 #include "reader/app/about_box.h"
->>>>>>> secondary
 #include "reader/app/frame_set_book_view.h"
 #include "reader/app/page_history.h"
 #include "reader/app/recent_documents.h"
@@ -19,12 +15,8 @@
 #include "reader/engine/docset/content_password.h"
 #include "reader/engine/util/messages.h"
 #include "reader/engine/util/registry_options.h"
-<<<<<<< HEAD
 #include "reader/app/print_window.h"
-||||||| 9519c98
-=======
 #include "reader/engine/util/system_facts.h"
->>>>>>> secondary
 #include "reader/print/box_printer.h"
 #include "reader/print/page_printer.h"
 #include "reader/print/page_setup.h"
@@ -72,7 +64,6 @@ public:
         return view_.findInPage(word, fromSelection, options);
     }
     void CaretToPageStart() override { view_.caretToPageStart(); }
-    void SetPageSearchOptions(bool wholeWord, bool matchCase) override { view_.setSearchOptions(wholeWord, matchCase); }
     void ShowStatusText(const QString& text) override {
         if (text.isEmpty()) status_.clearMessage();
         else status_.showMessage(text);
@@ -632,15 +623,12 @@ void TMainForm::CarryOut(const LinkAction& action, const LinkEvent& event) {
     }
 }
 
-<<<<<<< HEAD
 void TMainForm::ShowFileLink(engine::TAEHoggetto& file) {
     AehLinkedFile linked(file);
     TFFiles window(linked, *shell_, this);
     window.ShowFileLink();
 }
 
-||||||| 9519c98
-=======
 void TMainForm::ShowAbout() {
     TFabout about(TFabout::Use::Info, this, engine::DisplayIsLowColour());
     about.exec();
@@ -674,7 +662,6 @@ void TMainForm::SecondaryWindowAction(const LinkAction& action, const LinkEvent&
     secondaries_->CarryOut(action, event, boxOnScreen);
 }
 
->>>>>>> secondary
 void TMainForm::EditorDropFile(const QStringList& paths) {
     if (paths.isEmpty()) return;
     if (QFileInfo(paths.first()).suffix().toLower() == u"aeh") OpenEbook(paths.first());

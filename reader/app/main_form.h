@@ -77,16 +77,12 @@ public:
     TFcerca* SearchWindow() const;
     // The page setup and printer profile the print commands share, made on first use.
     print::TPageSetupDialog& PageSetup();
-<<<<<<< HEAD
     // "&Print..." and the print button: the print window, modal, freed when closed.
     TFprint* OpenPrintWindow();
     // "Print all": every page in chapter order, through a print window shown meanwhile.
     void PrintAll();
-||||||| 9519c98
-=======
     // The secondary windows that links opened.
     SecondaryWindows& Secondaries() { return *secondaries_; }
->>>>>>> secondary
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -158,15 +154,11 @@ private:
     std::unique_ptr<BoxPrinter> boxPrinter_;
     std::unique_ptr<SearchHost> searchHost_;
     QPointer<TFcerca> searchWindow_;
-<<<<<<< HEAD
     QPointer<TFprint> printWindow_;
-||||||| 9519c98
-=======
     class SecondaryBridge;
     std::unique_ptr<SecondaryBridge> secondaryBridge_;
     // Last, so that its windows leave the document set before the set goes.
     std::unique_ptr<SecondaryWindows> secondaries_;
->>>>>>> secondary
 };
 
 }  // namespace readerapp

@@ -150,11 +150,6 @@ TFcerca::TFcerca(SearchHost& host, QWidget* parent) : widgets::TForm(parent, Qt:
         if (!FindInPage(Edit2->currentText(), false)) FindInPage(Edit5->currentText(), false);
     });
     connect(BCNellaPagina, &QPushButton::clicked, this, [this] { BCNellaPaginaClick(); });
-    // The page search matches as the two boxes say.
-    for (QCheckBox* option : {CBcomp1, CBcaps1})
-        connect(option, &QCheckBox::toggled, this,
-                [this] { host_.SetPageSearchOptions(CBcomp1->isChecked(), MatchCase()); });
-    host_.SetPageSearchOptions(CBcomp1->isChecked(), MatchCase());
     connect(EbookButton, &QPushButton::clicked, this, [this] { EbookSearchClick(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(Bcancel, &QToolButton::clicked, this, [this] {

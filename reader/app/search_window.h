@@ -35,8 +35,6 @@ public:
     // found and selected.
     virtual bool FindInPage(const QString& word, bool fromSelection, render::SearchOptions options) = 0;
     virtual void CaretToPageStart() = 0;
-    // How FindInPage matches: whole words only, letter case exact.
-    virtual void SetPageSearchOptions(bool wholeWord, bool matchCase) = 0;
     // A simple text in the status bar; empty: the status bar shows its panels again.
     virtual void ShowStatusText(const QString& text) = 0;
 };

@@ -268,6 +268,8 @@ std::unique_ptr<duruduz::backup::BackupSession> frmDataMaintenance::session() {
         *publieken().AdoConnection, publieken().CurrentUserId, folders, reporter, files_);
     if (!corporate() && publieken().OutlookNamespace) backups->setMailClient(publieken().OutlookNamespace);
     backups->setAuthorisation([] { return CheckAccessMode(2) != 2; });
+    // A backup closes the open documents first, asking about changed ones (Cancel: no set).
+    if (publieken().WordApp) backups->setWordProcessor(publieken().WordApp);
     return backups;
 }
 

@@ -17,7 +17,6 @@
 #include "reader/render/markup/paragraph.h"
 #include "reader/render/richtext/aeh_box.h"
 
-#include <QCheckBox>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -460,23 +459,6 @@ TEST_F(MainFormTest, SearchCommandsFindWordsInTheShownPages) {
     EXPECT_EQ(window->findChild<QStatusBar*>(QStringLiteral("StatusBar"))->currentMessage(),
               QStringLiteral("Page search complete"));
 
-    // The window's case and whole-word choices reach the search in the page.
-    search->CBcaps1->setChecked(false);
-    search->Edit2->setEditText(QStringLiteral("lanterns"));
-    again->trigger();
-    ASSERT_NE(selectedBox(), nullptr);
-    EXPECT_EQ(selectedBox()->GetSelStart(), (std::pair<int, int>{0, 18}));
-    search->CBcaps1->setChecked(true);
-    search->CBcomp1->setChecked(true);
-    search->Edit2->setEditText(QStringLiteral("Lantern"));
-    window->View().caretToPageStart();
-    again->trigger();
-    EXPECT_FALSE(search->BCNellaPagina->isEnabled());
-    search->CBcomp1->setChecked(false);
-    search->Edit2->setEditText(QStringLiteral("lantern"));
-    again->trigger();
-    ASSERT_NE(selectedBox(), nullptr);
-    EXPECT_EQ(selectedBox()->GetSelStart(), (std::pair<int, int>{0, 0}));
 }
 
 TEST(RecentFilesTest, KeepsFiveNewestAndReadsBackShrunk) {

@@ -39,14 +39,12 @@ public:
         return hitsInPage-- > 0;
     }
     void CaretToPageStart() override { ++caretResets; }
-    void SetPageSearchOptions(bool wholeWord, bool matchCase) override { options = {wholeWord, matchCase}; }
     void ShowStatusText(const QString& text) override { status = text; }
 
     engine::TAEHset* set = nullptr;
     int page = 0;
     int hitsInPage = 0;
     int caretResets = 0;
-    std::pair<bool, bool> options;  // whole word, match case
     QList<int> pagesShown;
     QStringList searched;
     QString status;
