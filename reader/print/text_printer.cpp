@@ -82,9 +82,9 @@ bool TextPrintJob::begin(const QString& title) {
         if (printer.outputFormat() == QPrinter::PdfFormat) {
             const QString file = printer.outputFileName();
             QFile probe(file);
-            const QString reason = file.isEmpty() ? QStringLiteral("no output file was named")
+            const QString reason = file.isEmpty()                  ? QStringLiteral("no output file was named")
                                    : probe.open(QIODevice::Append) ? QStringLiteral("it could not be written")
-                                                                    : probe.errorString();
+                                                                   : probe.errorString();
             why = QStringLiteral("Cannot print to \"%1\": %2.").arg(file, reason);
         }
         fail(why);
@@ -151,7 +151,7 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
         }
     };
     paintBackground();
-    int offset = 0;            // the text's y at the top of the current sheet
+    int offset = 0;             // the text's y at the top of the current sheet
     bool sheetHasLine = false;  // a line taller than a sheet still prints, cut
 
     for (int i = 0; i < layout.Count(); ++i) {
@@ -177,8 +177,8 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
             // The font in force at the line's first character.
             render::TAEHFontStyle font;
             font.Assign(para.style);
-            for (int c = line.firstChar; c >= 0; --c) {
-                const int run = para.chars[static_cast<size_t>(c)].runStyle;
+            for (int r = para.runIndex(line.firstChar); r >= 0; --r) {
+                const int run = para.runs[static_cast<size_t>(r)].runStyle;
                 if (run >= 0 && run < static_cast<int>(para.runStyles.size())) {
                     font = para.runStyles[static_cast<size_t>(run)];
                     break;
@@ -228,23 +228,25 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
             int x = line.left + line.shift;
             int c = line.firstChar;
             const int end = line.firstChar + line.count;
-            qint32 link = c < end ? para.chars[static_cast<size_t>(c)].link : -1;
+            std::vector<qint32> widths(static_cast<size_t>(line.count));
+            para.charWidths(line.firstChar, end, widths.data());
+            auto widthOf = [&](int k) { return widths[static_cast<size_t>(k - line.firstChar)]; };
+            qint32 link = -1;
             while (c < end) {
-                const auto& rec = para.chars[static_cast<size_t>(c)];
-                if (rec.runStyle >= 0 && rec.runStyle < static_cast<int>(para.runStyles.size())) {
+                size_t r = static_cast<size_t>(para.runIndex(c));
+                const render::TextRun& rec = para.runs[r];
+                if (rec.start == c && rec.runStyle >= 0 && rec.runStyle < static_cast<int>(para.runStyles.size())) {
                     font = para.runStyles[static_cast<size_t>(rec.runStyle)];
                 }
                 link = rec.link;
-                int runEnd = c + 1;
-                while (runEnd < end) {
-                    const auto& next = para.chars[static_cast<size_t>(runEnd)];
-                    if (next.runStyle >= 0 || next.link != link) break;
-                    ++runEnd;
+                int runEnd = std::min(end, para.runEnd(r));
+                while (runEnd < end && para.runs[r + 1].runStyle < 0 && para.runs[r + 1].link == link) {
+                    runEnd = std::min(end, para.runEnd(++r));
                 }
                 const int lower = selectFont(font, link >= 0);
                 const QString text = platform::text::decodeCp1252(para.text.constData() + c, runEnd - c);
                 int laidWidth = 0;
-                for (int k = c; k < runEnd; ++k) laidWidth += para.chars[static_cast<size_t>(k)].width;
+                for (int k = c; k < runEnd; ++k) laidWidth += widthOf(k);
                 const int printedWidth = metrics->horizontalAdvance(text);
                 if (std::abs(printedWidth - laidWidth) > kDriftPixels) {
                     // Each character at its laid-out position, as one glyph run.
@@ -255,7 +257,7 @@ bool TextPrintJob::PrintText(QByteArrayView stored, render::MarkupContext& book,
                     int cx = 0;
                     for (int k = c; k < runEnd && positions.size() < glyphs.size(); ++k) {
                         positions << QPointF(cx, 0);
-                        cx += para.chars[static_cast<size_t>(k)].width;
+                        cx += widthOf(k);
                     }
                     glyphs.resize(positions.size());
                     QGlyphRun run;

@@ -86,8 +86,8 @@ void clickLink(TMainForm& window, qint32 page, const QByteArray& words) {
         render::TAEHbox* box = shown->ContentBox();
         for (const auto& paragraph : box->Paragraphs()) {
             const qsizetype at = paragraph->text.indexOf(words);
-            if (at < 0 || paragraph->chars[size_t(at)].link == -1) continue;
-            box->FollowLink(paragraph->chars[size_t(at)].link);
+            if (at < 0 || paragraph->linkAt(at) == -1) continue;
+            box->FollowLink(paragraph->linkAt(at));
             QCoreApplication::processEvents();
             return;
         }
@@ -247,8 +247,8 @@ TEST_F(MainFormTest, CdDriveLinkForgetsAMissingFolder) {
     window->show();
     for (const auto& c : cases) {
         window->OpenEbook(manual_);
-        auto key = platform::registry::Key::open(platform::registry::Root::CurrentUser, "\\SOFTWARE\\OW\\VexoRD\\",
-                                                 true);
+        auto key =
+            platform::registry::Key::open(platform::registry::Root::CurrentUser, "\\SOFTWARE\\OW\\VexoRD\\", true);
         ASSERT_TRUE(key);
         key->writeString("cddrive", c.stored);
         window->GoToLink("vexo://cddrive:/Other Book.aeh|4");
@@ -442,7 +442,8 @@ TEST_F(MainFormTest, LinksToOtherBooksAndAddressesLeaveTheFrames) {
 // page's text box, and a page search past the last occurrence says so.
 TEST_F(MainFormTest, SearchCommandsFindWordsInTheShownPages) {
     aehbuild::BookPlan plan;
-    for (const QByteArray& text : {QByteArray("<Z S0 >A quiet start"), QByteArray("<Z S0 >Lanterns and more lanterns")}) {
+    for (const QByteArray& text :
+         {QByteArray("<Z S0 >A quiet start"), QByteArray("<Z S0 >Lanterns and more lanterns")}) {
         aehbuild::ObjectPlan page;
         page.kind = 0;
         page.title = "Page";
@@ -509,8 +510,7 @@ TEST_F(MainFormTest, ShowLinksChangeOnlyTheFrameTheyName) {
     main.patches = {aehbuild::Patch::int32(engine::layout::page::FrameMap, 0)};
     aehbuild::ObjectPlan menu;
     menu.kind = 0;
-    menu.content =
-        QByteArray("<Z S0 ><$0A000000>named<%> <$0A000001>beside<%> <$0A000002>nowhere<%>") + '\0';
+    menu.content = QByteArray("<Z S0 ><$0A000000>named<%> <$0A000001>beside<%> <$0A000002>nowhere<%>") + '\0';
     plan.objects = {main, menu};
     for (const QByteArray& text : {QByteArray("Second"), QByteArray("Third, <$00000002>on<%>")}) {
         aehbuild::ObjectPlan page;

@@ -269,7 +269,7 @@ private:
         const TAEHline& first = laid.lines.front();
         const int l = LayoutLength(para.style.GetLeftMargin()) + (box_.IsCellBox() ? box_.layout_->CellInset() : 0);
         const int indent = LayoutLength(para.style.GetFirstIndent());
-        const int ascent0 = para.length() > 0 ? para.chars[0].ascent : first.ascent;
+        const int ascent0 = para.length() > 0 ? para.runs.front().ascent : first.ascent;
         const int top = textTop + first.top + first.ascent - ascent0;
         const QFontMetrics fm(p_.font());
         if (mode == 6) {
@@ -313,8 +313,8 @@ private:
     // The run style in force at a character: the last one started at or before it.
     RunFont runAt(const TAEHparag& para, int ch) const {
         const TAEHParaStyle& style = para.style;
-        for (int i = ch; i >= 0; --i) {
-            const int run = para.chars[static_cast<size_t>(i)].runStyle;
+        for (int r = para.runIndex(ch); r >= 0; --r) {
+            const int run = para.runs[static_cast<size_t>(r)].runStyle;
             if (run >= 0 && run < static_cast<int>(para.runStyles.size())) {
                 const TAEHFontStyle& font = para.runStyles[static_cast<size_t>(run)];
                 return {font.fontSpec(), EbookColour(font.GetColor()), font.GetVertPosition()};
@@ -361,35 +361,49 @@ private:
         RunFont run = runAt(para, ln.firstChar);
         qint32 linkInForce = -1;
         setFont(run);
+        widths_.resize(static_cast<size_t>(ln.count));
+        para.charWidths(ln.firstChar, end, widths_.data());
+        const qint32* const widths = widths_.data() - ln.firstChar;  // indexed by character
+        size_t r = ln.count > 0 ? static_cast<size_t>(para.runIndex(ln.firstChar)) : 0;
         int i = ln.firstChar;
         while (i < end) {
-            const TAEHcharRec& rec = para.chars[static_cast<size_t>(i)];
-            if (rec.runStyle >= 0 && rec.runStyle < static_cast<int>(para.runStyles.size()) && i != ln.firstChar) {
+            while (para.runEnd(r) <= i) {
+                ++r;
+            }
+            const TextRun& rec = para.runs[r];
+            const bool startsRun = rec.start == i && rec.runStyle >= 0;
+            if (startsRun && rec.runStyle < static_cast<int>(para.runStyles.size()) && i != ln.firstChar) {
                 const TAEHFontStyle& font = para.runStyles[static_cast<size_t>(rec.runStyle)];
                 run = {font.fontSpec(), EbookColour(font.GetColor()), font.GetVertPosition()};
             }
-            const bool startsRun = rec.runStyle >= 0;
             if (rec.link != linkInForce || startsRun || i == ln.firstChar) {
                 linkInForce = rec.link;
                 setFont(linkInForce >= 0 ? linkFont(para, run) : run);
             }
-            if (rec.object >= 0) {
-                x += rec.width;
+            if (rec.start == i && rec.object >= 0) {
+                x += widths[i];
                 ++i;
                 continue;
             }
             // A piece: characters with no run change, the same link, no object, and on
             // one side of every selection boundary.
             const bool selected = i >= selFrom && i < selTo;
-            int j = i + 1;
+            size_t q = r;
+            int j = std::min(end, para.runEnd(q));
             while (j < end) {
-                const TAEHcharRec& next = para.chars[static_cast<size_t>(j)];
-                if (next.runStyle >= 0 || next.link != linkInForce || next.object >= 0 || j == selFrom || j == selTo) {
+                const TextRun& next = para.runs[q + 1];
+                if (next.runStyle >= 0 || next.link != linkInForce || next.object >= 0) {
                     break;
                 }
-                ++j;
+                ++q;
+                j = std::min(end, para.runEnd(q));
             }
-            x += piece(para, i, j, x, baseline + vshift_, ln, textTop, selected, highlight, highlightText);
+            for (const int bound : {selFrom, selTo}) {
+                if (bound > i && bound < j) {
+                    j = bound;
+                }
+            }
+            x += piece(para, i, j, widths, x, baseline + vshift_, ln, textTop, selected, highlight, highlightText);
             i = j;
         }
         return true;
@@ -397,11 +411,11 @@ private:
 
     // Draws characters first..last-1 from x on the line's baseline (moved for raised and
     // lowered text); answers the stored width they had.
-    int piece(TAEHparag& para, int first, int last, int x, int drawBaseline, const TAEHline& ln, int textTop,
-              bool selected, const QColor& highlight, const QColor& highlightText) {
+    int piece(TAEHparag& para, int first, int last, const qint32* widths, int x, int drawBaseline, const TAEHline& ln,
+              int textTop, bool selected, const QColor& highlight, const QColor& highlightText) {
         int stored = 0;
         for (int k = first; k < last; ++k) {
-            stored += para.chars[static_cast<size_t>(k)].width;
+            stored += widths[k];
         }
         const QString text = platform::text::decodeCp1252(para.text.constData() + first, last - first);
         const QFontMetrics& fm = current_->metrics;
@@ -426,7 +440,7 @@ private:
                 p_.drawText(cx, drawBaseline, QString(ch));
                 const int w = prev.isNull() ? fm.horizontalAdvance(ch)
                                             : fm.horizontalAdvance(QString(prev) + ch) - fm.horizontalAdvance(prev);
-                para.chars[static_cast<size_t>(k)].width = w;
+                para.setCharWidth(k, w);
                 cx += w;
                 prev = ch;
             }
@@ -449,6 +463,7 @@ private:
     bool checkWidths_ = true;
     QHash<FontSpec, Font> fonts_;
     const Font* current_ = nullptr;
+    std::vector<qint32> widths_;  // the widths of the line being painted
 };
 
 // ---------------------------------------------------------------------------------------
@@ -558,11 +573,11 @@ TAEHposition TAEHbox::ObjectPosition(const QWidget* control) const {
     }
     for (int p = 0; p < layout_->Count(); ++p) {
         const TAEHparag& para = layout_->Paragraph(p);
-        for (int c = 0; c < para.length(); ++c) {
-            const int object = para.chars[static_cast<size_t>(c)].object;
-            if (object >= 0 && object < static_cast<int>(para.objects.size()) && para.objects[object] &&
-                objectHost_->ControlOf(*para.objects[static_cast<size_t>(object)]) == control) {
-                return layout_->PositionOf(p, c);
+        for (const TextRun& run : para.runs) {
+            const int object = run.object;
+            if (object >= 0 && object < static_cast<int>(para.objects.size()) && run.start < para.length() &&
+                para.objects[object] && objectHost_->ControlOf(*para.objects[static_cast<size_t>(object)]) == control) {
+                return layout_->PositionOf(p, run.start);
             }
         }
     }
@@ -665,11 +680,14 @@ void TAEHbox::placeObjects() {
     for (int i = 0; i < layout_->Count(); ++i) {
         const LaidParagraph& laid = layout_->At(i);
         const TAEHparag& para = *laid.paragraph;
+        std::vector<qint32> widths;
         for (const TAEHline& ln : laid.lines) {
             int x = ln.left + ln.shift;
+            widths.resize(static_cast<size_t>(ln.count));
+            para.charWidths(ln.firstChar, ln.firstChar + ln.count, widths.data());
             for (int c = ln.firstChar; c < ln.firstChar + ln.count; ++c) {
-                const TAEHcharRec& rec = para.chars[static_cast<size_t>(c)];
-                if (rec.object >= 0 && rec.object < static_cast<int>(para.objects.size())) {
+                const TextRun& rec = para.runAt(c);
+                if (rec.start == c && rec.object >= 0 && rec.object < static_cast<int>(para.objects.size())) {
                     MarkupObject* object = para.objects[static_cast<size_t>(rec.object)];
                     const auto it = std::find(unplaced_.begin(), unplaced_.end(), object);
                     if (object && it != unplaced_.end()) {
@@ -683,7 +701,7 @@ void TAEHbox::placeObjects() {
                         unplaced_.erase(it);
                     }
                 }
-                x += rec.width;
+                x += widths[static_cast<size_t>(c - ln.firstChar)];
             }
         }
     }
@@ -919,8 +937,8 @@ void TAEHbox::CopyToClipboard() {
         converted.truncate(zero);
     }
     const QString plain = converted.isEmpty() ? SelectedText()
-                                              : platform::text::decodeCp1252(converted).replace(
-                                                    QStringLiteral("\r\n"), QStringLiteral("\n"));
+                                              : platform::text::decodeCp1252(converted).replace(QStringLiteral("\r\n"),
+                                                                                                QStringLiteral("\n"));
     TZdClipboard& clipboard = Clipboard();
     clipboard.Open();
     if (!formatted.isEmpty()) {
@@ -950,7 +968,7 @@ QImage TAEHbox::selectedPicture() const {
         const int from = p == sp ? sc : 0;
         const int to = p == ep ? ec : paragraph.length();
         for (int c = from; c < to && c < paragraph.length(); ++c) {
-            const qint32 object = paragraph.chars[c].object;
+            const qint32 object = paragraph.objectAt(c);
             if (object >= 0 && object < static_cast<qint32>(paragraph.objects.size())) {
                 QImage image = objectHost_->PictureOf(*paragraph.objects[object]);
                 if (!image.isNull()) {
@@ -1029,7 +1047,7 @@ qint32 TAEHbox::LinkAt(const TAEHposition& position) const {
     if (ch >= para.length()) {
         ch = para.length() - 1;
     }
-    return ch < 0 ? -1 : para.chars[static_cast<size_t>(ch)].link;
+    return ch < 0 ? -1 : para.linkAt(ch);
 }
 
 void TAEHbox::FollowLink(qint32 link) {

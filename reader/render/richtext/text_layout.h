@@ -183,6 +183,7 @@ private:
     LayoutObjectHost* host_;
     LayoutObjectHost defaultHost_;
     std::vector<LaidParagraph> laid_;
+    std::vector<qint32> widths_;  // the character widths of the paragraph being broken
     int layoutWidth_ = 0;
     int neededWidth_ = 0;
     int cellInset_ = 0;

@@ -119,7 +119,7 @@ TEST_F(BoxRenderTest, PaintingCorrectsStoredWidthsThatAreOff) {
     const auto sum = [&](int from, int to) {
         int total = 0;
         for (int i = from; i < to; ++i) {
-            total += box.Paragraphs()[0]->chars[static_cast<size_t>(i)].width;
+            total += box.Paragraphs()[0]->charWidth(i);
         }
         return total;
     };
