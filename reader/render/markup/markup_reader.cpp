@@ -340,6 +340,21 @@ const char* findRunStop(const char* p, const char* end) {
     return p;
 }
 
+// At "&": the character of "&amp;", "&lt;" or "&gt;" (the stream then after it), else 0.
+// The entity table gives the same for them.
+char commonReference(MarkupStream& s) {
+    if (s.lookingAt("&amp;")) {
+        s.skip(5);
+        return '&';
+    }
+    if (s.peek(3) == ';' && s.peek(2) == 't' && (s.peek(1) == 'l' || s.peek(1) == 'g')) {
+        const char decoded = s.peek(1) == 'l' ? '<' : '>';
+        s.skip(4);
+        return decoded;
+    }
+    return 0;
+}
+
 // The state of one paragraph being read.
 class ParagraphReader {
 public:
@@ -551,6 +566,12 @@ void ParagraphReader::readContent(bool& textEnded) {
     while (!s_.atEnd()) {
         const char c = s_.peek();
         if (c == '&') {
+            // The three references the writer makes are taken at once; the others go
+            // through the entity table.
+            if (const char decoded = commonReference(s_)) {
+                appendRun(&decoded, 1);
+                continue;
+            }
             qsizetype pos = s_.pos();
             const char decoded = engine::DecodeCharReference(s_.textView(), pos);
             s_.seek(pos);

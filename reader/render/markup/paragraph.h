@@ -50,7 +50,7 @@ enum ParagraphOrigin : quint8 { MainText = 0, LeadingText = 1, TrailingText = 2 
 class TAEHparag {
 public:
     TAEHparag() {
-        runs.reserve(4);  // an opener, a run tag, a link and its end fit without moving
+        runs.reserve(8);  // a few run tags and links fit without moving
         runs.emplace_back();
     }
 
