@@ -92,6 +92,7 @@ void TAEHparag::setCharWidth(int i, int width) {
         widthOverrides_ = std::move(widths);
     }
     widthOverrides_[static_cast<size_t>(i)] = width;
+    ++widthChanges_;
 }
 
 void TAEHparag::setObjectMetrics(int i, int width, int height, int ascent) {
@@ -99,6 +100,9 @@ void TAEHparag::setObjectMetrics(int i, int width, int height, int ascent) {
     TextRun& run = runs[r];
     if (run.start != i || run.object < 0) {
         return;
+    }
+    if (run.objectWidth != width) {
+        ++widthChanges_;
     }
     run.objectWidth = width;
     run.height = height;
@@ -143,6 +147,9 @@ TextRun& TAEHparag::openRun() {
 void TAEHparag::appendObjectRun(qint32 object, int width, int height, int ascent) {
     TextRun& run = openRun();
     run.object = object;
+    if (run.objectWidth != width) {
+        ++widthChanges_;
+    }
     run.objectWidth = width;
     run.height = height;
     run.ascent = ascent;

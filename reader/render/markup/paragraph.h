@@ -103,6 +103,9 @@ public:
 
     // Whether painting kept widths measured again.
     bool widthsMeasuredAgain() const { return !widthOverrides_.empty(); }
+    // Counts the widths changed since the paragraph was made, so that what was placed
+    // by them can tell it is out of date.
+    quint32 widthChanges() const { return widthChanges_; }
     // Drops the characters from at on; the end holds what was in force at at, without a
     // run tag or object.
     void truncate(int at);
@@ -117,6 +120,7 @@ public:
 private:
     // Widths measured again, one per character; empty while the runs' fonts give them.
     std::vector<qint32> widthOverrides_;
+    quint32 widthChanges_ = 0;
 };
 
 using ParagraphList = std::vector<std::unique_ptr<TAEHparag>>;

@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QUrl>
 
 #include <algorithm>
@@ -153,11 +155,42 @@ private:
 // ---------------------------------------------------------------------------------------
 // Painting
 
+// The glyphs of the pieces painting drew, placed by the stored widths, so that a page
+// painted again draws them without shaping its text again. A piece is made again when
+// its paragraph was laid out again or its widths changed.
+struct TAEHbox::GlyphCache {
+    struct Key {
+        const TAEHparag* paragraph;
+        int first;
+        int last;
+        bool operator==(const Key&) const = default;
+    };
+    struct Piece {
+        quint64 serial = 0;
+        quint32 widthChanges = 0;
+        FontSpec face;
+        QGlyphRun glyphs;
+    };
+    friend size_t qHash(const Key& key, size_t seed = 0) noexcept {
+        return qHashMulti(seed, quintptr(key.paragraph), key.first, key.last);
+    }
+
+    // Pieces of texts no longer shown, or cut differently since, are dropped all at once
+    // when there are this many.
+    static constexpr qsizetype MaxPieces = 1 << 16;
+
+    QHash<Key, Piece> pieces;
+    QHash<FontSpec, QRawFont> rawFonts;
+};
+
 class TAEHbox::Painter {
 public:
     Painter(TAEHbox& box, QPainter& painter, const QRect& clip) : box_(box), p_(painter), clip_(clip) {}
 
     void paint() {
+        if (box_.glyphs_->pieces.size() > GlyphCache::MaxPieces) {
+            box_.glyphs_->pieces.clear();
+        }
         background();
         border();
         box_.layout_->NumberParagraphs();
@@ -251,7 +284,7 @@ private:
         auto it = fonts_.find(run.face);
         if (it == fonts_.end()) {
             const QFont font = QFontFor(run.face);
-            it = fonts_.emplace(run.face, Font{font, QFontMetrics(font, p_.device())});
+            it = fonts_.emplace(run.face, Font{run.face, font, QFontMetrics(font, p_.device())});
         }
         current_ = &*it;
         p_.setFont(it->font);
@@ -291,6 +324,7 @@ private:
 
     void paragraph(int index) {
         const LaidParagraph& laid = box_.layout_->At(index);
+        laid_ = &laid;
         TAEHparag& para = *laid.paragraph;
         const int textTop = laid.textTop();
         if (!box_.ReadOnly() && !box_.IsCellBox() && para.origin != MainText) {
@@ -417,6 +451,19 @@ private:
         for (int k = first; k < last; ++k) {
             stored += widths[k];
         }
+        if (!checkWidths_) {
+            // Drawn before at these widths: the glyphs are ready.
+            if (selected) {
+                p_.fillRect(QRect(x, textTop + ln.top, stored, ln.height), highlight);
+                const QPen pen = p_.pen();
+                p_.setPen(highlightText);
+                p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths, QString()));
+                p_.setPen(pen);
+            } else {
+                p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths, QString()));
+            }
+            return stored;
+        }
         const QString text = platform::text::decodeCp1252(para.text.constData() + first, last - first);
         const QFontMetrics& fm = current_->metrics;
         const int measured = checkWidths_ ? fm.horizontalAdvance(text) : stored;
@@ -429,7 +476,7 @@ private:
             p_.setPen(highlightText);
         }
         if (drawnWidth == stored) {
-            p_.drawText(x, drawBaseline, text);
+            p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths, text));
         } else {
             // The stored widths are off: draw character by character at measured
             // places and keep the new widths for later layouts.
@@ -452,9 +499,46 @@ private:
     }
 
     struct Font {
+        FontSpec face;
         QFont font;
         QFontMetrics metrics;
     };
+
+    // The glyphs of characters first..last-1 in the font in force, each at its stored width
+    // after the one before; text is their decoded text when the caller has it.
+    const QGlyphRun& glyphsOf(const TAEHparag& para, int first, int last, const qint32* widths, const QString& text) {
+        GlyphCache& cache = *box_.glyphs_;
+        const LaidParagraph& laid = *laid_;
+        GlyphCache::Piece& piece = cache.pieces[GlyphCache::Key{&para, first, last}];
+        if (piece.serial == laid.serial && piece.widthChanges == para.widthChanges() && piece.face == current_->face) {
+            return piece.glyphs;
+        }
+        auto raw = cache.rawFonts.find(current_->face);
+        if (raw == cache.rawFonts.end()) {
+            raw = cache.rawFonts.insert(current_->face, QRawFont::fromFont(current_->font));
+        }
+        const QString decoded =
+            text.isNull() ? platform::text::decodeCp1252(para.text.constData() + first, last - first) : text;
+        QList<quint32> glyphs = raw->glyphIndexesForString(decoded);
+        QList<QPointF> positions;
+        positions.reserve(glyphs.size());
+        int cx = 0;
+        for (int k = first; k < last && positions.size() < glyphs.size(); ++k) {
+            positions << QPointF(cx, 0);
+            cx += widths[k];
+        }
+        glyphs.resize(positions.size());
+        piece.glyphs = QGlyphRun();
+        piece.glyphs.setRawFont(*raw);
+        piece.glyphs.setGlyphIndexes(glyphs);
+        piece.glyphs.setPositions(positions);
+        piece.glyphs.setUnderline(current_->font.underline());
+        piece.glyphs.setStrikeOut(current_->font.strikeOut());
+        piece.serial = laid.serial;
+        piece.widthChanges = para.widthChanges();
+        piece.face = current_->face;
+        return piece.glyphs;
+    }
 
     TAEHbox& box_;
     QPainter& p_;
@@ -463,7 +547,8 @@ private:
     bool checkWidths_ = true;
     QHash<FontSpec, Font> fonts_;
     const Font* current_ = nullptr;
-    std::vector<qint32> widths_;  // the widths of the line being painted
+    std::vector<qint32> widths_;           // the widths of the line being painted
+    const LaidParagraph* laid_ = nullptr;  // the paragraph being painted
 };
 
 // ---------------------------------------------------------------------------------------
@@ -477,6 +562,7 @@ TAEHbox::TAEHbox(QWidget* parent)
       textAttributes_(std::make_unique<TAEHTextAttributes>(*editTarget_)),
       paraAttributes_(std::make_unique<TAEHParaAttributes>(*editTarget_)),
       layout_(std::make_unique<TextLayout>(paragraphs_, relay_.get())),
+      glyphs_(std::make_unique<GlyphCache>()),
       caret_(new TAEHcursor(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -498,6 +584,7 @@ void TAEHbox::SetParagraphs(ParagraphList paragraphs) {
     BeginUpdate();
     EndSelection();
     paragraphs_ = std::move(paragraphs);
+    glyphs_->pieces.clear();
     layout_->Reset();
     EndUpdate();
     relayout();

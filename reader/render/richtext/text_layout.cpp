@@ -1,6 +1,7 @@
 #include "reader/render/richtext/text_layout.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace render {
 
@@ -109,6 +110,8 @@ int TextLayout::BreakLines(int index, int top) {
     LaidParagraph& laid = At(index);
     TAEHparag& para = *laid.paragraph;
     const TAEHParaStyle& style = para.style;
+    static std::atomic<quint64> serials{0};
+    laid.serial = ++serials;
     laid.top = top;
     laid.width = layoutWidth_;
     const int leftMargin = LayoutLength(style.GetLeftMargin()) + (cellBox_ ? cellInset_ : 0);
