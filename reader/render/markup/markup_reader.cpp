@@ -277,11 +277,12 @@ void copyFont(FontSpec& to, const FontSpec& from) {
 struct ParagraphExtent {
     qsizetype length = 0;
     size_t runTags = 0;
-    size_t marks = 0;
+    size_t marks = 0;    // marks and link ends: each may start a run
+    size_t objects = 0;  // object marks
 };
 
 ParagraphExtent findOpener(const char* p, qsizetype n) {
-    ParagraphExtent extent{n, 0, 0};
+    ParagraphExtent extent{n, 0, 0, 0};
     const char* const end = p + n;
     for (const char* at = p; at < end;) {
         at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(end - at)));
@@ -294,6 +295,7 @@ ParagraphExtent findOpener(const char* p, qsizetype n) {
         }
         extent.runTags += at[1] == 'Y';
         extent.marks += at[1] == '$' || at[1] == '%';
+        extent.objects += at[1] == '$' && end - at > 3 && at[2] == 'F' && at[3] == 'F';
         ++at;
     }
     return extent;
@@ -468,13 +470,13 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     const ParagraphExtent room = findOpener(s_.data() + s_.pos(), window);
     para_.text.reserve(room.length);
     if (room.runTags + room.marks > 0) {
-        para_.runs.reserve(1 + room.runTags + 2 * room.marks);
+        para_.runs.reserve(1 + room.runTags + room.marks + room.objects);
     }
     if (room.runTags > 0) {
         para_.runStyles.reserve(room.runTags);
     }
-    if (room.marks > 0) {
-        para_.objects.reserve(room.marks);
+    if (room.objects > 0) {
+        para_.objects.reserve(room.objects);
     }
     return Opener::Paragraph;
 }
