@@ -218,7 +218,7 @@ int TextPrintJob::lineBreak(const render::LaidParagraph& laid, const render::TAE
     const render::TAEHparag& para = *laid.paragraph;
     int cut = limit;
     for (int c = line.firstChar; c < line.firstChar + line.count; ++c) {
-        const render::TAEHcharRec& rec = para.chars[static_cast<size_t>(c)];
+        const render::TAEHcharRec& rec = para.record(c);
         const auto* object = rec.object >= 0 && rec.object < static_cast<int>(para.objects.size())
                                  ? dynamic_cast<const PrintedObject*>(para.objects[static_cast<size_t>(rec.object)])
                                  : nullptr;
@@ -256,7 +256,7 @@ void TextPrintJob::printLine(const render::LaidParagraph& laid, size_t l, QPoint
     render::TAEHFontStyle font;
     font.Assign(para.style);
     for (int c = line.firstChar; c >= 0; --c) {
-        const int run = para.chars[static_cast<size_t>(c)].runStyle;
+        const int run = para.record(c).runStyle;
         if (run >= 0 && run < static_cast<int>(para.runStyles.size())) {
             font = para.runStyles[static_cast<size_t>(run)];
             break;
@@ -307,13 +307,13 @@ void TextPrintJob::printLine(const render::LaidParagraph& laid, size_t l, QPoint
     int c = line.firstChar;
     const int end = line.firstChar + line.count;
     auto objectAt = [&](int k) -> PrintedObject* {
-        const int object = para.chars[static_cast<size_t>(k)].object;
+        const int object = para.record(k).object;
         return object >= 0 && object < static_cast<int>(para.objects.size())
                    ? dynamic_cast<PrintedObject*>(para.objects[static_cast<size_t>(object)])
                    : nullptr;
     };
     while (c < end) {
-        const auto& rec = para.chars[static_cast<size_t>(c)];
+        const auto& rec = para.record(c);
         if (rec.runStyle >= 0 && rec.runStyle < static_cast<int>(para.runStyles.size())) {
             font = para.runStyles[static_cast<size_t>(rec.runStyle)];
         }
@@ -328,12 +328,12 @@ void TextPrintJob::printLine(const render::LaidParagraph& laid, size_t l, QPoint
         const qint32 link = rec.link;
         int runEnd = c + 1;
         while (runEnd < end) {
-            const auto& next = para.chars[static_cast<size_t>(runEnd)];
+            const auto& next = para.record(runEnd);
             if (next.runStyle >= 0 || next.link != link || next.object >= 0) break;
             ++runEnd;
         }
         int laidWidth = 0;
-        for (int k = c; k < runEnd; ++k) laidWidth += para.chars[static_cast<size_t>(k)].width;
+        for (int k = c; k < runEnd; ++k) laidWidth += para.record(k).width;
         if (objectsOnly) {
             x += laidWidth;
             c = runEnd;
@@ -351,7 +351,7 @@ void TextPrintJob::printLine(const render::LaidParagraph& laid, size_t l, QPoint
             int cx = 0;
             for (int k = c; k < runEnd && positions.size() < glyphs.size(); ++k) {
                 positions << QPointF(cx, 0);
-                cx += para.chars[static_cast<size_t>(k)].width;
+                cx += para.record(k).width;
             }
             glyphs.resize(positions.size());
             QGlyphRun run;

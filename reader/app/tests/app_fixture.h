@@ -48,8 +48,8 @@ inline void clickLinkIn(render::frames::TInsiemeCornici& frames, qint32 page, co
         render::TAEHbox* box = shown->ContentBox();
         for (const auto& paragraph : box->Paragraphs()) {
             const qsizetype at = paragraph->text.indexOf(words);
-            if (at < 0 || paragraph->chars[size_t(at)].link == -1) continue;
-            box->FollowLink(paragraph->chars[size_t(at)].link);
+            if (at < 0 || paragraph->linkAt(int(at)) == -1) continue;
+            box->FollowLink(paragraph->linkAt(int(at)));
             QCoreApplication::processEvents();
             return;
         }

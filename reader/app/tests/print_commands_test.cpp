@@ -27,7 +27,9 @@ namespace {
 
 const QString kProfileKey = QStringLiteral("\\Software\\OW\\printerProfiles\\PrnSettings_PrinterSettings1");
 
-QByteArray z(const char* text) { return QByteArray(text) + '\0'; }
+QByteArray z(const char* text) {
+    return QByteArray(text) + '\0';
+}
 
 // A page whose word "this" links to an object asking to print the page's text box, and
 // a second page (page 1; the link object is no page) of other text.
@@ -123,7 +125,7 @@ TEST_F(PrintCommandsTest, PrintLinkPrintsItsBoxToTheChosenPrinterAndLeavesTheBoo
     const QByteArray shown = box->SaveText();
     const qsizetype at = box->Paragraphs()[0]->text.indexOf("this");
     ASSERT_GE(at, 0);
-    box->FollowLink(box->Paragraphs()[0]->chars[size_t(at)].link);
+    box->FollowLink(box->Paragraphs()[0]->linkAt(at));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(dialog.asked, 1);

@@ -129,7 +129,7 @@ TEST_F(PrintWindowTest, PagesReachedByLinksInThePreviewJoinTheListWhileBrowsingM
         ASSERT_NE(box, nullptr);
         const qsizetype at = box->Paragraphs()[0]->text.indexOf("page two");
         ASSERT_GE(at, 0);
-        box->FollowLink(box->Paragraphs()[0]->chars[size_t(at)].link);
+        box->FollowLink(box->Paragraphs()[0]->linkAt(int(at)));
         QCoreApplication::processEvents();
         EXPECT_EQ(window.PreviewPage(), 2);
     };

@@ -24,6 +24,31 @@ constexpr std::array<std::string_view, 104> EntityNames = {
     "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
 constexpr std::array<char, 8> FirstEightCharacters = {'"', '&', '<', '>', '"', '&', '<', '>'};
 
+// The names by their first byte, each byte's names in table order, so that a reference
+// is compared only with the names it can be and the first match in the table still wins.
+struct NamesByFirstByte {
+    std::array<quint8, EntityNames.size()> order{};
+    std::array<quint8, 257> start{};  // the names starting with byte b: order[start[b] .. start[b + 1])
+    constexpr NamesByFirstByte() {
+        std::array<int, 256> count{};
+        for (const std::string_view name : EntityNames) {
+            ++count[static_cast<unsigned char>(name[0])];
+        }
+        int at = 0;
+        for (int b = 0; b < 256; ++b) {
+            start[static_cast<size_t>(b)] = static_cast<quint8>(at);
+            at += count[static_cast<size_t>(b)];
+        }
+        start[256] = static_cast<quint8>(at);
+        std::array<int, 256> filled{};
+        for (size_t i = 0; i < EntityNames.size(); ++i) {
+            const auto b = static_cast<unsigned char>(EntityNames[i][0]);
+            order[static_cast<size_t>(start[b] + filled[b]++)] = static_cast<quint8>(i);
+        }
+    }
+};
+constexpr NamesByFirstByte NamesByFirst;
+
 bool startsWith(const QByteArray& text, qsizetype pos, std::string_view name, bool anyCase) {
     if (pos + static_cast<qsizetype>(name.size()) > text.size()) {
         return false;
@@ -88,7 +113,9 @@ char DecodeCharReference(const QByteArray& text, qsizetype& pos) {
         skipSemicolon(text, pos);
         return '&';
     }
-    for (size_t i = 0; i < EntityNames.size(); ++i) {
+    const auto first = next < text.size() ? static_cast<unsigned char>(text[next]) : 0;
+    for (int k = NamesByFirst.start[first]; k < NamesByFirst.start[first + 1]; ++k) {
+        const size_t i = NamesByFirst.order[static_cast<size_t>(k)];
         if (startsWith(text, next, EntityNames[i], false)) {
             pos = next + static_cast<qsizetype>(EntityNames[i].size());
             skipSemicolon(text, pos);

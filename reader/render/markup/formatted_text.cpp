@@ -148,15 +148,22 @@ struct Collected {
             addOnce(shared, static_cast<qint32>((StyleKind << 24) | (p.style.Base().index & 0xFFFFFF)));
         }
         end = end < 0 ? p.length() : qMin(end, p.length());
-        for (int i = qMax(first, 0); i < end; ++i) {
-            const TAEHcharRec& rec = p.chars[static_cast<size_t>(i)];
-            if (rec.link != -1 && (static_cast<quint32>(rec.link) >> 24) == LocalKind) {
-                addOnce(links, rec.link);
+        first = qMax(first, 0);
+        for (size_t r = static_cast<size_t>(p.runIndex(first)); r < p.runs.size(); ++r) {
+            const TextRun& run = p.runs[r];
+            if (run.start >= end) {
+                break;
             }
-            if (rec.object < 0 || rec.object >= static_cast<qint32>(p.objects.size())) {
+            if (p.runEnd(r) <= first) {
                 continue;
             }
-            const MarkupObject* object = p.objects[static_cast<size_t>(rec.object)];
+            if (run.link != -1 && (static_cast<quint32>(run.link) >> 24) == LocalKind) {
+                addOnce(links, run.link);
+            }
+            if (run.start < first || run.object < 0 || run.object >= static_cast<qint32>(p.objects.size())) {
+                continue;
+            }
+            const MarkupObject* object = p.objects[static_cast<size_t>(run.object)];
             addOnce(controls, object->controlIndex());
             if (const MarkupTable* table = object->table()) {
                 for (const ParagraphList* cell : table->cellTexts()) {
@@ -237,44 +244,57 @@ std::unique_ptr<TAEHparag> SplitParagraph(TAEHparag& paragraph, int at) {
     tail->style.Assign(paragraph.style);
     tail->defaultLineHeight = paragraph.defaultLineHeight;
     tail->text = paragraph.text.mid(at);
-    tail->chars.assign(paragraph.chars.begin() + at, paragraph.chars.end());
+    tail->fonts = paragraph.fonts;
+    // The widths the tail's characters have now: a run cut in two would measure its
+    // second half afresh.
+    std::vector<qint32> widths(static_cast<size_t>(tail->length()));
+    paragraph.charWidths(at, paragraph.length(), widths.data());
+
+    const size_t cut = static_cast<size_t>(paragraph.runIndex(at));
+    tail->runs.assign(paragraph.runs.begin() + static_cast<std::ptrdiff_t>(cut), paragraph.runs.end());
+    const bool inside = tail->runs.front().start != at;
     std::vector<qint32> runMap(paragraph.runStyles.size(), -1);
     std::vector<qint32> objectMap(paragraph.objects.size(), -1);
-    for (TAEHcharRec& rec : tail->chars) {
-        if (rec.runStyle >= 0 && rec.runStyle < static_cast<qint32>(runMap.size())) {
-            qint32& mapped = runMap[static_cast<size_t>(rec.runStyle)];
+    for (TextRun& run : tail->runs) {
+        run.start = qMax(run.start - at, 0);
+        if (inside && &run == &tail->runs.front()) {
+            run.runStyle = -1;
+            run.object = -1;
+        }
+        if (run.runStyle >= 0 && run.runStyle < static_cast<qint32>(runMap.size())) {
+            qint32& mapped = runMap[static_cast<size_t>(run.runStyle)];
             if (mapped < 0) {
                 mapped = static_cast<qint32>(tail->runStyles.size());
-                tail->runStyles.push_back(paragraph.runStyles[static_cast<size_t>(rec.runStyle)]);
+                tail->runStyles.push_back(paragraph.runStyles[static_cast<size_t>(run.runStyle)]);
             }
-            rec.runStyle = mapped;
+            run.runStyle = mapped;
         }
-        if (rec.object >= 0 && rec.object < static_cast<qint32>(objectMap.size())) {
-            qint32& mapped = objectMap[static_cast<size_t>(rec.object)];
+        if (run.object >= 0 && run.object < static_cast<qint32>(objectMap.size())) {
+            qint32& mapped = objectMap[static_cast<size_t>(run.object)];
             if (mapped < 0) {
                 mapped = static_cast<qint32>(tail->objects.size());
-                tail->objects.push_back(paragraph.objects[static_cast<size_t>(rec.object)]);
+                tail->objects.push_back(paragraph.objects[static_cast<size_t>(run.object)]);
             }
-            rec.object = mapped;
+            run.object = mapped;
         }
     }
     // The tail opens with the run in force before the split, if any.
-    if (tail->chars.front().runStyle < 0) {
+    if (tail->runs.front().runStyle < 0) {
         for (int i = at - 1; i >= 0; --i) {
-            const qint32 run = paragraph.chars[static_cast<size_t>(i)].runStyle;
+            const qint32 run = paragraph.runStyleAt(i);
             if (run >= 0 && run < static_cast<qint32>(paragraph.runStyles.size())) {
-                tail->chars.front().runStyle = static_cast<qint32>(tail->runStyles.size());
+                tail->runs.front().runStyle = static_cast<qint32>(tail->runStyles.size());
                 tail->runStyles.push_back(paragraph.runStyles[static_cast<size_t>(run)]);
                 break;
             }
         }
     }
-    paragraph.text.truncate(at);
-    paragraph.chars.resize(static_cast<size_t>(at) + 1);
-    TAEHcharRec& end = paragraph.chars.back();
-    end.width = 0;
-    end.runStyle = -1;
-    end.object = -1;
+    if (paragraph.widthsMeasuredAgain() || (inside && tail->length() > 0 && tail->charWidth(0) != widths.front())) {
+        for (int i = 0; i < tail->length(); ++i) {
+            tail->setCharWidth(i, widths[static_cast<size_t>(i)]);
+        }
+    }
+    paragraph.truncate(at);
     return tail;
 }
 

@@ -6,6 +6,7 @@
 #include "reader/render/markup/markup_letters.h"
 #include "reader/render/markup/paragraph.h"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -276,11 +277,12 @@ void copyFont(FontSpec& to, const FontSpec& from) {
 struct ParagraphExtent {
     qsizetype length = 0;
     size_t runTags = 0;
-    size_t marks = 0;
+    size_t marks = 0;    // marks and link ends: each may start a run
+    size_t objects = 0;  // object marks
 };
 
 ParagraphExtent findOpener(const char* p, qsizetype n) {
-    ParagraphExtent extent{n, 0, 0};
+    ParagraphExtent extent{n, 0, 0, 0};
     const char* const end = p + n;
     for (const char* at = p; at < end;) {
         at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(end - at)));
@@ -292,7 +294,8 @@ ParagraphExtent findOpener(const char* p, qsizetype n) {
             break;
         }
         extent.runTags += at[1] == 'Y';
-        extent.marks += at[1] == '$';
+        extent.marks += at[1] == '$' || at[1] == '%';
+        extent.objects += at[1] == '$' && end - at > 3 && at[2] == 'F' && at[3] == 'F';
         ++at;
     }
     return extent;
@@ -339,6 +342,21 @@ const char* findRunStop(const char* p, const char* end) {
     return p;
 }
 
+// At "&": the character of "&amp;", "&lt;" or "&gt;" (the stream then after it), else 0.
+// The entity table gives the same for them.
+char commonReference(MarkupStream& s) {
+    if (s.lookingAt("&amp;")) {
+        s.skip(5);
+        return '&';
+    }
+    if (s.peek(3) == ';' && s.peek(2) == 't' && (s.peek(1) == 'l' || s.peek(1) == 'g')) {
+        const char decoded = s.peek(1) == 'l' ? '<' : '>';
+        s.skip(4);
+        return decoded;
+    }
+    return 0;
+}
+
 // The state of one paragraph being read.
 class ParagraphReader {
 public:
@@ -358,8 +376,9 @@ private:
     template <class Style>
     void setRunFont(const Style& style);
     void appendObject(MarkupObject* object);
-    void newRecord();
     void measure();
+    void beginRun();
+    qint32 fontIndex();
     void setLinkFont();
     void skipToTagEnd() { s_.seek(s_.find('>') + 1); }
 
@@ -377,7 +396,12 @@ private:
     qint32 link_ = -1;
     int height_ = 0;
     int ascent_ = 0;
-    char prev_ = 0;  // the stored character before, 0 at the start of a run
+    // The font last measured, its metrics and the index of its widths in the paragraph's
+    // fonts.
+    FontSpec measuredFont_;
+    FontMetrics metrics_;
+    qint32 widthsIndex_ = -1;
+    bool measured_ = false;
 };
 
 bool ParagraphReader::read() {
@@ -395,9 +419,6 @@ bool ParagraphReader::read() {
         copyFont(font_, runFont_);
         measure();
     }
-    TAEHcharRec& last = para_.chars.back();
-    last.height = height_;
-    last.ascent = ascent_;
     if (para_.defaultLineHeight <= 0) {
         para_.defaultLineHeight = 20;
     }
@@ -448,26 +469,56 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     const qsizetype window = qMin<qsizetype>(s_.end() - s_.pos(), 1 << 16);
     const ParagraphExtent room = findOpener(s_.data() + s_.pos(), window);
     para_.text.reserve(room.length);
-    para_.chars.reserve(static_cast<size_t>(room.length) + 1);
+    if (room.runTags + room.marks > 0) {
+        para_.runs.reserve(1 + room.runTags + room.marks + room.objects);
+    }
     if (room.runTags > 0) {
         para_.runStyles.reserve(room.runTags);
     }
-    if (room.marks > 0) {
-        para_.objects.reserve(room.marks);
+    if (room.objects > 0) {
+        para_.objects.reserve(room.objects);
     }
     return Opener::Paragraph;
 }
 
 void ParagraphReader::measure() {
-    const FontMetrics m = measurer_.metrics(font_);
-    height_ = m.height;
-    ascent_ = m.ascent;
+    // Runs mostly return to a font measured just before (a link's end, a run tag that
+    // only changes the colour): its metrics and widths are known.
+    if (!measured_ || !(font_ == measuredFont_)) {
+        metrics_ = measurer_.metrics(font_);
+        widthsIndex_ = fontIndex();
+        copyFont(measuredFont_, font_);
+        measured_ = true;
+    }
+    height_ = metrics_.height;
+    ascent_ = metrics_.ascent;
     if (runVert_ == 1) {
         height_ += height_ / 2;
     } else if (runVert_ == 2) {
         ascent_ += height_ / 2;
     }
-    prev_ = 0;
+    beginRun();
+}
+
+// The characters from here on are measured afresh in the font in force.
+void ParagraphReader::beginRun() {
+    const qint32 font = widthsIndex_;
+    TextRun& run = para_.openRun();
+    run.link = link_;
+    run.height = height_;
+    run.ascent = ascent_;
+    run.font = font;
+}
+
+qint32 ParagraphReader::fontIndex() {
+    std::shared_ptr<const FontWidths> widths = measurer_.fontWidths(font_);
+    auto& fonts = para_.fonts;
+    const auto known = std::find(fonts.begin(), fonts.end(), widths);
+    const auto index = static_cast<qint32>(known - fonts.begin());
+    if (known == fonts.end()) {
+        fonts.push_back(std::move(widths));
+    }
+    return index;
 }
 
 // Same as style.fontSpec(), without decoding a name decoded just before.
@@ -488,12 +539,6 @@ void ParagraphReader::setLinkFont() {
     font_.style = static_cast<quint8>((runFont_.style ^ style.GetLinkStyle()) & StyleBitsMask);
 }
 
-void ParagraphReader::newRecord() {
-    TAEHcharRec rec;
-    rec.link = link_;
-    para_.chars.push_back(rec);
-}
-
 bool isDropped(char ch) {
     return static_cast<unsigned char>(ch) < 32;  // line breaks in a stored text are no characters
 }
@@ -504,47 +549,31 @@ void ParagraphReader::appendChar(char ch) {
     }
 }
 
-// Appends characters that are all kept: their records are filled at once and measured in
-// one call, each after the one before.
+// Appends characters that are all kept. They belong to the run in force and are measured
+// when their widths are asked for.
 void ParagraphReader::appendRun(const char* p, qsizetype n) {
-    size_t first = para_.chars.size() - 1;
-    para_.chars.resize(first + static_cast<size_t>(n) + 1);
     const qsizetype length = para_.text.size();
     para_.text.resize(length + n);  // room was reserved at the opener
     std::memcpy(para_.text.data() + length, p, static_cast<size_t>(n));
-    constexpr qsizetype Chunk = 256;
-    qint32 widths[Chunk];
-    for (qsizetype done = 0; done < n; done += Chunk) {
-        const qsizetype count = qMin(Chunk, n - done);
-        measurer_.charWidths1252(font_, done == 0 ? prev_ : p[done - 1], QByteArrayView(p + done, count), widths);
-        TAEHcharRec* rec = para_.chars.data() + first;
-        for (qsizetype k = 0; k < count; ++k) {
-            rec[k].width = widths[k];
-            rec[k].height = height_;
-            rec[k].ascent = ascent_;
-            rec[k + 1].link = link_;
-        }
-        first += static_cast<size_t>(count);
-    }
-    prev_ = p[n - 1];
 }
 
 void ParagraphReader::appendObject(MarkupObject* object) {
-    TAEHcharRec& rec = para_.chars.back();
-    rec.width = object->width();
-    rec.height = object->height();
-    rec.ascent = rec.height;
-    rec.object = static_cast<qint32>(para_.objects.size());
+    const int height = object->height();
+    para_.appendObjectRun(static_cast<qint32>(para_.objects.size()), object->width(), height, height);
     para_.objects.push_back(object);
-    para_.text.append(' ');
-    prev_ = 0;
-    newRecord();
+    beginRun();
 }
 
 void ParagraphReader::readContent(bool& textEnded) {
     while (!s_.atEnd()) {
         const char c = s_.peek();
         if (c == '&') {
+            // The three references the writer makes are taken at once; the others go
+            // through the entity table.
+            if (const char decoded = commonReference(s_)) {
+                appendRun(&decoded, 1);
+                continue;
+            }
             qsizetype pos = s_.pos();
             const char decoded = engine::DecodeCharReference(s_.textView(), pos);
             s_.seek(pos);
@@ -580,7 +609,6 @@ void ParagraphReader::readContent(bool& textEnded) {
                 if (s_.lookingAt("<%>")) {
                     s_.skip(3);
                     link_ = -1;
-                    para_.chars.back().link = -1;
                     copyFont(font_, runFont_);
                     measure();
                 } else {
@@ -619,8 +647,8 @@ void ParagraphReader::readRunTag() {
     s_.skip(3);  // "<Y "
     TAEHFontStyle& working = para_.style.FontStyle();
     const TAEHParaStyle& style = para_.style;
-    TAEHcharRec& rec = para_.chars.back();
-    const bool fresh = rec.runStyle < 0;
+    const qint32 runStyle = para_.openRun().runStyle;
+    const bool fresh = runStyle < 0;
 
     const RunLetters letters = ReadRunLetters(s_, context_);
     skipToTagEnd();
@@ -656,10 +684,10 @@ void ParagraphReader::readRunTag() {
     }
 
     if (fresh) {
-        rec.runStyle = static_cast<qint32>(para_.runStyles.size());
+        para_.runs.back().runStyle = static_cast<qint32>(para_.runStyles.size());
         para_.runStyles.push_back(working);
     } else {
-        para_.runStyles[static_cast<size_t>(rec.runStyle)] = working;
+        para_.runStyles[static_cast<size_t>(runStyle)] = working;
     }
 
     setRunFont(working);
@@ -685,7 +713,6 @@ void ParagraphReader::readMark() {
     const qint32 low = static_cast<qint32>(*value & 0xFFFFFF);
     if (kind == ObjectMarkKind) {
         const qint32 index = translation_ ? PasteTranslation::translate(translation_->marks, low) : low;
-        para_.chars.back().link = link_;
         MarkupObject* object = context_.controlAt(index);
         if (!object) {
             return;
@@ -709,12 +736,10 @@ void ParagraphReader::readMark() {
             target = PasteTranslation::translate(translation_->ids, target);
         }
         link_ = target;
-        para_.chars.back().link = link_;
         setLinkFont();
         measure();
         return;
     }
-    para_.chars.back().link = link_;
 }
 
 }  // namespace

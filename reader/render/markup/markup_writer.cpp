@@ -183,39 +183,48 @@ qsizetype TAEHparag::WriteMarkupRange(QByteArray& out, bool withoutCells, int fi
         }
         lastTagStart = out.size();
     };
-    for (int i = 0; i < end; ++i) {
-        const TAEHcharRec& rec = chars[static_cast<size_t>(i)];
-        const bool inRange = i >= first;
-        if (rec.runStyle >= 0 && rec.runStyle < static_cast<qint32>(runStyles.size())) {
-            const TAEHFontStyle& run = runStyles[static_cast<size_t>(rec.runStyle)];
-            current = valuesOf(run);
-            if (inRange) {
+    const char* const bytes = text.constData();
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const TextRun& run = runs[r];
+        const int runStart = run.start;
+        const int runStop = qMin(runEnd(r), end);
+        if (runStart >= end) {
+            break;
+        }
+        const bool tagged = run.runStyle >= 0 && run.runStyle < static_cast<qint32>(runStyles.size());
+        if (tagged) {
+            const TAEHFontStyle& font = runStyles[static_cast<size_t>(run.runStyle)];
+            current = valuesOf(font);
+            if (runStart >= first) {
                 beginTag();
-                appendRunTag(out, run, style);
+                appendRunTag(out, font, style);
                 lastTagEnd = out.size();
             }
-        } else if (i == first && first > 0) {
+        }
+        if (first > 0 && first >= runStart && first < runStop && !(tagged && first == runStart)) {
+            // The range starts inside a run (or at one without a tag): its font is written.
             beginTag();
             out.append("<Y ");
             appendRunItems(out, current, true, true, true, true, true);
             out.append('>');
             lastTagEnd = out.size();
         }
-        if (!inRange) {
+        int i = qMax(runStart, first);
+        if (i >= runStop) {
             continue;
         }
-        if (rec.link != lastLink) {
-            if (rec.link == -1) {
+        if (run.link != lastLink) {
+            if (run.link == -1) {
                 out.append("<%>");
             } else {
                 out.append("<$");
-                appendHex(out, static_cast<quint32>(rec.link), 8);
+                appendHex(out, static_cast<quint32>(run.link), 8);
                 out.append('>');
             }
-            lastLink = rec.link;
+            lastLink = run.link;
         }
-        if (rec.object >= 0 && rec.object < static_cast<qint32>(objects.size())) {
-            const MarkupObject* object = objects[static_cast<size_t>(rec.object)];
+        if (run.object >= 0 && run.object < static_cast<qint32>(objects.size()) && i == runStart) {
+            const MarkupObject* object = objects[static_cast<size_t>(run.object)];
             out.append("<$FF");
             appendHex(out, static_cast<quint32>(object->controlIndex()) & 0xFFFFFF, 6);
             out.append('>');
@@ -228,40 +237,22 @@ qsizetype TAEHparag::WriteMarkupRange(QByteArray& out, bool withoutCells, int fi
             }
             continue;
         }
-        // A run of plain characters that need no tag is copied at once.
-        const TAEHcharRec* const recs = chars.data();
-        const char* const bytes = text.constData();
-        int stop = i + 1;
-        while (stop < end) {
-            const TAEHcharRec& next = recs[stop];
-            // Both indexes negative: neither a run style nor an object starts here.
-            if ((next.runStyle & next.object) >= 0 || next.link != lastLink || !PlainTable.plain[uchar(bytes[stop])]) {
-                break;
+        while (i < runStop) {
+            // Characters that need no escape are copied at once.
+            int stop = i;
+            while (stop < runStop && PlainTable.plain[uchar(bytes[stop])]) {
+                ++stop;
             }
-            ++stop;
-        }
-        const char ch = text[i];
-        if (stop > i + 1 && PlainTable.plain[uchar(ch)]) {
-            out.append(text.constData() + i, stop - i);
-            i = stop - 1;
-            continue;
-        }
-        switch (ch) {
-            case '&':
-                out.append("&amp;");
-                break;
-            case '<':
-                out.append("&lt;");
-                break;
-            case '>':
-                out.append("&gt;");
-                break;
-            default:
-                // Control characters read as nothing; a zero byte would end the text.
-                if (static_cast<unsigned char>(ch) >= 32) {
-                    out.append(ch);
-                }
-                break;
+            if (stop > i) {
+                out.append(bytes + i, stop - i);
+                i = stop;
+                continue;
+            }
+            // The three markup characters as references; control characters read as
+            // nothing (a zero byte would end the text), so they are left out.
+            const char ch = bytes[i];
+            out.append(ch == '&' ? "&amp;" : ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : "");
+            ++i;
         }
     }
     if (lastLink != -1) {

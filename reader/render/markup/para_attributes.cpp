@@ -106,14 +106,14 @@ void TAEHParaAttributes::SetLinkStyle(quint8 value) {
 qint32 FontAtCharacter(const TAEHparag& paragraph, int index, TAEHFontStyle& font) {
     font.Assign(paragraph.style);
     index = qBound(0, index, paragraph.length());
-    for (int i = index; i >= 0; --i) {
-        const qint32 run = paragraph.chars[static_cast<size_t>(i)].runStyle;
+    for (int r = paragraph.runIndex(index); r >= 0; --r) {
+        const qint32 run = paragraph.runs[static_cast<size_t>(r)].runStyle;
         if (run >= 0 && run < static_cast<qint32>(paragraph.runStyles.size())) {
             font.Assign(paragraph.runStyles[static_cast<size_t>(run)]);
             break;
         }
     }
-    return paragraph.chars[static_cast<size_t>(index)].link;
+    return paragraph.linkAt(index);
 }
 
 }  // namespace render

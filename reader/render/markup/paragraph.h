@@ -1,9 +1,9 @@
 #pragma once
 // One paragraph of a rich text as the markup fills it: its characters (one byte each,
-// an embedded object standing as a blank), a record per character plus one after the
-// last, the font runs, the embedded objects and the paragraph style. Reading and writing
-// the stored form (ReadMarkup, WriteMarkupRange) are inverse: writing what was read
-// gives the stored bytes back.
+// an embedded object standing as a blank), the runs of characters read in one font and
+// link (an embedded object is a run of its own), the run styles, the embedded objects and
+// the paragraph style. Reading and writing the stored form (ReadMarkup, WriteMarkupRange)
+// are inverse: writing what was read gives the stored bytes back.
 
 #include "reader/render/markup/markup_context.h"
 #include "reader/render/markup/markup_stream.h"
@@ -17,8 +17,9 @@
 
 namespace render {
 
+// What holds for one character (or for the paragraph's end, one past its last).
 struct TAEHcharRec {
-    qint32 width = 0;  // pixels, measured when read
+    qint32 width = 0;  // pixels
     qint32 height = 0;
     qint32 ascent = 0;
     qint32 runStyle = -1;  // index into the run styles; -1: no change of font here
@@ -28,16 +29,36 @@ struct TAEHcharRec {
     bool operator==(const TAEHcharRec&) const = default;
 };
 
+// The characters from `start` up to the next run's start: one font, one link, measured
+// afresh from the first (its width taken without a character before it). A run tag before
+// the first character names its style; an embedded object is a run of one character.
+// The last run may start at the paragraph's end: it holds what is in force there.
+struct TextRun {
+    qint32 start = 0;
+    qint32 runStyle = -1;  // index into the run styles; -1: no run tag here
+    qint32 object = -1;    // index into the paragraph's objects; -1: characters
+    qint32 link = -1;      // the link value; -1: none
+    qint32 height = 0;
+    qint32 ascent = 0;
+    qint32 objectWidth = 0;  // an object's width
+    qint32 font = -1;        // index into the paragraph's fonts; -1: characters without width
+};
+
 // Where a paragraph comes from.
 enum ParagraphOrigin : quint8 { MainText = 0, LeadingText = 1, TrailingText = 2 };
 
 class TAEHparag {
 public:
-    TAEHparag() { chars.emplace_back(); }
+    TAEHparag() {
+        runs.reserve(8);  // a few run tags and links fit without moving
+        runs.emplace_back();
+    }
 
     quint8 origin = MainText;
     QByteArray text;
-    std::vector<TAEHcharRec> chars;  // text.size() + 1 records
+    std::vector<TextRun> runs;  // at least one; the first starts at 0, starts rise
+    // The character widths of the runs' fonts, shared with the measurer that read them.
+    std::vector<std::shared_ptr<const FontWidths>> fonts;
     std::vector<TAEHFontStyle> runStyles;
     std::vector<MarkupObject*> objects;  // not owned: the page's controls
     TAEHParaStyle style;
@@ -58,6 +79,48 @@ public:
     }
 
     int length() const { return static_cast<int>(text.size()); }
+
+    // The run that holds character i (0 <= i <= length()).
+    int runIndex(int i) const;
+    const TextRun& runAt(int i) const { return runs[static_cast<size_t>(runIndex(i))]; }
+    // The first character after run r.
+    int runEnd(size_t r) const { return r + 1 < runs.size() ? runs[r + 1].start : length(); }
+
+    // What holds for character i (length(): the paragraph's end).
+    TAEHcharRec record(int i) const;
+    qint32 linkAt(int i) const { return runAt(i).link; }
+    qint32 objectAt(int i) const;
+    // The run style whose tag stands before character i, or -1.
+    qint32 runStyleAt(int i) const;
+    int charWidth(int i) const;
+    // The widths of characters first .. last-1 into widths[0 .. last-first).
+    void charWidths(int first, int last, qint32* widths) const;
+
+    // Keeps a width measured again for character i (painting found the run's widths off).
+    void setCharWidth(int i, int width);
+    // The size of the object at character i as laid out.
+    void setObjectMetrics(int i, int width, int height, int ascent);
+
+    // Whether painting kept widths measured again.
+    bool widthsMeasuredAgain() const { return !widthOverrides_.empty(); }
+    // Counts the widths changed since the paragraph was made, so that what was placed
+    // by them can tell it is out of date.
+    quint32 widthChanges() const { return widthChanges_; }
+    // Drops the characters from at on; the end holds what was in force at at, without a
+    // run tag or object.
+    void truncate(int at);
+
+    // The run starting at the paragraph's end, made (in force from the run before, without
+    // its run tag or object) when the last run starts earlier; what is appended next
+    // belongs to it.
+    TextRun& openRun();
+    // Appends an embedded object as a run of its own and opens the run after it.
+    void appendObjectRun(qint32 object, int width, int height, int ascent);
+
+private:
+    // Widths measured again, one per character; empty while the runs' fonts give them.
+    std::vector<qint32> widthOverrides_;
+    quint32 widthChanges_ = 0;
 };
 
 using ParagraphList = std::vector<std::unique_ptr<TAEHparag>>;

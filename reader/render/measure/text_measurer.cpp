@@ -37,6 +37,43 @@ void TextMeasurer::charWidths1252(const FontSpec& font, char prev, QByteArrayVie
     }
 }
 
+int FontWidths::measureSlow(unsigned char prev, unsigned char ch) const {
+    const quint16 key = static_cast<quint16>((prev << 8) | ch);
+    if (const auto it = wide_.constFind(key); it != wide_.constEnd()) {
+        return it.value();
+    }
+    const int width = measure_ ? measure_(prev == 0 ? QChar() : platform::text::cp1252ToUnicode(prev),
+                                          platform::text::cp1252ToUnicode(ch))
+                               : 0;
+    if (width > std::numeric_limits<qint16>::min() && width <= std::numeric_limits<qint16>::max()) {
+        auto& row = rows_[prev];
+        if (!row) {
+            row = std::make_unique<qint16[]>(256);
+            std::fill_n(row.get(), 256, Unknown);
+        }
+        row[ch] = static_cast<qint16>(width);
+    } else {
+        wide_.insert(key, width);
+    }
+    return width;
+}
+
+void FontWidths::widths(unsigned char prev, const char* text, qsizetype n, qint32* widths) const {
+    if (uniform_ != NotUniform) {
+        std::fill_n(widths, n, uniform_);
+        return;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto ch = static_cast<unsigned char>(text[i]);
+        widths[i] = width(prev, ch);
+        prev = ch;
+    }
+}
+
+std::shared_ptr<const FontWidths> TextMeasurer::fontWidths(const FontSpec& font) const {
+    return std::make_shared<const FontWidths>([this, font](QChar prev, QChar ch) { return charWidth(font, prev, ch); });
+}
+
 int effectivePointSize(int stored) {
     return stored > 0 ? std::min(stored, kMaxPointSize) : 10;
 }
@@ -65,6 +102,20 @@ void FixedMetricMeasurer::charWidths1252(const FontSpec& font, char, QByteArrayV
     std::fill_n(widths, text.size(), advance(font));
 }
 
+std::shared_ptr<const FontWidths> FixedMetricMeasurer::fontWidths(const FontSpec& font) const {
+    const int width = advance(font);
+    if (lastUniform_ && lastUniformWidth_ == width) {
+        return lastUniform_;
+    }
+    auto& entry = uniform_[width];
+    if (!entry) {
+        entry = std::make_shared<const FontWidths>(width);
+    }
+    lastUniform_ = entry;
+    lastUniformWidth_ = width;
+    return entry;
+}
+
 int FixedMetricMeasurer::textWidth(const FontSpec& font, QStringView text) const {
     return static_cast<int>(text.size()) * advance(font);
 }
@@ -83,23 +134,32 @@ QFont qtFont(const FontSpec& wanted) {
 
 }  // namespace
 
+namespace {
+
+int roundedAdvance(const QFontMetricsF& metrics, QStringView text) {
+    return qRound(metrics.horizontalAdvance(text.toString()));
+}
+
+// As TextMeasurer::charWidth over roundedAdvance.
+int pairWidth(const QFontMetricsF& metrics, QChar prev, QChar ch) {
+    if (prev.isNull()) {
+        return roundedAdvance(metrics, QStringView(&ch, 1));
+    }
+    const QChar pair[2] = {prev, ch};
+    return roundedAdvance(metrics, QStringView(pair, 2)) - roundedAdvance(metrics, QStringView(&prev, 1));
+}
+
+}  // namespace
+
 struct QtTextMeasurer::FontCache {
-    explicit FontCache(const QFontMetricsF& m) : metrics(m) {}
+    explicit FontCache(const QFontMetricsF& m)
+        : metrics(m),
+          stored(std::make_shared<const FontWidths>([m](QChar prev, QChar ch) { return pairWidth(m, prev, ch); })) {}
     QFontMetricsF metrics;
     FontMetrics rounded;
     QHash<quint32, int> widths;  // a character (prev 0) or a pair of characters
-    // The same for stored characters, a row per previous character (row 0: none), each
-    // row made when first needed; Unknown where not measured yet.
-    static constexpr qint32 Unknown = std::numeric_limits<qint32>::min();
-    std::array<std::unique_ptr<qint32[]>, 256> rows;
-    qint32* row(unsigned char prev) {
-        auto& r = rows[prev];
-        if (!r) {
-            r = std::make_unique<qint32[]>(256);
-            std::fill_n(r.get(), 256, Unknown);
-        }
-        return r.get();
-    }
+    // The same for stored characters, shared with the paragraphs read in the font.
+    std::shared_ptr<const FontWidths> stored;
 };
 
 struct QtTextMeasurer::Cache {
@@ -135,7 +195,7 @@ FontMetrics QtTextMeasurer::metrics(const FontSpec& font) const {
 }
 
 int QtTextMeasurer::textWidth(const FontSpec& font, QStringView text) const {
-    return qRound(cacheFor(font).metrics.horizontalAdvance(text.toString()));
+    return roundedAdvance(cacheFor(font).metrics, text);
 }
 
 int QtTextMeasurer::charWidth(const FontSpec& font, QChar prev, QChar ch) const {
@@ -145,27 +205,17 @@ int QtTextMeasurer::charWidth(const FontSpec& font, QChar prev, QChar ch) const 
     if (it != cache.widths.constEnd()) {
         return it.value();
     }
-    const int width = TextMeasurer::charWidth(font, prev, ch);
+    const int width = pairWidth(cache.metrics, prev, ch);
     cache.widths.insert(key, width);
     return width;
 }
 
 void QtTextMeasurer::charWidths1252(const FontSpec& font, char prev, QByteArrayView text, qint32* widths) const {
-    FontCache& cache = cacheFor(font);
-    auto before = static_cast<unsigned char>(prev);
-    qint32* row = cache.row(before);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto ch = static_cast<unsigned char>(text[i]);
-        qint32 width = row[ch];
-        if (width == FontCache::Unknown) {
-            width = charWidth(font, before == 0 ? QChar() : platform::text::cp1252ToUnicode(before),
-                              platform::text::cp1252ToUnicode(ch));
-            row[ch] = width;
-        }
-        widths[i] = width;
-        before = ch;
-        row = cache.row(before);
-    }
+    cacheFor(font).stored->widths(static_cast<unsigned char>(prev), text.data(), text.size(), widths);
+}
+
+std::shared_ptr<const FontWidths> QtTextMeasurer::fontWidths(const FontSpec& font) const {
+    return cacheFor(font).stored;
 }
 
 }  // namespace render

@@ -8,6 +8,9 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <array>
+#include <functional>
+#include <limits>
 #include <memory>
 
 class QPaintDevice;
@@ -39,6 +42,41 @@ struct FontMetrics {
     bool operator==(const FontMetrics&) const = default;
 };
 
+// The widths of one font's stored (Windows-1252) characters, shared by the measurer and
+// every paragraph read in the font: a character's width after the one before it (0: none,
+// at the start of a run), measured once per pair and kept in 16 bits where it fits.
+class FontWidths {
+public:
+    using Measure = std::function<int(QChar prev, QChar ch)>;
+    // Every character equally wide.
+    explicit FontWidths(int uniform) : uniform_(uniform) {}
+    // Widths measured when first asked for; measure must stay valid as long as this does.
+    explicit FontWidths(Measure measure) : measure_(std::move(measure)) {}
+
+    int width(unsigned char prev, unsigned char ch) const {
+        if (uniform_ != NotUniform) {
+            return uniform_;
+        }
+        const qint16* row = rows_[prev].get();
+        if (row && row[ch] != Unknown) {
+            return row[ch];
+        }
+        return measureSlow(prev, ch);
+    }
+    // The widths of text[0 .. n), the first after prev, into widths[0 .. n).
+    void widths(unsigned char prev, const char* text, qsizetype n, qint32* widths) const;
+
+private:
+    static constexpr int NotUniform = std::numeric_limits<int>::min();
+    static constexpr qint16 Unknown = std::numeric_limits<qint16>::min();
+    int measureSlow(unsigned char prev, unsigned char ch) const;
+
+    int uniform_ = NotUniform;
+    Measure measure_;
+    mutable std::array<std::unique_ptr<qint16[]>, 256> rows_;
+    mutable QHash<quint16, int> wide_;  // widths that do not fit 16 bits
+};
+
 class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
@@ -57,6 +95,9 @@ public:
     // before it, into widths[0 .. text.size()). prev is the stored character before the
     // run, 0 at the start of a run.
     virtual void charWidths1252(const FontSpec& font, char prev, QByteArrayView text, qint32* widths) const;
+    // The widths of the font's stored characters as charWidth gives them. By default they
+    // are measured through this measurer, which must then outlive them.
+    virtual std::shared_ptr<const FontWidths> fontWidths(const FontSpec& font) const;
 };
 
 // Every character is equally wide. The values are those of a 10-point font and scale
@@ -71,10 +112,14 @@ public:
     // Final, so that the run widths (every character the same) always agree with them.
     int charWidth(const FontSpec& font, QChar, QChar) const final { return advance(font); }
     void charWidths1252(const FontSpec& font, char prev, QByteArrayView text, qint32* widths) const final;
+    std::shared_ptr<const FontWidths> fontWidths(const FontSpec& font) const override;
 
     int advance(const FontSpec& font) const;
 
 private:
+    mutable QHash<int, std::shared_ptr<const FontWidths>> uniform_;  // by advance
+    mutable std::shared_ptr<const FontWidths> lastUniform_;
+    mutable int lastUniformWidth_ = 0;
     int advance_;
     int ascent_;
     int descent_;
@@ -92,6 +137,7 @@ public:
     int textWidth(const FontSpec& font, QStringView text) const override;
     int charWidth(const FontSpec& font, QChar prev, QChar ch) const override;
     void charWidths1252(const FontSpec& font, char prev, QByteArrayView text, qint32* widths) const override;
+    std::shared_ptr<const FontWidths> fontWidths(const FontSpec& font) const override;
 
 private:
     struct FontCache;

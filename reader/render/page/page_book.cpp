@@ -359,7 +359,7 @@ std::vector<NamedObject> ListNamedObjects(const TAEHbox& box, const PageBook& bo
     // Then the link objects the characters name.
     const TextLayout& layout = box.Layout();
     for (int p = 0; p < layout.Count(); ++p) {
-        for (const TAEHcharRec& rec : layout.Paragraph(p).chars) {
+        for (const TextRun& rec : layout.Paragraph(p).runs) {
             if (rec.link < 0 || engine::idKindByte(rec.link) != engine::LocalIdKindByte) {
                 continue;
             }

@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QUrl>
 
 #include <algorithm>
@@ -153,11 +155,42 @@ private:
 // ---------------------------------------------------------------------------------------
 // Painting
 
+// The glyphs of the pieces painting drew, placed by the stored widths, so that a page
+// painted again draws them without shaping its text again. A piece is made again when
+// its paragraph was laid out again or its widths changed.
+struct TAEHbox::GlyphCache {
+    struct Key {
+        const TAEHparag* paragraph;
+        int first;
+        int last;
+        bool operator==(const Key&) const = default;
+    };
+    struct Piece {
+        quint64 serial = 0;
+        quint32 widthChanges = 0;
+        FontSpec face;
+        QGlyphRun glyphs;
+    };
+    friend size_t qHash(const Key& key, size_t seed = 0) noexcept {
+        return qHashMulti(seed, quintptr(key.paragraph), key.first, key.last);
+    }
+
+    // Pieces of texts no longer shown, or cut differently since, are dropped all at once
+    // when there are this many.
+    static constexpr qsizetype MaxPieces = 1 << 16;
+
+    QHash<Key, Piece> pieces;
+    QHash<FontSpec, QRawFont> rawFonts;
+};
+
 class TAEHbox::Painter {
 public:
     Painter(TAEHbox& box, QPainter& painter, const QRect& clip) : box_(box), p_(painter), clip_(clip) {}
 
     void paint() {
+        if (box_.glyphs_->pieces.size() > GlyphCache::MaxPieces) {
+            box_.glyphs_->pieces.clear();
+        }
         background();
         border();
         box_.layout_->NumberParagraphs();
@@ -251,7 +284,7 @@ private:
         auto it = fonts_.find(run.face);
         if (it == fonts_.end()) {
             const QFont font = QFontFor(run.face);
-            it = fonts_.emplace(run.face, Font{font, QFontMetrics(font, p_.device())});
+            it = fonts_.emplace(run.face, Font{run.face, font, QFontMetrics(font, p_.device())});
         }
         current_ = &*it;
         p_.setFont(it->font);
@@ -269,7 +302,7 @@ private:
         const TAEHline& first = laid.lines.front();
         const int l = LayoutLength(para.style.GetLeftMargin()) + (box_.IsCellBox() ? box_.layout_->CellInset() : 0);
         const int indent = LayoutLength(para.style.GetFirstIndent());
-        const int ascent0 = para.length() > 0 ? para.chars[0].ascent : first.ascent;
+        const int ascent0 = para.length() > 0 ? para.runs.front().ascent : first.ascent;
         const int top = textTop + first.top + first.ascent - ascent0;
         const QFontMetrics fm(p_.font());
         if (mode == 6) {
@@ -291,6 +324,7 @@ private:
 
     void paragraph(int index) {
         const LaidParagraph& laid = box_.layout_->At(index);
+        laid_ = &laid;
         TAEHparag& para = *laid.paragraph;
         const int textTop = laid.textTop();
         if (!box_.ReadOnly() && !box_.IsCellBox() && para.origin != MainText) {
@@ -313,8 +347,8 @@ private:
     // The run style in force at a character: the last one started at or before it.
     RunFont runAt(const TAEHparag& para, int ch) const {
         const TAEHParaStyle& style = para.style;
-        for (int i = ch; i >= 0; --i) {
-            const int run = para.chars[static_cast<size_t>(i)].runStyle;
+        for (int r = para.runIndex(ch); r >= 0; --r) {
+            const int run = para.runs[static_cast<size_t>(r)].runStyle;
             if (run >= 0 && run < static_cast<int>(para.runStyles.size())) {
                 const TAEHFontStyle& font = para.runStyles[static_cast<size_t>(run)];
                 return {font.fontSpec(), EbookColour(font.GetColor()), font.GetVertPosition()};
@@ -361,35 +395,49 @@ private:
         RunFont run = runAt(para, ln.firstChar);
         qint32 linkInForce = -1;
         setFont(run);
+        widths_.resize(static_cast<size_t>(ln.count));
+        para.charWidths(ln.firstChar, end, widths_.data());
+        const qint32* const widths = widths_.data() - ln.firstChar;  // indexed by character
+        size_t r = ln.count > 0 ? static_cast<size_t>(para.runIndex(ln.firstChar)) : 0;
         int i = ln.firstChar;
         while (i < end) {
-            const TAEHcharRec& rec = para.chars[static_cast<size_t>(i)];
-            if (rec.runStyle >= 0 && rec.runStyle < static_cast<int>(para.runStyles.size()) && i != ln.firstChar) {
+            while (para.runEnd(r) <= i) {
+                ++r;
+            }
+            const TextRun& rec = para.runs[r];
+            const bool startsRun = rec.start == i && rec.runStyle >= 0;
+            if (startsRun && rec.runStyle < static_cast<int>(para.runStyles.size()) && i != ln.firstChar) {
                 const TAEHFontStyle& font = para.runStyles[static_cast<size_t>(rec.runStyle)];
                 run = {font.fontSpec(), EbookColour(font.GetColor()), font.GetVertPosition()};
             }
-            const bool startsRun = rec.runStyle >= 0;
             if (rec.link != linkInForce || startsRun || i == ln.firstChar) {
                 linkInForce = rec.link;
                 setFont(linkInForce >= 0 ? linkFont(para, run) : run);
             }
-            if (rec.object >= 0) {
-                x += rec.width;
+            if (rec.start == i && rec.object >= 0) {
+                x += widths[i];
                 ++i;
                 continue;
             }
             // A piece: characters with no run change, the same link, no object, and on
             // one side of every selection boundary.
             const bool selected = i >= selFrom && i < selTo;
-            int j = i + 1;
+            size_t q = r;
+            int j = std::min(end, para.runEnd(q));
             while (j < end) {
-                const TAEHcharRec& next = para.chars[static_cast<size_t>(j)];
-                if (next.runStyle >= 0 || next.link != linkInForce || next.object >= 0 || j == selFrom || j == selTo) {
+                const TextRun& next = para.runs[q + 1];
+                if (next.runStyle >= 0 || next.link != linkInForce || next.object >= 0) {
                     break;
                 }
-                ++j;
+                ++q;
+                j = std::min(end, para.runEnd(q));
             }
-            x += piece(para, i, j, x, baseline + vshift_, ln, textTop, selected, highlight, highlightText);
+            for (const int bound : {selFrom, selTo}) {
+                if (bound > i && bound < j) {
+                    j = bound;
+                }
+            }
+            x += piece(para, i, j, widths, x, baseline + vshift_, ln, textTop, selected, highlight, highlightText);
             i = j;
         }
         return true;
@@ -397,11 +445,24 @@ private:
 
     // Draws characters first..last-1 from x on the line's baseline (moved for raised and
     // lowered text); answers the stored width they had.
-    int piece(TAEHparag& para, int first, int last, int x, int drawBaseline, const TAEHline& ln, int textTop,
-              bool selected, const QColor& highlight, const QColor& highlightText) {
+    int piece(TAEHparag& para, int first, int last, const qint32* widths, int x, int drawBaseline, const TAEHline& ln,
+              int textTop, bool selected, const QColor& highlight, const QColor& highlightText) {
         int stored = 0;
         for (int k = first; k < last; ++k) {
-            stored += para.chars[static_cast<size_t>(k)].width;
+            stored += widths[k];
+        }
+        if (!checkWidths_) {
+            // Drawn before at these widths: the glyphs are ready.
+            if (selected) {
+                p_.fillRect(QRect(x, textTop + ln.top, stored, ln.height), highlight);
+                const QPen pen = p_.pen();
+                p_.setPen(highlightText);
+                p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths, QString()));
+                p_.setPen(pen);
+            } else {
+                p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths, QString()));
+            }
+            return stored;
         }
         const QString text = platform::text::decodeCp1252(para.text.constData() + first, last - first);
         const QFontMetrics& fm = current_->metrics;
@@ -415,7 +476,7 @@ private:
             p_.setPen(highlightText);
         }
         if (drawnWidth == stored) {
-            p_.drawText(x, drawBaseline, text);
+            p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths, text));
         } else {
             // The stored widths are off: draw character by character at measured
             // places and keep the new widths for later layouts.
@@ -426,7 +487,7 @@ private:
                 p_.drawText(cx, drawBaseline, QString(ch));
                 const int w = prev.isNull() ? fm.horizontalAdvance(ch)
                                             : fm.horizontalAdvance(QString(prev) + ch) - fm.horizontalAdvance(prev);
-                para.chars[static_cast<size_t>(k)].width = w;
+                para.setCharWidth(k, w);
                 cx += w;
                 prev = ch;
             }
@@ -438,9 +499,46 @@ private:
     }
 
     struct Font {
+        FontSpec face;
         QFont font;
         QFontMetrics metrics;
     };
+
+    // The glyphs of characters first..last-1 in the font in force, each at its stored width
+    // after the one before; text is their decoded text when the caller has it.
+    const QGlyphRun& glyphsOf(const TAEHparag& para, int first, int last, const qint32* widths, const QString& text) {
+        GlyphCache& cache = *box_.glyphs_;
+        const LaidParagraph& laid = *laid_;
+        GlyphCache::Piece& piece = cache.pieces[GlyphCache::Key{&para, first, last}];
+        if (piece.serial == laid.serial && piece.widthChanges == para.widthChanges() && piece.face == current_->face) {
+            return piece.glyphs;
+        }
+        auto raw = cache.rawFonts.find(current_->face);
+        if (raw == cache.rawFonts.end()) {
+            raw = cache.rawFonts.insert(current_->face, QRawFont::fromFont(current_->font));
+        }
+        const QString decoded =
+            text.isNull() ? platform::text::decodeCp1252(para.text.constData() + first, last - first) : text;
+        QList<quint32> glyphs = raw->glyphIndexesForString(decoded);
+        QList<QPointF> positions;
+        positions.reserve(glyphs.size());
+        int cx = 0;
+        for (int k = first; k < last && positions.size() < glyphs.size(); ++k) {
+            positions << QPointF(cx, 0);
+            cx += widths[k];
+        }
+        glyphs.resize(positions.size());
+        piece.glyphs = QGlyphRun();
+        piece.glyphs.setRawFont(*raw);
+        piece.glyphs.setGlyphIndexes(glyphs);
+        piece.glyphs.setPositions(positions);
+        piece.glyphs.setUnderline(current_->font.underline());
+        piece.glyphs.setStrikeOut(current_->font.strikeOut());
+        piece.serial = laid.serial;
+        piece.widthChanges = para.widthChanges();
+        piece.face = current_->face;
+        return piece.glyphs;
+    }
 
     TAEHbox& box_;
     QPainter& p_;
@@ -449,6 +547,8 @@ private:
     bool checkWidths_ = true;
     QHash<FontSpec, Font> fonts_;
     const Font* current_ = nullptr;
+    std::vector<qint32> widths_;           // the widths of the line being painted
+    const LaidParagraph* laid_ = nullptr;  // the paragraph being painted
 };
 
 // ---------------------------------------------------------------------------------------
@@ -462,6 +562,7 @@ TAEHbox::TAEHbox(QWidget* parent)
       textAttributes_(std::make_unique<TAEHTextAttributes>(*editTarget_)),
       paraAttributes_(std::make_unique<TAEHParaAttributes>(*editTarget_)),
       layout_(std::make_unique<TextLayout>(paragraphs_, relay_.get())),
+      glyphs_(std::make_unique<GlyphCache>()),
       caret_(new TAEHcursor(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -483,6 +584,7 @@ void TAEHbox::SetParagraphs(ParagraphList paragraphs) {
     BeginUpdate();
     EndSelection();
     paragraphs_ = std::move(paragraphs);
+    glyphs_->pieces.clear();
     layout_->Reset();
     EndUpdate();
     relayout();
@@ -558,11 +660,11 @@ TAEHposition TAEHbox::ObjectPosition(const QWidget* control) const {
     }
     for (int p = 0; p < layout_->Count(); ++p) {
         const TAEHparag& para = layout_->Paragraph(p);
-        for (int c = 0; c < para.length(); ++c) {
-            const int object = para.chars[static_cast<size_t>(c)].object;
-            if (object >= 0 && object < static_cast<int>(para.objects.size()) && para.objects[object] &&
-                objectHost_->ControlOf(*para.objects[static_cast<size_t>(object)]) == control) {
-                return layout_->PositionOf(p, c);
+        for (const TextRun& run : para.runs) {
+            const int object = run.object;
+            if (object >= 0 && object < static_cast<int>(para.objects.size()) && run.start < para.length() &&
+                para.objects[object] && objectHost_->ControlOf(*para.objects[static_cast<size_t>(object)]) == control) {
+                return layout_->PositionOf(p, run.start);
             }
         }
     }
@@ -665,11 +767,14 @@ void TAEHbox::placeObjects() {
     for (int i = 0; i < layout_->Count(); ++i) {
         const LaidParagraph& laid = layout_->At(i);
         const TAEHparag& para = *laid.paragraph;
+        std::vector<qint32> widths;
         for (const TAEHline& ln : laid.lines) {
             int x = ln.left + ln.shift;
+            widths.resize(static_cast<size_t>(ln.count));
+            para.charWidths(ln.firstChar, ln.firstChar + ln.count, widths.data());
             for (int c = ln.firstChar; c < ln.firstChar + ln.count; ++c) {
-                const TAEHcharRec& rec = para.chars[static_cast<size_t>(c)];
-                if (rec.object >= 0 && rec.object < static_cast<int>(para.objects.size())) {
+                const TextRun& rec = para.runAt(c);
+                if (rec.start == c && rec.object >= 0 && rec.object < static_cast<int>(para.objects.size())) {
                     MarkupObject* object = para.objects[static_cast<size_t>(rec.object)];
                     const auto it = std::find(unplaced_.begin(), unplaced_.end(), object);
                     if (object && it != unplaced_.end()) {
@@ -683,7 +788,7 @@ void TAEHbox::placeObjects() {
                         unplaced_.erase(it);
                     }
                 }
-                x += rec.width;
+                x += widths[static_cast<size_t>(c - ln.firstChar)];
             }
         }
     }
@@ -919,8 +1024,8 @@ void TAEHbox::CopyToClipboard() {
         converted.truncate(zero);
     }
     const QString plain = converted.isEmpty() ? SelectedText()
-                                              : platform::text::decodeCp1252(converted).replace(
-                                                    QStringLiteral("\r\n"), QStringLiteral("\n"));
+                                              : platform::text::decodeCp1252(converted).replace(QStringLiteral("\r\n"),
+                                                                                                QStringLiteral("\n"));
     TZdClipboard& clipboard = Clipboard();
     clipboard.Open();
     if (!formatted.isEmpty()) {
@@ -950,7 +1055,7 @@ QImage TAEHbox::selectedPicture() const {
         const int from = p == sp ? sc : 0;
         const int to = p == ep ? ec : paragraph.length();
         for (int c = from; c < to && c < paragraph.length(); ++c) {
-            const qint32 object = paragraph.chars[c].object;
+            const qint32 object = paragraph.objectAt(c);
             if (object >= 0 && object < static_cast<qint32>(paragraph.objects.size())) {
                 QImage image = objectHost_->PictureOf(*paragraph.objects[object]);
                 if (!image.isNull()) {
@@ -1029,7 +1134,7 @@ qint32 TAEHbox::LinkAt(const TAEHposition& position) const {
     if (ch >= para.length()) {
         ch = para.length() - 1;
     }
-    return ch < 0 ? -1 : para.chars[static_cast<size_t>(ch)].link;
+    return ch < 0 ? -1 : para.linkAt(ch);
 }
 
 void TAEHbox::FollowLink(qint32 link) {

@@ -209,6 +209,7 @@ protected:
 
 private:
     class Painter;
+    struct GlyphCache;
     class ObjectRelay;
     class EditTarget;
 
@@ -239,6 +240,7 @@ private:
     FormattedTextObjects* bookObjects_ = nullptr;
     ParagraphList paragraphs_;
     std::unique_ptr<TextLayout> layout_;
+    std::unique_ptr<GlyphCache> glyphs_;  // the runs painting shaped, kept for the next paint
     int updateDepth_ = 0;
     int leadingCount_ = 0;
     int trailingCount_ = 0;

@@ -1,6 +1,7 @@
 #include "reader/render/richtext/text_layout.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace render {
 
@@ -11,7 +12,7 @@ constexpr int PageLines = 11;
 constexpr quint8 NumberedParagraph = 6;
 
 bool isBlank(const TAEHparag& para, int i) {
-    return para.text.at(i) == ' ' && para.chars[static_cast<size_t>(i)].object < 0;
+    return para.text.at(i) == ' ' && para.objectAt(i) < 0;
 }
 
 }  // namespace
@@ -71,14 +72,20 @@ int TextLayout::FirstParagraphTop() const {
 void TextLayout::endLine(TAEHline& line, const TAEHparag& para, int available, int remaining) const {
     // The ascent and height come from the line's own characters, so that a tall
     // character moved on to the next line leaves no room behind.
+    const int end = line.firstChar + line.count;
+    const size_t firstRun = line.count > 0 ? static_cast<size_t>(para.runIndex(line.firstChar)) : para.runs.size();
     int ascent = 0;
-    for (int i = line.firstChar; i < line.firstChar + line.count; ++i) {
-        ascent = std::max(ascent, para.chars[static_cast<size_t>(i)].ascent);
+    for (size_t r = firstRun; r < para.runs.size() && para.runs[r].start < end; ++r) {
+        if (para.runEnd(r) > para.runs[r].start) {
+            ascent = std::max(ascent, para.runs[r].ascent);
+        }
     }
     int height = 0;
-    for (int i = line.firstChar; i < line.firstChar + line.count; ++i) {
-        const TAEHcharRec& rec = para.chars[static_cast<size_t>(i)];
-        height = std::max(height, ascent + rec.height - rec.ascent);
+    for (size_t r = firstRun; r < para.runs.size() && para.runs[r].start < end; ++r) {
+        const TextRun& run = para.runs[r];
+        if (para.runEnd(r) > run.start) {
+            height = std::max(height, ascent + run.height - run.ascent);
+        }
     }
     line.ascent = ascent;
     line.height = height != 0 ? height : para.defaultLineHeight;
@@ -103,6 +110,8 @@ int TextLayout::BreakLines(int index, int top) {
     LaidParagraph& laid = At(index);
     TAEHparag& para = *laid.paragraph;
     const TAEHParaStyle& style = para.style;
+    static std::atomic<quint64> serials{0};
+    laid.serial = ++serials;
     laid.top = top;
     laid.width = layoutWidth_;
     const int leftMargin = LayoutLength(style.GetLeftMargin()) + (cellBox_ ? cellInset_ : 0);
@@ -126,8 +135,11 @@ int TextLayout::BreakLines(int index, int top) {
             neededWidth_ = std::max(neededWidth_, layoutWidth_ - remaining);
         }
     };
+    const int length = para.length();
+    widths_.resize(static_cast<size_t>(length));
+    para.charWidths(0, length, widths_.data());
     const auto join = [&](int i, bool mayBreakAfter) {
-        remaining -= para.chars[static_cast<size_t>(i)].width;
+        remaining -= widths_[static_cast<size_t>(i)];
         line.count = i + 1 - line.firstChar;
         grow();
         if (mayBreakAfter && isBlank(para, i)) {
@@ -145,28 +157,33 @@ int TextLayout::BreakLines(int index, int top) {
         line = next;
     };
 
-    const int length = para.length();
+    size_t run = 0;
     for (int i = 0; i < length; ++i) {
-        TAEHcharRec& rec = para.chars[static_cast<size_t>(i)];
-        if (rec.object >= 0 && rec.object < static_cast<int>(para.objects.size()) && para.objects[rec.object]) {
+        while (para.runEnd(run) <= i) {
+            ++run;
+        }
+        const TextRun& rec = para.runs[run];
+        if (rec.start == i && rec.object >= 0 && rec.object < static_cast<int>(para.objects.size()) &&
+            para.objects[rec.object]) {
             MarkupObject& object = *para.objects[static_cast<size_t>(rec.object)];
             host_->Prepare(object, remaining);
-            rec.width = object.width();
-            rec.height = object.height();
+            const int objectHeight = object.height();
+            int objectAscent = objectHeight;
             switch (host_->VerticalAlignmentOf(object)) {
                 case LayoutObjectHost::AlignTop:
-                    rec.ascent = 0;
+                    objectAscent = 0;
                     break;
                 case LayoutObjectHost::AlignMiddle:
-                    rec.ascent = rec.height / 2;
+                    objectAscent = objectHeight / 2;
                     break;
                 default:
-                    rec.ascent = rec.height;
                     break;
             }
+            para.setObjectMetrics(i, object.width(), objectHeight, objectAscent);
+            widths_[static_cast<size_t>(i)] = object.width();
             host_->NeedsPlacement(object);
         }
-        const int width = rec.width;
+        const int width = widths_[static_cast<size_t>(i)];
         if (remaining - width > 0) {
             join(i, true);
             continue;
@@ -185,7 +202,7 @@ int TextLayout::BreakLines(int index, int top) {
             lines.push_back(line);
             startLine(candidate);
             for (int moved = candidate; moved < i; ++moved) {
-                remaining -= para.chars[static_cast<size_t>(moved)].width;
+                remaining -= widths_[static_cast<size_t>(moved)];
             }
             line.count = i - line.firstChar;
             candidate = -1;
@@ -275,7 +292,7 @@ bool TextLayout::IsTableParagraph(int index) const {
     if (para.length() != 1) {
         return false;
     }
-    const int object = para.chars[0].object;
+    const int object = para.objectAt(0);
     return object >= 0 && object < static_cast<int>(para.objects.size()) && para.objects[object] &&
            para.objects[object]->table() != nullptr;
 }
@@ -326,11 +343,13 @@ TAEHposition TextLayout::PositionOf(int paragraphIndex, int charIndex) const {
     pos.top = laid.textTop() + line.top;
     pos.height = line.height;
     int x = line.left + line.shift;
+    std::vector<qint32> widths(static_cast<size_t>(std::max(charIndex + 1 - line.firstChar, 0)));
+    para.charWidths(line.firstChar, charIndex + 1, widths.data());
     for (int i = line.firstChar; i < charIndex; ++i) {
-        x += para.chars[static_cast<size_t>(i)].width;
+        x += widths[static_cast<size_t>(i - line.firstChar)];
     }
     pos.left = x;
-    pos.right = x + (charIndex < para.length() ? para.chars[static_cast<size_t>(charIndex)].width : 0);
+    pos.right = x + (charIndex < para.length() ? widths[static_cast<size_t>(charIndex - line.firstChar)] : 0);
     return pos;
 }
 
@@ -351,8 +370,10 @@ int TextLayout::charAtX(const LaidParagraph& laid, int lineIndex, int x, bool fo
     const TAEHline& line = laid.lines[static_cast<size_t>(lineIndex)];
     int left = line.left + line.shift;
     const int end = line.firstChar + line.count;
+    std::vector<qint32> widths(static_cast<size_t>(line.count));
+    para.charWidths(line.firstChar, end, widths.data());
     for (int i = line.firstChar; i < end; ++i) {
-        const int width = para.chars[static_cast<size_t>(i)].width;
+        const int width = widths[static_cast<size_t>(i - line.firstChar)];
         // A click takes the character whose box holds x; a vertical move the first
         // character whose left edge x reaches.
         if (forClick ? x < left + width : x <= left) {

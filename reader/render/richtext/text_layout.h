@@ -44,6 +44,9 @@ struct LaidParagraph {
     // Painting has compared every line's stored widths with the drawn font's (and
     // corrected them); later paints draw the runs without measuring again.
     bool widthsChecked = false;
+    // Different after every line breaking (of any paragraph), so that what painting
+    // prepared for the lines can tell it is out of date.
+    quint64 serial = 0;
     std::vector<TAEHline> lines;
 
     int textTop() const;
@@ -183,6 +186,7 @@ private:
     LayoutObjectHost* host_;
     LayoutObjectHost defaultHost_;
     std::vector<LaidParagraph> laid_;
+    std::vector<qint32> widths_;  // the character widths of the paragraph being broken
     int layoutWidth_ = 0;
     int neededWidth_ = 0;
     int cellInset_ = 0;

@@ -64,7 +64,7 @@ struct Fixture {
     void clickLeftLink() {
         render::TAEHbox* box = frames.PageWindows().at(0)->ContentBox();
         ASSERT_NE(box, nullptr);
-        box->FollowLink(box->Paragraphs()[0]->chars[3].link);
+        box->FollowLink(box->Paragraphs()[0]->linkAt(3));
     }
 };
 
@@ -147,11 +147,10 @@ QString objectBook() {
     picture.content = png;
     aehbuild::ObjectPlan placement;
     placement.kind = engine::kindNumber(engine::TOggettiHel::immagineNew);
-    placement.patches = {aehbuild::Patch::int32(L::placement::Picture, 0),
-                         aehbuild::Patch::int32(L::placement::SecondPicture, -1),
-                         aehbuild::Patch::int32(L::placement::LinkedPicture, -1),
-                         aehbuild::Patch::int16(L::placement::Width, 40),
-                         aehbuild::Patch::int16(L::placement::Height, 30)};
+    placement.patches = {
+        aehbuild::Patch::int32(L::placement::Picture, 0), aehbuild::Patch::int32(L::placement::SecondPicture, -1),
+        aehbuild::Patch::int32(L::placement::LinkedPicture, -1), aehbuild::Patch::int16(L::placement::Width, 40),
+        aehbuild::Patch::int16(L::placement::Height, 30)};
     aehbuild::ObjectPlan button;
     button.kind = engine::kindNumber(engine::TOggettiHel::bottoneCGI);
     button.title = "Press";
@@ -159,10 +158,7 @@ QString objectBook() {
                       aehbuild::Patch::int32(L::button::Picture, -1)};
     aehbuild::BookPlan plan;
     plan.objects = {pageSpec("Objects", z("<Z S0 >see <$10000000> and <$16000000> here")),
-                    pageSpec("Target", z("<Z S0 >arrived")),
-                    picture,
-                    placement,
-                    button};
+                    pageSpec("Target", z("<Z S0 >arrived")), picture, placement, button};
     return writeBook("objectpage.aeh", plan);
 }
 
@@ -383,7 +379,7 @@ TEST(FrameSetSearch, ALinkAskingToPrintHandsItsBoxToTheRegisteredPrinter) {
     frames.Navigation().OnDoLink = [&](const LinkRequest&, engine::TAEHoggetto*) { ++links; };
     render::TAEHbox* box = frames.PageWindows().at(0)->ContentBox();
     ASSERT_NE(box, nullptr);
-    const qint32 value = box->Paragraphs()[0]->chars[7].link;
+    const qint32 value = box->Paragraphs()[0]->linkAt(7);
 
     box->FollowLink(value);  // no printer: nothing is printed, the link still goes on
     QCoreApplication::processEvents();

@@ -1,4 +1,6 @@
 #include "reader/render/markup/fake_markup_context.h"
+#include "reader/render/markup/formatted_text.h"
+#include "reader/render/markup/para_attributes.h"
 #include "reader/render/markup/paragraph.h"
 
 #include "platform/testsupport/test_env.h"
@@ -146,22 +148,21 @@ TEST_F(MarkupTest, FillsCharacterRecordsRunsLinksAndObjects) {
     ASSERT_EQ(ps.size(), 1u);
     const TAEHparag& p = *ps[0];
     EXPECT_EQ(p.text, "abcdefgh i");
-    ASSERT_EQ(p.chars.size(), 11u);
     EXPECT_EQ(p.defaultLineHeight, 16);
     std::vector<qint32> links;
-    for (const TAEHcharRec& r : p.chars) {
-        links.push_back(r.link);
+    for (int k = 0; k <= p.length(); ++k) {
+        links.push_back(p.record(k).link);
     }
     EXPECT_EQ(links, (std::vector<qint32>{-1, 0x02000007, 0x02000007, 0x02000007, 0x02000007, -1, -1, -1, -1, -1, -1}));
-    EXPECT_EQ(p.chars[0], (TAEHcharRec{7, 16, 12, -1, -1, -1}));
+    EXPECT_EQ(p.record(0), (TAEHcharRec{7, 16, 12, -1, -1, -1}));
     // Links measure with the link style (underline): same metrics on this measurer.
-    EXPECT_EQ(p.chars[1].width, 7);
+    EXPECT_EQ(p.record(1).width, 7);
     // Raised, 20 points: height 20 + 6, ascent 20 + 26 / 2.
-    EXPECT_EQ(p.chars[6], (TAEHcharRec{12, 26, 33, 0, -1, -1}));
+    EXPECT_EQ(p.record(6), (TAEHcharRec{12, 26, 33, 0, -1, -1}));
     // Lowered: a tag after a character starts from the paragraph font again (12 points),
     // and the height grows by half.
-    EXPECT_EQ(p.chars[7], (TAEHcharRec{7, 24, 12, 1, -1, -1}));
-    EXPECT_EQ(p.chars[8], (TAEHcharRec{40, 30, 30, -1, 0, -1}));
+    EXPECT_EQ(p.record(7), (TAEHcharRec{7, 24, 12, 1, -1, -1}));
+    EXPECT_EQ(p.record(8), (TAEHcharRec{40, 30, 30, -1, 0, -1}));
     ASSERT_EQ(p.objects.size(), 1u);
     EXPECT_EQ(p.objects[0]->controlIndex(), 3);
     ASSERT_EQ(p.runStyles.size(), 2u);
@@ -210,9 +211,79 @@ TEST(MarkupMeasuringTest, EachCharacterIsMeasuredAfterTheOneBeforeItInItsFont) {
             }
         }
         const QChar ch = i == tag - 1 ? QChar(0xE9) : QChar(p.text[i]);
-        EXPECT_EQ(p.chars[static_cast<size_t>(i)].width, measurer.charWidth(FontSpec{"", size, 0}, prev, ch))
-            << "at " << i;
+        EXPECT_EQ(p.charWidth(static_cast<int>(i)), measurer.charWidth(FontSpec{"", size, 0}, prev, ch)) << "at " << i;
         prev = ch;
+    }
+}
+
+// A paragraph holds one record per run; what holds for a character is found through the
+// run around it. Cutting a run in two (a split inside it) or keeping one character's
+// width measured again must leave every other character as it was.
+std::vector<TAEHcharRec> recordsOf(const TAEHparag& p) {
+    std::vector<TAEHcharRec> records;
+    for (int k = 0; k <= p.length(); ++k) {
+        records.push_back(p.record(k));
+    }
+    return records;
+}
+
+TEST(MarkupRunsTest, SplittingAParagraphAnywhereKeepsEachCharacterAsItWas) {
+    const PairMeasurer measurer;
+    FakeMarkupContext context(&measurer);
+    context.addObject(3, 40, 30);
+    const QByteArray stored = "<Z S0 >ab<$02000007>cdef<%>g<Y s20 >hi<$FF000003>jk";
+    const int length = ReadText(stored, context)[0]->length();
+    for (int at = 0; at <= length; ++at) {
+        SCOPED_TRACE(at);
+        ParagraphList ps = ReadText(stored, context);
+        TAEHparag& head = *ps[0];
+        const std::vector<TAEHcharRec> before = recordsOf(head);
+        const std::unique_ptr<TAEHparag> tail = SplitParagraph(head, at);
+        ASSERT_EQ(head.length(), at);
+        ASSERT_EQ(tail->length(), length - at);
+        for (int k = 0; k < at; ++k) {
+            EXPECT_EQ(head.record(k), before[size_t(k)]) << k;
+        }
+        // The head's end holds the link in force where it was cut, without a run or object.
+        const TAEHcharRec end = head.record(at);
+        EXPECT_EQ(end.link, before[size_t(at)].link);
+        EXPECT_EQ(end.runStyle, -1);
+        EXPECT_EQ(end.object, -1);
+        for (int k = 0; k < tail->length(); ++k) {
+            const TAEHcharRec t = tail->record(k);
+            const TAEHcharRec& b = before[size_t(at + k)];
+            EXPECT_EQ(t.width, b.width) << k;
+            EXPECT_EQ(t.link, b.link) << k;
+            EXPECT_EQ(t.height, b.height) << k;
+            EXPECT_EQ(t.object >= 0, b.object >= 0) << k;
+        }
+        // The tail opens in the font in force before the cut.
+        TAEHFontStyle font;
+        FontAtCharacter(*tail, 0, font);
+        TAEHFontStyle expected;
+        FontAtCharacter(*ReadText(stored, context)[0], at, expected);
+        EXPECT_EQ(font.GetSize(), expected.GetSize());
+    }
+}
+
+TEST(MarkupRunsTest, AWidthMeasuredAgainChangesThatCharacterOnly) {
+    const PairMeasurer measurer;
+    FakeMarkupContext context(&measurer);
+    const QByteArray stored = "<Z S0 >abc<$02000007>def<%>gh";
+    const int length = ReadText(stored, context)[0]->length();
+    for (int i = 0; i < length; ++i) {
+        ParagraphList ps = ReadText(stored, context);
+        TAEHparag& p = *ps[0];
+        std::vector<TAEHcharRec> expected = recordsOf(p);
+        p.setCharWidth(i, 1);
+        expected[size_t(i)].width = 1;
+        EXPECT_EQ(recordsOf(p), expected) << i;
+        // Cut after it, the widths still hold on both sides.
+        const std::unique_ptr<TAEHparag> tail = SplitParagraph(p, i + 1);
+        EXPECT_EQ(p.charWidth(i), 1);
+        for (int k = 0; k < tail->length(); ++k) {
+            EXPECT_EQ(tail->charWidth(k), expected[size_t(i + 1 + k)].width) << i << " " << k;
+        }
     }
 }
 
@@ -221,7 +292,7 @@ TEST_F(MarkupTest, TwoRunTagsWithoutACharacterBetweenMakeOneRun) {
     ASSERT_EQ(ps.size(), 1u);
     const TAEHparag& p = *ps[0];
     ASSERT_EQ(p.runStyles.size(), 1u);
-    EXPECT_EQ(p.chars[1].runStyle, 0);
+    EXPECT_EQ(p.runStyleAt(1), 0);
     EXPECT_EQ(p.runStyles[0].GetStyle(), 1);
     EXPECT_EQ(p.runStyles[0].GetSize(), 14);
 }
@@ -236,11 +307,10 @@ TEST_F(MarkupTest, RunsEndAtTheirFirstTagReferenceOrDroppedCharacterWhereverItFa
         bool runTag;        // a font run starts after the first filler
     };
     const Case cases[] = {
-        {"\n", "", false},          {"\x1f", "", false},        {"\t", "", false},
-        {"&amp;", "&", false},      {"&lt;", "<", false},       {"<Y s14 >", "", true},
-        {" ", " ", false},          {"\x7f", "\x7f", false},    {"\x80", "\x80", false},
-        {"\x9f", "\x9f", false},    {"\xff", "\xff", false},    {"\xbc", "\xbc", false},
-        {"\xa6", "\xa6", false},    {"!", "!", false},
+        {"\n", "", false},       {"\x1f", "", false},     {"\t", "", false},       {"&amp;", "&", false},
+        {"&lt;", "<", false},    {"<Y s14 >", "", true},  {" ", " ", false},       {"\x7f", "\x7f", false},
+        {"\x80", "\x80", false}, {"\x9f", "\x9f", false}, {"\xff", "\xff", false}, {"\xbc", "\xbc", false},
+        {"\xa6", "\xa6", false}, {"!", "!", false},
     };
     const QByteArray letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (const Case& c : cases) {
@@ -254,13 +324,12 @@ TEST_F(MarkupTest, RunsEndAtTheirFirstTagReferenceOrDroppedCharacterWhereverItFa
                 ASSERT_EQ(ps.size(), 1u);
                 const TAEHparag& p = *ps[0];
                 EXPECT_EQ(p.text, head + c.kept + tail);
-                ASSERT_EQ(p.chars.size(), static_cast<size_t>(p.text.size()) + 1);
-                for (qsizetype k = 0; k < p.text.size(); ++k) {
-                    EXPECT_GT(p.chars[static_cast<size_t>(k)].width, 0) << k;
+                for (int k = 0; k < p.length(); ++k) {
+                    EXPECT_GT(p.charWidth(k), 0) << k;
                 }
-                for (qsizetype k = 0; k <= p.text.size(); ++k) {
+                for (int k = 0; k <= p.length(); ++k) {
                     const bool startsRun = c.runTag && k == before;
-                    EXPECT_EQ(p.chars[static_cast<size_t>(k)].runStyle, startsRun ? 0 : -1) << k;
+                    EXPECT_EQ(p.runStyleAt(k), startsRun ? 0 : -1) << k;
                 }
             }
         }
@@ -353,7 +422,7 @@ TEST_F(MarkupTest, RandomParagraphsSurviveWritingAndReading) {
             qint32 link = -1;
             const int length = pick(0, 30);
             for (int i = 0; i < length; ++i) {
-                TAEHcharRec& rec = p->chars.back();
+                TextRun& rec = p->openRun();
                 if (pick(0, 6) == 0) {
                     TAEHFontStyle run(p->style.BasePointer());
                     run.Assign(p->style);
@@ -371,15 +440,13 @@ TEST_F(MarkupTest, RandomParagraphsSurviveWritingAndReading) {
                 }
                 rec.link = link;
                 if (pick(0, 9) == 0) {
-                    rec.object = static_cast<qint32>(p->objects.size());
+                    const auto object = static_cast<qint32>(p->objects.size());
                     p->objects.push_back(context.controlAt(3));
-                    p->text.append(' ');
+                    p->appendObjectRun(object, 40, 30, 30);
                 } else {
                     p->text.append(static_cast<char>(pick(32, 255)));
                 }
-                TAEHcharRec next;
-                next.link = link;
-                p->chars.push_back(next);
+                p->openRun().link = link;
             }
             ps.push_back(std::move(p));
         }
@@ -392,12 +459,12 @@ TEST_F(MarkupTest, RandomParagraphsSurviveWritingAndReading) {
         for (size_t i = 0; i < ps.size(); ++i) {
             EXPECT_EQ(back[i]->text, ps[i]->text);
             EXPECT_TRUE(back[i]->style == ps[i]->style) << "round " << round << " paragraph " << i;
-            ASSERT_EQ(back[i]->chars.size(), ps[i]->chars.size());
-            for (size_t k = 0; k + 1 < ps[i]->chars.size(); ++k) {
-                EXPECT_EQ(back[i]->chars[k].link, ps[i]->chars[k].link);
-                EXPECT_EQ(back[i]->chars[k].object, ps[i]->chars[k].object);
-                const qint32 a = back[i]->chars[k].runStyle;
-                const qint32 b = ps[i]->chars[k].runStyle;
+            ASSERT_EQ(back[i]->length(), ps[i]->length());
+            for (int k = 0; k < ps[i]->length(); ++k) {
+                EXPECT_EQ(back[i]->linkAt(k), ps[i]->linkAt(k));
+                EXPECT_EQ(back[i]->objectAt(k), ps[i]->objectAt(k));
+                const qint32 a = back[i]->runStyleAt(k);
+                const qint32 b = ps[i]->runStyleAt(k);
                 ASSERT_EQ(a >= 0, b >= 0);
                 if (a >= 0) {
                     EXPECT_EQ(back[i]->runStyles[size_t(a)].fontSpec(), ps[i]->runStyles[size_t(b)].fontSpec());

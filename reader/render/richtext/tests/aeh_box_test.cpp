@@ -94,7 +94,7 @@ protected:
         return {(pos.left + pos.right) / 2, pos.top + pos.height / 2};
     }
 
-    qint32 linkOf(int paragraph, int ch) const { return box->Paragraphs()[paragraph]->chars[ch].link; }
+    qint32 linkOf(int paragraph, int ch) const { return box->Paragraphs()[paragraph]->linkAt(ch); }
 
     FakeMarkupContext context;
     FakePage page;

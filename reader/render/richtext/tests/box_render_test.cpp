@@ -119,7 +119,7 @@ TEST_F(BoxRenderTest, PaintingCorrectsStoredWidthsThatAreOff) {
     const auto sum = [&](int from, int to) {
         int total = 0;
         for (int i = from; i < to; ++i) {
-            total += box.Paragraphs()[0]->chars[static_cast<size_t>(i)].width;
+            total += box.Paragraphs()[0]->charWidth(i);
         }
         return total;
     };
@@ -201,6 +201,43 @@ TEST_F(BoxRenderTest, BooksFontsAndColours) {
     EXPECT_EQ(SubstituteFontFamily("Courier New"), "Liberation Mono");
     EXPECT_EQ(SubstituteFontFamily("DejaVu Sans"), "DejaVu Sans");
     EXPECT_EQ(EbookColour(0x00C08040), QColor(0x40, 0x80, 0xC0));
+}
+
+// Painting keeps the glyphs it placed for the next paint: a repaint must draw the same
+// pixels, and a layout for another width must not draw the glyphs of the old lines.
+TEST_F(BoxRenderTest, RepaintsDrawWhatTheFirstPaintDrewAndFollowANewLayout) {
+    const QByteArray stored = "<Z S0 >Some words <Y y1 >in bold<Y > and a <$02000003>link<%> that wrap over lines";
+    std::unique_ptr<TAEHbox> box(makeBox(nullptr, stored, 300, 120));
+    const QImage first = box->grab().toImage();
+    EXPECT_EQ(box->grab().toImage(), first);
+
+    box->setGeometry(0, 0, 100, 120);
+    const QImage narrow = box->grab().toImage();
+    EXPECT_NE(narrow, first.copy(0, 0, 100, 120));
+    std::unique_ptr<TAEHbox> fresh(makeBox(nullptr, stored, 100, 120));
+    (void)fresh->grab();  // the first paint compares the widths with the drawn font's
+    EXPECT_EQ(narrow, fresh->grab().toImage());
+}
+
+// A selection cuts a run of characters in pieces drawn apart; every glyph stays where the
+// run drew it.
+TEST_F(BoxRenderTest, ASelectionInsideARunLeavesEveryGlyphInPlace) {
+    std::unique_ptr<TAEHbox> box(makeBox(nullptr, "<Z S0 >Some selected words here", 300, 60));
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Highlight, Qt::white);
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    box->setPalette(palette);
+    box->SetBackColor(0xFFFFFF);  // the selection looks like the text around it
+    (void)box->grab();
+    const QImage plain = box->grab().toImage();
+    struct Range {
+        int from;
+        int to;
+    };
+    for (const Range r : {Range{5, 13}, Range{0, 1}, Range{6, 7}, Range{13, 24}}) {
+        box->UpdateSelection(0, r.from, 0, r.to);
+        EXPECT_EQ(box->grab().toImage(), plain) << r.from << ".." << r.to;
+    }
 }
 
 // A page of the kinds of text a book holds, written to a PNG for looking at when

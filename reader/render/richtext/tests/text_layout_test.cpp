@@ -135,7 +135,6 @@ TEST_F(TextLayoutTest, RelayoutMovesTheParagraphsBelow) {
     TextLayout& text = lay("<Z S0 >aaa<Z S0 >bbb<Z S0 >ccc", 100);
     const int thirdTop = text.At(2).top;
     paragraphs[0]->text = "aaa aaa aaa aaa aaa";
-    paragraphs[0]->chars.resize(20, paragraphs[0]->chars[0]);
     EXPECT_EQ(text.Relayout(0, 0), 16);
     EXPECT_EQ(text.At(1).top, 24 + 16);
     EXPECT_EQ(text.At(2).top, thirdTop + 16);
