@@ -216,55 +216,23 @@ QByteArrayView plainQuoted(QByteArrayView text) {
     return {};
 }
 
-// Pre-order, children in creation order, without recursion: one frame per open level
-// and one path buffer cut back to the parent's length before each child.
-void writeTree(const Node& root, std::string& out) {
-    struct Frame {
-        const Node* node;
-        size_t next;
-        size_t pathLength;
-    };
-    std::string path;
-    std::vector<Frame> open;
-    const auto enter = [&](const Node& node) {
-        // Every key gets its header, so keys without values survive a reload.
-        out += '[';
-        out += path;
-        out += "]\n";
-        for (const NamedValue& v : node.values) {
-            appendQuoted(out, v.name);
-            out += '=';
-            if (const auto* text = std::get_if<QString>(&v.value)) {
-                appendQuoted(out, *text);
-            } else if (const auto* stored = std::get_if<StoredText>(&v.value)) {
-                out += '"';
-                out.append(stored->utf8.data(), static_cast<size_t>(stored->utf8.size()));
-                out += '"';
-            } else {
-                char digits[24];
-                const auto end = std::to_chars(digits, digits + sizeof digits, std::get<qint64>(v.value)).ptr;
-                out += "int:";
-                out.append(digits, end);
-            }
-            out += '\n';
-        }
-        open.push_back({&node, 0, path.size()});
-    };
-    enter(root);
-    while (!open.empty()) {
-        Frame& top = open.back();
-        if (top.next == top.node->children.size()) {
-            open.pop_back();
-            continue;
-        }
-        const Node& child = *top.node->children[top.next++];
-        path.resize(top.pathLength);
-        if (!path.empty()) {
-            path += '\\';
-        }
-        appendUtf8(path, child.name);
-        enter(child);
+// One value line, as the store file holds it.
+void appendValueLine(std::string& out, const NamedValue& v) {
+    appendQuoted(out, v.name);
+    out += '=';
+    if (const auto* text = std::get_if<QString>(&v.value)) {
+        appendQuoted(out, *text);
+    } else if (const auto* stored = std::get_if<StoredText>(&v.value)) {
+        out += '"';
+        out.append(stored->utf8.data(), static_cast<size_t>(stored->utf8.size()));
+        out += '"';
+    } else {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, std::get<qint64>(v.value)).ptr;
+        out += "int:";
+        out.append(digits, end);
     }
+    out += '\n';
 }
 
 bool hasControlBytes(QByteArrayView name) {
@@ -338,6 +306,196 @@ QByteArrayView trimmedLine(QByteArrayView line) {
         --end;
     }
     return line.sliced(begin, end - begin);
+}
+
+// Reads a value line ("name"=value, trimmed). Text values without escapes are kept as
+// slices of the line when the file is UTF-8.
+bool parseValueLine(QByteArrayView line, bool validUtf8, QString& name, Value& value, RecentNames* names) {
+    qsizetype pos = 0;
+    if (!unquote(line, pos, name, names) || pos >= line.size() || line[pos] != '=') {
+        return false;
+    }
+    ++pos;
+    if (line.sliced(pos).startsWith("int:")) {
+        bool ok = false;
+        const qint64 number = line.sliced(pos + 4).toLongLong(&ok);
+        value = number;
+        return ok;
+    }
+    if (const QByteArrayView plain = plainQuoted(line.sliced(pos));
+        validUtf8 && !plain.isNull() && pos + plain.size() + 2 == line.size()) {
+        value = StoredText{plain};
+        return true;
+    }
+    QString text;
+    if (unquote(line, pos, text) && pos == line.size()) {
+        value = std::move(text);
+        return true;
+    }
+    return false;
+}
+
+// Reads every line into the tree; answers the number of the first line that could not be
+// read, 0 when all could.
+int parseLines(QByteArrayView all, bool validUtf8, Node& root) {
+    int firstBad = 0;
+    Node* current = nullptr;
+    // The keys of the previous header: stores list sub-keys after their parent, so most
+    // headers share a leading part with the one before and need no look-up for it.
+    std::vector<std::pair<QByteArrayView, Node*>> previous;
+    RecentNames valueNames;
+    qsizetype start = 0;
+    for (int number = 1; start <= all.size(); ++number) {
+        const void* newline = start < all.size()
+                                  ? std::memchr(all.data() + start, '\n', static_cast<size_t>(all.size() - start))
+                                  : nullptr;
+        const qsizetype end = newline ? static_cast<const char*>(newline) - all.data() : all.size();
+        const QByteArrayView trimmed = trimmedLine(all.sliced(start, end - start));
+        start = end + 1;
+        bool ok = true;
+        if (trimmed.isEmpty() || trimmed.startsWith(';')) {
+            continue;
+        }
+        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+            current = openHeader(root, trimmed.sliced(1, trimmed.size() - 2), previous);
+            ok = current != nullptr;
+        } else if (current && trimmed.startsWith('"')) {
+            QString name;
+            Value value;
+            ok = parseValueLine(trimmed, validUtf8, name, value, &valueNames);
+            if (ok) {
+                current->setValue(name, std::move(value));
+            }
+        } else {
+            ok = false;
+        }
+        if (!ok && firstBad == 0) {
+            firstBad = number;
+        }
+    }
+    return firstBad;
+}
+
+bool isPrintableAscii(QByteArrayView text) {
+    for (const char ch : text) {
+        if (ch < 0x20 || ch == 0x7F) {  // char may be signed: bytes past 0x7F are negative
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a value line (untrimmed, without its newline) is exactly as appendValueLine
+// writes what it holds.
+bool valueLineAsWritten(QByteArrayView line, RecentNames& names, std::string& scratch) {
+    if (line.isEmpty() || line[0] != '"' || isBlank(line.back())) {
+        return false;
+    }
+    // The common case: a plain ASCII name and a number or a text without escapes.
+    const qsizetype close = line.indexOf('"', 1);
+    if (close > 0 && close + 1 < line.size() && line[close + 1] == '=') {
+        const QByteArrayView name = line.sliced(1, close - 1);
+        const QByteArrayView rest = line.sliced(close + 2);
+        if (name.indexOf('\\') < 0 && isPrintableAscii(name)) {
+            if (rest.startsWith("int:")) {
+                bool ok = false;
+                const qint64 number = rest.sliced(4).toLongLong(&ok);
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+                return ok && rest.sliced(4) == QByteArrayView(digits, end - digits);
+            }
+            const QByteArrayView plain = plainQuoted(rest);
+            if (!plain.isNull() && plain.size() + 2 == rest.size()) {
+                return true;
+            }
+        }
+    }
+    QString name;
+    Value value;
+    if (!parseValueLine(line, true, name, value, &names)) {
+        return false;
+    }
+    scratch.clear();
+    appendValueLine(scratch, {name, std::move(value)});
+    return QByteArrayView(scratch.data(), static_cast<qsizetype>(scratch.size()) - 1) == line;
+}
+
+// The layout of a store's text when it is exactly what serialiseStore writes for the tree
+// it holds (a first comment line aside); null for any other text, damaged or not, which
+// parseLines then reads whole. Two sibling keys or two values of a key whose names differ
+// only in case are not looked for here: the key that holds them finds them when read.
+std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
+    qsizetype start = 0;
+    if (all.startsWith(';')) {
+        start = all.indexOf('\n') + 1;
+        if (start == 0) {
+            return nullptr;
+        }
+    }
+    auto layout = std::make_unique<StoreLayout>();
+    const QByteArrayView text = all.sliced(start);
+    layout->text = text;
+    layout->sections.reserve(static_cast<size_t>(text.size() / 64));
+    std::vector<QByteArrayView> open;  // the names of the last header's path
+    RecentNames valueNames;
+    std::string scratch;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const void* newline = std::memchr(text.data() + pos, '\n', static_cast<size_t>(text.size() - pos));
+        if (!newline) {
+            return nullptr;  // the writer ends every line
+        }
+        const qsizetype end = static_cast<const char*>(newline) - text.data();
+        const QByteArrayView line = text.sliced(pos, end - pos);
+        if (layout->sections.empty()) {
+            if (line != "[]") {
+                return nullptr;  // the root's header comes first
+            }
+            layout->sections.push_back({pos, end + 1, 0});
+        } else if (line.size() > 2 && line[0] == '[' && line.back() == ']') {
+            // A sub-key of one of the open keys, spelt as they are: its path is theirs and
+            // one name more.
+            const QByteArrayView path = line.sliced(1, line.size() - 2);
+            qsizetype depth = 0;
+            qsizetype nameStart = 0;
+            while (true) {
+                qsizetype nameEnd = path.indexOf('\\', nameStart);
+                const bool last = nameEnd < 0;
+                if (last) {
+                    nameEnd = path.size();
+                }
+                const QByteArrayView name = path.sliced(nameStart, nameEnd - nameStart);
+                if (name.isEmpty()) {
+                    return nullptr;
+                }
+                if (last) {
+                    if (depth > static_cast<qsizetype>(open.size()) || depth + 1 > kMaxKeyDepth ||
+                        hasControlBytes(name)) {
+                        return nullptr;
+                    }
+                    if (!isPrintableAscii(name) && QString::fromUtf8(name).toUtf8() != name) {
+                        return nullptr;
+                    }
+                    open.resize(static_cast<size_t>(depth));
+                    open.push_back(name);
+                    break;
+                }
+                if (depth >= static_cast<qsizetype>(open.size()) || open[static_cast<size_t>(depth)] != name) {
+                    return nullptr;
+                }
+                ++depth;
+                nameStart = nameEnd + 1;
+            }
+            layout->sections.push_back({pos, end + 1, depth + 1});
+        } else if (!valueLineAsWritten(line, valueNames, scratch)) {
+            return nullptr;
+        }
+        pos = end + 1;
+    }
+    if (layout->sections.empty()) {
+        return nullptr;
+    }
+    return layout;
 }
 
 // ---- file, lock and cache -------------------------------------------------------
@@ -468,7 +626,7 @@ QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize) 
     out += "; Carrow Tessel registry store: ";
     out += rootName(which);
     out += '\n';
-    writeTree(root, out);
+    Node::writeTree(root, out);
     return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
 
@@ -477,62 +635,26 @@ int parseStore(const QByteArray& bytes, Node& root) {
     // and names and values are decoded from UTF-8 one by one.
     const QByteArrayView all(bytes);
     const bool validUtf8 = all.isValidUtf8();
-    int firstBad = validUtf8 ? 0 : 1;
     // Plain text values stay in the file's bytes, which the root keeps. Not from a file
     // that is not UTF-8: its values are decoded (damage replaced), so that what is written
     // back is UTF-8.
-    if (validUtf8) {
-        root.source = bytes;
+    if (!validUtf8) {
+        parseLines(all, false, root);
+        return 1;
     }
-    Node* current = nullptr;
-    // The keys of the previous header: stores list sub-keys after their parent, so most
-    // headers share a leading part with the one before and need no look-up for it.
-    std::vector<std::pair<QByteArrayView, Node*>> previous;
-    RecentNames valueNames;
-    qsizetype start = 0;
-    for (int number = 1; start <= all.size(); ++number) {
-        const void* newline = start < all.size()
-                                  ? std::memchr(all.data() + start, '\n', static_cast<size_t>(all.size() - start))
-                                  : nullptr;
-        const qsizetype end = newline ? static_cast<const char*>(newline) - all.data() : all.size();
-        const QByteArrayView trimmed = trimmedLine(all.sliced(start, end - start));
-        start = end + 1;
-        bool ok = true;
-        if (trimmed.isEmpty() || trimmed.startsWith(';')) {
-            continue;
-        }
-        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
-            current = openHeader(root, trimmed.sliced(1, trimmed.size() - 2), previous);
-            ok = current != nullptr;
-        } else if (current && trimmed.startsWith('"')) {
-            qsizetype pos = 0;
-            QString name;
-            ok = unquote(trimmed, pos, name, &valueNames) && pos < trimmed.size() && trimmed[pos] == '=';
-            if (ok) {
-                ++pos;
-                QString value;
-                if (trimmed.sliced(pos).startsWith("int:")) {
-                    const qint64 number = trimmed.sliced(pos + 4).toLongLong(&ok);
-                    if (ok) {
-                        current->setValue(name, number);
-                    }
-                } else if (const QByteArrayView plain = plainQuoted(trimmed.sliced(pos));
-                           validUtf8 && !plain.isNull() && pos + plain.size() + 2 == trimmed.size()) {
-                    current->setValue(name, StoredText{plain});
-                } else if (unquote(trimmed, pos, value) && pos == trimmed.size()) {
-                    current->setValue(name, value);
-                } else {
-                    ok = false;
-                }
-            }
-        } else {
-            ok = false;
-        }
-        if (!ok && firstBad == 0) {
-            firstBad = number;
-        }
+    root.source = bytes;
+    // A file as this store writes it (nearly always) is kept as it is and read key by key
+    // when used; any other is read whole, line by line.
+    if (auto layout = layoutOf(QByteArrayView(root.source))) {
+        root.layout_ = layout.get();
+        root.ownLayout_ = std::move(layout);
+        root.firstSection_ = 0;
+        root.endSection_ = static_cast<qsizetype>(root.layout_->sections.size());
+        root.expanded_ = false;
+        root.asRead_ = true;
+        return 0;
     }
-    return firstBad;
+    return parseLines(QByteArrayView(root.source), true, root);
 }
 
 QString valueText(const Value& value) {
@@ -565,23 +687,160 @@ size_t foldedNameHash(QStringView name) {
     return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
-Node::~Node() {
-    std::vector<std::unique_ptr<Node>> pending = std::move(children);
+void Node::freeTree(std::vector<std::unique_ptr<Node>> pending) {
     while (!pending.empty()) {
         std::unique_ptr<Node> node = std::move(pending.back());
         pending.pop_back();
-        for (auto& c : node->children) {
+        for (auto& c : node->children_) {
             pending.push_back(std::move(c));
         }
-        node->children.clear();
+        node->children_.clear();
     }
+}
+
+Node::~Node() {
+    freeTree(std::move(children_));
+}
+
+Node::Node(Node&& other) noexcept {
+    *this = std::move(other);
+}
+
+Node& Node::operator=(Node&& other) noexcept {
+    if (this == &other) {
+        return *this;
+    }
+    freeTree(std::move(children_));
+    name = std::move(other.name);
+    nameHash = other.nameHash;
+    source = std::move(other.source);
+    children_ = std::move(other.children_);
+    values_ = std::move(other.values_);
+    index_ = std::move(other.index_);
+    parent_ = other.parent_;
+    ownLayout_ = std::move(other.ownLayout_);
+    layout_ = other.layout_;
+    firstSection_ = other.firstSection_;
+    endSection_ = other.endSection_;
+    expanded_ = other.expanded_;
+    asRead_ = other.asRead_;
+    for (auto& c : children_) {
+        c->parent_ = this;
+    }
+    other.children_.clear();
+    other.values_.clear();
+    other.index_.clear();
+    other.layout_ = nullptr;
+    other.expanded_ = true;
+    other.asRead_ = false;
+    return *this;
+}
+
+QByteArrayView Node::originalText() const {
+    const auto& sections = layout_->sections;
+    const qsizetype begin = sections[static_cast<size_t>(firstSection_)].header;
+    const qsizetype end = endSection_ < static_cast<qsizetype>(sections.size())
+                              ? sections[static_cast<size_t>(endSection_)].header
+                              : layout_->text.size();
+    return layout_->text.sliced(begin, end - begin);
+}
+
+void Node::touch() {
+    for (Node* node = this; node && node->asRead_; node = node->parent_) {
+        node->asRead_ = false;
+    }
+}
+
+void Node::expand() {
+    if (expanded_) {
+        return;
+    }
+    expanded_ = true;
+    const auto& sections = layout_->sections;
+    const QByteArrayView text = layout_->text;
+    const auto first = static_cast<size_t>(firstSection_);
+    // The value lines, up to the next header.
+    const qsizetype valuesEnd = first + 1 < sections.size() ? sections[first + 1].header : text.size();
+    bool merged = false;  // two values whose names differ only in case
+    for (qsizetype pos = sections[first].body; pos < valuesEnd;) {
+        const qsizetype end = text.indexOf('\n', pos);
+        QString valueName;
+        Value value;
+        parseValueLine(text.sliced(pos, end - pos), true, valueName, value, nullptr);
+        if (values_.empty()) {
+            values_.reserve(4);
+        }
+        if (NamedValue* existing = this->value(valueName)) {
+            existing->value = std::move(value);
+            merged = true;
+        } else {
+            values_.push_back({std::move(valueName), std::move(value)});
+        }
+        pos = end + 1;
+    }
+    // The sub-keys: each header one level down starts one, which runs to the next header
+    // at that level or above.
+    const qsizetype childDepth = sections[first].depth + 1;
+    for (auto i = static_cast<size_t>(firstSection_ + 1); i < static_cast<size_t>(endSection_);) {
+        size_t next = i + 1;
+        while (next < static_cast<size_t>(endSection_) && sections[next].depth > childDepth) {
+            ++next;
+        }
+        const QByteArrayView header = text.sliced(sections[i].header, sections[i].body - 1 - sections[i].header);
+        const QByteArrayView path = header.sliced(1, header.size() - 2);
+        auto added = std::make_unique<Node>();
+        added->name = QString::fromUtf8(path.sliced(path.lastIndexOf('\\') + 1));
+        added->nameHash = foldedNameHash(added->name);
+        if (findChild(added->name, added->nameHash)) {
+            // Two sub-keys whose names differ only in case are one key: read the lines
+            // the ordinary way, which merges them.
+            freeTree(std::move(children_));
+            children_.clear();
+            index_.clear();
+            values_.clear();
+            expandThroughParser();
+            return;
+        }
+        added->layout_ = layout_;
+        added->firstSection_ = static_cast<qsizetype>(i);
+        added->endSection_ = static_cast<qsizetype>(next);
+        added->expanded_ = false;
+        added->asRead_ = true;
+        insertChild(std::move(added));
+        i = next;
+    }
+    if (merged) {
+        touch();
+    }
+}
+
+void Node::expandThroughParser() {
+    const QByteArrayView lines = originalText();
+    Node parsed;
+    parseLines(lines, true, parsed);
+    // The key's own header makes the keys of its path in the parsed tree.
+    Node* same = &parsed;
+    const auto& own = layout_->sections[static_cast<size_t>(firstSection_)];
+    const QByteArrayView path = lines.sliced(1, own.body - own.header - 3);
+    forEachName(path, [&](QByteArrayView part) {
+        same = same->child(QString::fromUtf8(part));
+        return true;
+    });
+    values_ = std::move(same->values_);
+    children_ = std::move(same->children_);
+    for (auto& c : children_) {
+        c->parent_ = this;
+    }
+    rebuildIndex();
+    touch();
 }
 
 // Few children are searched in turn; past this many they are found through an index,
 // so a key with 100,000 sub-keys opens in linear time.
 constexpr size_t kIndexedChildren = 16;
 
-Node* Node::child(const QString& childName) const {
+Node* Node::child(const QString& childName) {
+    expand();
     return findChild(childName, foldedNameHash(childName));
 }
 
@@ -595,7 +854,7 @@ Node* Node::findChild(const QString& childName, size_t hash) const {
         }
         return nullptr;
     }
-    for (const auto& c : children) {
+    for (const auto& c : children_) {
         if (c->nameHash == hash && sameName(c->name, childName)) {
             return c.get();
         }
@@ -604,6 +863,7 @@ Node* Node::findChild(const QString& childName, size_t hash) const {
 }
 
 Node* Node::addChild(const QString& childName) {
+    expand();
     const size_t hash = foldedNameHash(childName);
     if (Node* existing = findChild(childName, hash)) {
         return existing;
@@ -611,13 +871,15 @@ Node* Node::addChild(const QString& childName) {
     auto added = std::make_unique<Node>();
     added->name = childName;
     added->nameHash = hash;
+    touch();
     return insertChild(std::move(added));
 }
 
 Node* Node::insertChild(std::unique_ptr<Node> added) {
     Node* node = added.get();
-    children.push_back(std::move(added));
-    if (children.size() > kIndexedChildren && children.size() * 2 > index_.size()) {
+    node->parent_ = this;
+    children_.push_back(std::move(added));
+    if (children_.size() > kIndexedChildren && children_.size() * 2 > index_.size()) {
         rebuildIndex();  // the first time there are many, or when the table fills up
     } else if (!index_.empty()) {
         const size_t mask = index_.size() - 1;
@@ -632,16 +894,16 @@ Node* Node::insertChild(std::unique_ptr<Node> added) {
 
 void Node::rebuildIndex() {
     index_.clear();
-    if (children.size() <= kIndexedChildren) {
+    if (children_.size() <= kIndexedChildren) {
         return;
     }
     size_t capacity = 64;
-    while (capacity < children.size() * 4) {
+    while (capacity < children_.size() * 4) {
         capacity *= 2;
     }
     index_.assign(capacity, nullptr);
     const size_t mask = capacity - 1;
-    for (const auto& c : children) {
+    for (const auto& c : children_) {
         size_t slot = c->nameHash & mask;
         while (index_[slot]) {
             slot = (slot + 1) & mask;
@@ -655,13 +917,15 @@ bool Node::removeChild(const QString& childName) {
     if (!found) {
         return false;
     }
-    std::erase_if(children, [found](const std::unique_ptr<Node>& c) { return c.get() == found; });
+    std::erase_if(children_, [found](const std::unique_ptr<Node>& c) { return c.get() == found; });
     rebuildIndex();
+    touch();
     return true;
 }
 
 NamedValue* Node::value(const QString& valueName) {
-    for (NamedValue& v : values) {
+    expand();
+    for (NamedValue& v : values_) {
         if (sameName(v.name, valueName)) {
             return &v;
         }
@@ -670,24 +934,95 @@ NamedValue* Node::value(const QString& valueName) {
 }
 
 void Node::setValue(const QString& valueName, Value newValue) {
+    touch();
     if (NamedValue* existing = value(valueName)) {
         existing->value = std::move(newValue);
     } else {
-        if (values.empty()) {
-            values.reserve(4);  // keys hold a few values: one allocation for them
+        if (values_.empty()) {
+            values_.reserve(4);  // keys hold a few values: one allocation for them
         }
-        values.push_back({valueName, std::move(newValue)});
+        values_.push_back({valueName, std::move(newValue)});
     }
 }
 
 bool Node::removeValue(const QString& valueName) {
-    for (auto it = values.begin(); it != values.end(); ++it) {
+    expand();
+    for (auto it = values_.begin(); it != values_.end(); ++it) {
         if (sameName(it->name, valueName)) {
-            values.erase(it);
+            values_.erase(it);
+            touch();
             return true;
         }
     }
     return false;
+}
+
+const std::vector<std::unique_ptr<Node>>& Node::children() {
+    expand();
+    return children_;
+}
+
+const std::vector<NamedValue>& Node::values() {
+    expand();
+    return values_;
+}
+
+// Pre-order, children in creation order, without recursion: one frame per open level
+// and one path buffer cut back to the parent's length before each child. A key unchanged
+// since it was read is copied from the file with everything below it; neighbours that lay
+// side by side in the file are copied in one piece.
+void Node::writeTree(const Node& root, std::string& out) {
+    struct Frame {
+        const Node* node;
+        size_t next;
+        size_t pathLength;
+    };
+    QByteArrayView copied;  // original text not yet appended
+    const auto flush = [&] {
+        out.append(copied.data(), static_cast<size_t>(copied.size()));
+        copied = {};
+    };
+    std::string path;
+    std::vector<Frame> open;
+    const auto enter = [&](const Node& node) {
+        if (node.asRead_) {
+            const QByteArrayView text = node.originalText();
+            if (!copied.isEmpty() && copied.data() + copied.size() == text.data()) {
+                copied = QByteArrayView(copied.data(), copied.size() + text.size());
+            } else {
+                flush();
+                copied = text;
+            }
+            return;
+        }
+        flush();
+        // Every key gets its header, so keys without values survive a reload.
+        out += '[';
+        out += path;
+        out += "]\n";
+        for (const NamedValue& v : node.values_) {
+            appendValueLine(out, v);
+        }
+        open.push_back({&node, 0, path.size()});
+    };
+    enter(root);
+    while (!open.empty()) {
+        Frame& top = open.back();
+        if (top.next == top.node->children_.size()) {
+            open.pop_back();
+            continue;
+        }
+        const Node& child = *top.node->children_[top.next++];
+        if (!child.asRead_) {
+            path.resize(top.pathLength);
+            if (!path.empty()) {
+                path += '\\';
+            }
+            appendUtf8(path, child.name);
+        }
+        enter(child);
+    }
+    flush();
 }
 
 QStringList splitPath(const QString& path) {

@@ -33,34 +33,69 @@ struct NamedValue {
 // Keys nested deeper than this are refused; in a stored file they count as damage.
 inline constexpr qsizetype kMaxKeyDepth = 512;
 
+// Where each key's header lies in a store file written in the form serialiseStore writes
+// (see parseStore): one section per header, in file order. A section's lines run from its
+// header to the next section's header.
+struct StoreLayout {
+    struct Section {
+        qsizetype header;  // offset of the header line's "["
+        qsizetype body;    // offset of the line after the header
+        qsizetype depth;   // number of key names in the header's path
+    };
+    QByteArrayView text;  // the keys' text: from the root's header "[]" to the end of the file
+    std::vector<Section> sections;
+};
+
 struct Node {
-    QString name;                                 // as first written
-    std::vector<std::unique_ptr<Node>> children;  // in creation order
-    std::vector<NamedValue> values;               // in writing order
-    QByteArray source;                            // the root's: the file bytes StoredText values lie in
+    QString name;  // as first written
 
     Node() = default;
-    Node(Node&&) = default;
-    Node& operator=(Node&&) = default;
+    Node(Node&& other) noexcept;
+    Node& operator=(Node&& other) noexcept;
     // Frees the sub-tree without recursion, so no depth of keys can exhaust the stack.
     ~Node();
 
-    Node* child(const QString& name) const;  // without regard to case
+    Node* child(const QString& name);  // without regard to case
     Node* addChild(const QString& name);
     bool removeChild(const QString& name);
     NamedValue* value(const QString& name);
     void setValue(const QString& name, Value value);
     bool removeValue(const QString& name);
+    const std::vector<std::unique_ptr<Node>>& children();  // in creation order
+    const std::vector<NamedValue>& values();               // in writing order
 
     size_t nameHash = 0;  // of the case-folded name; set when the node is added as a child
+    QByteArray source;    // the root's: the file bytes StoredText values and the layout lie in
 
 private:
+    friend int parseStore(const QByteArray& bytes, Node& root);
+    friend QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize);
+
     Node* findChild(const QString& name, size_t hash) const;
     Node* insertChild(std::unique_ptr<Node> added);
     void rebuildIndex();
+    // A key read from a file in the written form is first kept as its section of the file:
+    // its values and sub-keys are read on first use, and while nothing in it changes it is
+    // written back as the bytes it was read from.
+    void expand();
+    void expandThroughParser();
+    void touch();  // the key or something below it changed
+    QByteArrayView originalText() const;
+    static void writeTree(const Node& root, std::string& out);
+    static void freeTree(std::vector<std::unique_ptr<Node>> nodes);
+
+    std::vector<std::unique_ptr<Node>> children_;  // in creation order
+    std::vector<NamedValue> values_;               // in writing order
     // Children by nameHash (open addressing, a power of two slots, at most half full),
     // kept once there are many; empty while few are searched in turn.
     std::vector<Node*> index_;
+    Node* parent_ = nullptr;
+    std::unique_ptr<const StoreLayout> ownLayout_;  // the root's
+    const StoreLayout* layout_ = nullptr;           // null for a key made in memory
+    qsizetype firstSection_ = 0;                    // the key's own header
+    qsizetype endSection_ = 0;                      // past its last sub-key's
+    bool expanded_ = true;                          // values and children read
+    bool asRead_ = false;                           // unchanged since read: written as originalText()
 };
 
 // Hash of a name's case-folded characters: names equal without regard to case hash alike.
