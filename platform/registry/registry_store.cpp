@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -20,6 +22,9 @@
 
 namespace platform::registry::detail {
 namespace {
+
+constexpr uint64_t kNameHashSeed = 0xcbf29ce484222325ULL;
+constexpr uint64_t kNameHashPrime = 0x100000001b3ULL;
 
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -308,6 +313,47 @@ QByteArrayView trimmedLine(QByteArrayView line) {
     return line.sliced(begin, end - begin);
 }
 
+bool isAscii(QByteArrayView text) {
+    for (const char ch : text) {
+        if (static_cast<unsigned char>(ch) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+char asciiLower(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch;
+}
+
+// foldedNameHash of a name as the file spells it, without decoding it when it is ASCII.
+size_t foldedUtf8NameHash(QByteArrayView name) {
+    if (!isAscii(name)) {
+        return foldedNameHash(QString::fromUtf8(name));
+    }
+    uint64_t hash = kNameHashSeed;
+    for (const char ch : name) {
+        hash = (hash ^ static_cast<unsigned char>(asciiLower(ch))) * kNameHashPrime;
+    }
+    return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
+// sameName for two names as the file spells them.
+bool sameUtf8Name(QByteArrayView a, QByteArrayView b) {
+    if (isAscii(a) && isAscii(b)) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (asciiLower(a[i]) != asciiLower(b[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return sameName(QString::fromUtf8(a), QString::fromUtf8(b));
+}
+
 // Reads a value line ("name"=value, trimmed). Text values without escapes are kept as
 // slices of the line when the file is UTF-8.
 bool parseValueLine(QByteArrayView line, bool validUtf8, QString& name, Value& value, RecentNames* names) {
@@ -387,7 +433,11 @@ bool isPrintableAscii(QByteArrayView text) {
 
 // Whether a value line (untrimmed, without its newline) is exactly as appendValueLine
 // writes what it holds.
-bool valueLineAsWritten(QByteArrayView line, RecentNames& names, std::string& scratch) {
+// Its name is given as `plainName` when it is printable ASCII without escapes, else
+// decoded as `name`.
+bool valueLineAsWritten(QByteArrayView line, RecentNames& names, std::string& scratch, QByteArrayView& plainName,
+                        QString& name) {
+    plainName = {};
     if (line.isEmpty() || line[0] != '"' || isBlank(line.back())) {
         return false;
     }
@@ -402,15 +452,17 @@ bool valueLineAsWritten(QByteArrayView line, RecentNames& names, std::string& sc
                 const qint64 number = rest.sliced(4).toLongLong(&ok);
                 char digits[24];
                 const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+                plainName = name;
                 return ok && rest.sliced(4) == QByteArrayView(digits, end - digits);
             }
+            plainName = name;
             const QByteArrayView plain = plainQuoted(rest);
             if (!plain.isNull() && plain.size() + 2 == rest.size()) {
                 return true;
             }
+            plainName = {};
         }
     }
-    QString name;
     Value value;
     if (!parseValueLine(line, true, name, value, &names)) {
         return false;
@@ -437,8 +489,58 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
     layout->text = text;
     layout->sections.reserve(static_cast<size_t>(text.size() / 64));
     std::vector<QByteArrayView> open;  // the names of the last header's path
+    std::vector<qsizetype> openSections;  // their sections
     RecentNames valueNames;
     std::string scratch;
+    // Keys by parent and name, to find two sub-keys of a key whose names differ only in
+    // case (they are one key, written once): open addressing, at most half full.
+    std::vector<quint32> keys(1024, 0);  // section + 1; 0: free
+    size_t keyCount = 0;
+    const auto slotHash = [](size_t parent, size_t nameHash) {
+        return static_cast<size_t>((nameHash ^ parent) * 0x9E3779B97F4A7C15ULL >> 20);
+    };
+    const auto headerName = [&](const StoreLayout::Section& section) {
+        const QByteArrayView path = text.sliced(section.header + 1, section.body - section.header - 3);
+        return path.sliced(path.lastIndexOf('\\') + 1);
+    };
+    // Whether a key with this name is already under the parent; else it is recorded.
+    const auto seenBefore = [&](size_t section) {
+        const auto& added = layout->sections[section];
+        if (keyCount * 2 >= keys.size()) {
+            std::vector<quint32> grown(keys.size() * 2, 0);
+            for (const quint32 k : keys) {
+                if (k) {
+                    const auto& s = layout->sections[k - 1];
+                    size_t slot = slotHash(s.parent, s.nameHash) & (grown.size() - 1);
+                    while (grown[slot]) {
+                        slot = (slot + 1) & (grown.size() - 1);
+                    }
+                    grown[slot] = k;
+                }
+            }
+            keys.swap(grown);
+        }
+        const size_t mask = keys.size() - 1;
+        size_t slot = slotHash(added.parent, added.nameHash) & mask;
+        for (; keys[slot]; slot = (slot + 1) & mask) {
+            const auto& s = layout->sections[keys[slot] - 1];
+            if (s.nameHash == added.nameHash && s.parent == added.parent && sameUtf8Name(headerName(s), headerName(added))) {
+                return true;
+            }
+        }
+        keys[slot] = static_cast<quint32>(section + 1);
+        ++keyCount;
+        return false;
+    };
+    // The value names of the last header's key, to find two whose names differ only in case.
+    struct ValueName {
+        size_t hash;
+        QByteArrayView plain;
+        QString decoded;
+    };
+    std::vector<ValueName> values;
+    QByteArrayView plainName;
+    QString decodedName;
     qsizetype pos = 0;
     while (pos < text.size()) {
         const void* newline = std::memchr(text.data() + pos, '\n', static_cast<size_t>(text.size() - pos));
@@ -451,7 +553,7 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
             if (line != "[]") {
                 return nullptr;  // the root's header comes first
             }
-            layout->sections.push_back({pos, end + 1, 0});
+            layout->sections.push_back({pos, end + 1, 0, 0, 0});
         } else if (line.size() > 2 && line[0] == '[' && line.back() == ']') {
             // A sub-key of one of the open keys, spelt as they are: its path is theirs and
             // one name more.
@@ -477,7 +579,9 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
                         return nullptr;
                     }
                     open.resize(static_cast<size_t>(depth));
+                    openSections.resize(static_cast<size_t>(depth));
                     open.push_back(name);
+                    openSections.push_back(static_cast<qsizetype>(layout->sections.size()));
                     break;
                 }
                 if (depth >= static_cast<qsizetype>(open.size()) || open[static_cast<size_t>(depth)] != name) {
@@ -486,13 +590,31 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
                 ++depth;
                 nameStart = nameEnd + 1;
             }
-            layout->sections.push_back({pos, end + 1, depth + 1});
-        } else if (!valueLineAsWritten(line, valueNames, scratch)) {
+            const qsizetype parent = depth == 0 ? 0 : openSections[static_cast<size_t>(depth - 1)];
+            layout->sections.push_back({pos, end + 1, depth + 1, parent, foldedUtf8NameHash(open.back())});
+            if (seenBefore(layout->sections.size() - 1)) {
+                return nullptr;
+            }
+            values.clear();
+        } else if (valueLineAsWritten(line, valueNames, scratch, plainName, decodedName)) {
+            const size_t hash = plainName.isNull() ? foldedNameHash(decodedName) : foldedUtf8NameHash(plainName);
+            for (const ValueName& v : values) {
+                if (v.hash == hash &&
+                    (!v.plain.isNull() && !plainName.isNull()
+                         ? sameUtf8Name(v.plain, plainName)
+                         : sameName(v.plain.isNull() ? v.decoded : QString::fromLatin1(v.plain),
+                                    plainName.isNull() ? decodedName : QString::fromLatin1(plainName)))) {
+                    return nullptr;
+                }
+            }
+            values.push_back({hash, plainName, plainName.isNull() ? decodedName : QString()});
+        } else {
             return nullptr;
         }
         pos = end + 1;
     }
-    if (layout->sections.empty()) {
+    // Sections are numbered in 32 bits.
+    if (layout->sections.empty() || layout->sections.size() > size_t(std::numeric_limits<qint32>::max())) {
         return nullptr;
     }
     return layout;
@@ -564,8 +686,10 @@ bool save(const QString& path, const Node& tree, Root which, Cached& cached) {
         std::fprintf(stderr, "registry: cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return false;
     }
-    file.write(serialiseStore(tree, which, cached.stamp.size));
-    if (!file.commit()) {
+    const bool written = writeStore(tree, which, [&](QByteArrayView piece) {
+        return file.write(piece.data(), piece.size()) == piece.size();
+    });
+    if (!written || !file.commit()) {
         std::fprintf(stderr, "registry: cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return false;
     }
@@ -620,14 +744,21 @@ bool refresh(const QString& path, Root which, Cached& cached) {
 
 }  // namespace
 
-QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize) {
-    std::string out;
-    out.reserve(static_cast<size_t>(expectedSize + expectedSize / 8 + 256));
-    out += "; Carrow Tessel registry store: ";
+bool writeStore(const Node& root, Root which, const std::function<bool(QByteArrayView)>& sink) {
+    std::string out = "; Carrow Tessel registry store: ";
     out += rootName(which);
     out += '\n';
-    Node::writeTree(root, out);
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return Node::writeTree(root, out, sink);
+}
+
+QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize) {
+    QByteArray text;
+    text.reserve(expectedSize + expectedSize / 8 + 256);
+    writeStore(root, which, [&](QByteArrayView piece) {
+        text.append(piece);
+        return true;
+    });
+    return text;
 }
 
 int parseStore(const QByteArray& bytes, Node& root) {
@@ -668,7 +799,7 @@ QString valueText(const Value& value) {
 }
 
 size_t foldedNameHash(QStringView name) {
-    uint64_t hash = 0xcbf29ce484222325ULL;
+    uint64_t hash = kNameHashSeed;
     for (qsizetype i = 0; i < name.size(); ++i) {
         char32_t ch = name[i].unicode();
         if (ch < 0x80) {
@@ -682,17 +813,25 @@ size_t foldedNameHash(QStringView name) {
             }
             ch = QChar::toCaseFolded(ch);
         }
-        hash = (hash ^ ch) * 0x100000001b3ULL;
+        hash = (hash ^ ch) * kNameHashPrime;
     }
     return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
-void Node::freeTree(std::vector<std::unique_ptr<Node>> pending) {
+void Node::freeTree(std::vector<Child> children) {
+    std::vector<std::unique_ptr<Node>> pending;
+    for (Child& c : children) {
+        if (c.node) {
+            pending.push_back(std::move(c.node));
+        }
+    }
     while (!pending.empty()) {
         std::unique_ptr<Node> node = std::move(pending.back());
         pending.pop_back();
-        for (auto& c : node->children_) {
-            pending.push_back(std::move(c));
+        for (Child& c : node->children_) {
+            if (c.node) {
+                pending.push_back(std::move(c.node));
+            }
         }
         node->children_.clear();
     }
@@ -724,8 +863,10 @@ Node& Node::operator=(Node&& other) noexcept {
     endSection_ = other.endSection_;
     expanded_ = other.expanded_;
     asRead_ = other.asRead_;
-    for (auto& c : children_) {
-        c->parent_ = this;
+    for (Child& c : children_) {
+        if (c.node) {
+            c.node->parent_ = this;
+        }
     }
     other.children_.clear();
     other.values_.clear();
@@ -736,13 +877,18 @@ Node& Node::operator=(Node&& other) noexcept {
     return *this;
 }
 
-QByteArrayView Node::originalText() const {
+QByteArrayView Node::sectionsText(qsizetype first, qsizetype end) const {
     const auto& sections = layout_->sections;
-    const qsizetype begin = sections[static_cast<size_t>(firstSection_)].header;
-    const qsizetype end = endSection_ < static_cast<qsizetype>(sections.size())
-                              ? sections[static_cast<size_t>(endSection_)].header
-                              : layout_->text.size();
-    return layout_->text.sliced(begin, end - begin);
+    const qsizetype begin = sections[static_cast<size_t>(first)].header;
+    const qsizetype stop =
+        end < static_cast<qsizetype>(sections.size()) ? sections[static_cast<size_t>(end)].header : layout_->text.size();
+    return layout_->text.sliced(begin, stop - begin);
+}
+
+QByteArrayView Node::headerName(qsizetype section) const {
+    const auto& s = layout_->sections[static_cast<size_t>(section)];
+    const QByteArrayView path = layout_->text.sliced(s.header + 1, s.body - s.header - 3);  // "[" path "]\n"
+    return path.sliced(path.lastIndexOf('\\') + 1);
 }
 
 void Node::touch() {
@@ -751,112 +897,97 @@ void Node::touch() {
     }
 }
 
+// Few children are searched in turn; past this many they are found through an index,
+// so a key with 100,000 sub-keys opens in linear time.
+constexpr size_t kIndexedChildren = 16;
+
 void Node::expand() {
     if (expanded_) {
         return;
     }
     expanded_ = true;
+    // layoutOf made sure that no two values and no two sub-keys of a key have names that
+    // differ only in case: every line read adds a value or a key.
     const auto& sections = layout_->sections;
     const QByteArrayView text = layout_->text;
     const auto first = static_cast<size_t>(firstSection_);
+    const auto end = static_cast<size_t>(endSection_);
     // The value lines, up to the next header.
     const qsizetype valuesEnd = first + 1 < sections.size() ? sections[first + 1].header : text.size();
-    bool merged = false;  // two values whose names differ only in case
     for (qsizetype pos = sections[first].body; pos < valuesEnd;) {
-        const qsizetype end = text.indexOf('\n', pos);
+        const qsizetype lineEnd = text.indexOf('\n', pos);
         QString valueName;
         Value value;
-        parseValueLine(text.sliced(pos, end - pos), true, valueName, value, nullptr);
+        parseValueLine(text.sliced(pos, lineEnd - pos), true, valueName, value, nullptr);
         if (values_.empty()) {
             values_.reserve(4);
         }
-        if (NamedValue* existing = this->value(valueName)) {
-            existing->value = std::move(value);
-            merged = true;
-        } else {
-            values_.push_back({std::move(valueName), std::move(value)});
-        }
-        pos = end + 1;
+        values_.push_back({std::move(valueName), std::move(value)});
+        pos = lineEnd + 1;
     }
     // The sub-keys: each header one level down starts one, which runs to the next header
     // at that level or above.
     const qsizetype childDepth = sections[first].depth + 1;
-    for (auto i = static_cast<size_t>(firstSection_ + 1); i < static_cast<size_t>(endSection_);) {
+    size_t count = 0;
+    for (size_t i = first + 1; i < end; ++i) {
+        count += sections[i].depth == childDepth ? 1 : 0;
+    }
+    children_.reserve(count);
+    rebuildIndex(count);
+    for (size_t i = first + 1; i < end;) {
         size_t next = i + 1;
-        while (next < static_cast<size_t>(endSection_) && sections[next].depth > childDepth) {
+        while (next < end && sections[next].depth > childDepth) {
             ++next;
         }
-        const QByteArrayView header = text.sliced(sections[i].header, sections[i].body - 1 - sections[i].header);
-        const QByteArrayView path = header.sliced(1, header.size() - 2);
-        auto added = std::make_unique<Node>();
-        added->name = QString::fromUtf8(path.sliced(path.lastIndexOf('\\') + 1));
-        added->nameHash = foldedNameHash(added->name);
-        if (findChild(added->name, added->nameHash)) {
-            // Two sub-keys whose names differ only in case are one key: read the lines
-            // the ordinary way, which merges them.
-            freeTree(std::move(children_));
-            children_.clear();
-            index_.clear();
-            values_.clear();
-            expandThroughParser();
-            return;
-        }
-        added->layout_ = layout_;
-        added->firstSection_ = static_cast<qsizetype>(i);
-        added->endSection_ = static_cast<qsizetype>(next);
-        added->expanded_ = false;
-        added->asRead_ = true;
-        insertChild(std::move(added));
+        children_.push_back({nullptr, sections[i].nameHash, static_cast<qint32>(i), static_cast<qint32>(next)});
+        indexChild(children_.size() - 1);
         i = next;
     }
-    if (merged) {
-        touch();
-    }
 }
 
-void Node::expandThroughParser() {
-    const QByteArrayView lines = originalText();
-    Node parsed;
-    parseLines(lines, true, parsed);
-    // The key's own header makes the keys of its path in the parsed tree.
-    Node* same = &parsed;
-    const auto& own = layout_->sections[static_cast<size_t>(firstSection_)];
-    const QByteArrayView path = lines.sliced(1, own.body - own.header - 3);
-    forEachName(path, [&](QByteArrayView part) {
-        same = same->child(QString::fromUtf8(part));
-        return true;
-    });
-    values_ = std::move(same->values_);
-    children_ = std::move(same->children_);
-    for (auto& c : children_) {
-        c->parent_ = this;
+Node* Node::made(Child& c) {
+    if (!c.node) {
+        auto node = std::make_unique<Node>();
+        node->name = QString::fromUtf8(headerName(c.firstSection));
+        node->nameHash = c.hash;
+        node->parent_ = this;
+        node->layout_ = layout_;
+        node->firstSection_ = c.firstSection;
+        node->endSection_ = c.endSection;
+        node->expanded_ = false;
+        node->asRead_ = true;
+        c.node = std::move(node);
     }
-    rebuildIndex();
-    touch();
+    return c.node.get();
 }
-
-// Few children are searched in turn; past this many they are found through an index,
-// so a key with 100,000 sub-keys opens in linear time.
-constexpr size_t kIndexedChildren = 16;
 
 Node* Node::child(const QString& childName) {
     expand();
     return findChild(childName, foldedNameHash(childName));
 }
 
-Node* Node::findChild(const QString& childName, size_t hash) const {
+Node* Node::findChild(const QString& childName, size_t hash) {
+    const auto matching = [&](Child& c) -> Node* {
+        if (c.hash != hash) {
+            return nullptr;
+        }
+        Node* node = made(c);
+        return sameName(node->name, childName) ? node : nullptr;
+    };
     if (!index_.empty()) {
         const size_t mask = index_.size() - 1;
-        for (size_t slot = hash & mask; index_[slot]; slot = (slot + 1) & mask) {
-            if (index_[slot]->nameHash == hash && sameName(index_[slot]->name, childName)) {
-                return index_[slot];
+        for (size_t slot = hash & mask; index_[slot].position; slot = (slot + 1) & mask) {
+            if (index_[slot].hash == static_cast<quint32>(hash)) {
+                if (Node* node = matching(children_[index_[slot].position - 1])) {
+                    return node;
+                }
             }
         }
         return nullptr;
     }
-    for (const auto& c : children_) {
-        if (c->nameHash == hash && sameName(c->name, childName)) {
-            return c.get();
+    for (Child& c : children_) {
+        if (Node* node = matching(c)) {
+            return node;
         }
     }
     return nullptr;
@@ -878,37 +1009,42 @@ Node* Node::addChild(const QString& childName) {
 Node* Node::insertChild(std::unique_ptr<Node> added) {
     Node* node = added.get();
     node->parent_ = this;
-    children_.push_back(std::move(added));
+    children_.push_back({std::move(added), node->nameHash, -1, -1});
     if (children_.size() > kIndexedChildren && children_.size() * 2 > index_.size()) {
-        rebuildIndex();  // the first time there are many, or when the table fills up
-    } else if (!index_.empty()) {
-        const size_t mask = index_.size() - 1;
-        size_t slot = node->nameHash & mask;
-        while (index_[slot]) {
-            slot = (slot + 1) & mask;
-        }
-        index_[slot] = node;
+        rebuildIndex(children_.size() * 2);  // the first time there are many, or when the table fills up
+    } else {
+        indexChild(children_.size() - 1);
     }
     return node;
 }
 
-void Node::rebuildIndex() {
+void Node::indexChild(size_t position) {
+    if (index_.empty()) {
+        return;
+    }
+    const size_t mask = index_.size() - 1;
+    const size_t hash = children_[position].hash;
+    size_t slot = hash & mask;
+    while (index_[slot].position) {
+        slot = (slot + 1) & mask;
+    }
+    index_[slot] = {static_cast<quint32>(hash), static_cast<quint32>(position + 1)};
+}
+
+// Sized for `expected` children, or for those there are when more.
+void Node::rebuildIndex(size_t expected) {
     index_.clear();
-    if (children_.size() <= kIndexedChildren) {
+    const size_t count = std::max(children_.size(), expected);
+    if (count <= kIndexedChildren) {
         return;
     }
     size_t capacity = 64;
-    while (capacity < children_.size() * 4) {
+    while (capacity < count * 2) {
         capacity *= 2;
     }
-    index_.assign(capacity, nullptr);
-    const size_t mask = capacity - 1;
-    for (const auto& c : children_) {
-        size_t slot = c->nameHash & mask;
-        while (index_[slot]) {
-            slot = (slot + 1) & mask;
-        }
-        index_[slot] = c.get();
+    index_.assign(capacity, {});
+    for (size_t position = 0; position < children_.size(); ++position) {
+        indexChild(position);
     }
 }
 
@@ -917,7 +1053,7 @@ bool Node::removeChild(const QString& childName) {
     if (!found) {
         return false;
     }
-    std::erase_if(children_, [found](const std::unique_ptr<Node>& c) { return c.get() == found; });
+    std::erase_if(children_, [found](const Child& c) { return c.node.get() == found; });
     rebuildIndex();
     touch();
     return true;
@@ -957,9 +1093,14 @@ bool Node::removeValue(const QString& valueName) {
     return false;
 }
 
-const std::vector<std::unique_ptr<Node>>& Node::children() {
+qsizetype Node::childCount() {
     expand();
-    return children_;
+    return static_cast<qsizetype>(children_.size());
+}
+
+Node* Node::childAt(qsizetype index) {
+    expand();
+    return made(children_[static_cast<size_t>(index)]);
 }
 
 const std::vector<NamedValue>& Node::values() {
@@ -971,31 +1112,39 @@ const std::vector<NamedValue>& Node::values() {
 // and one path buffer cut back to the parent's length before each child. A key unchanged
 // since it was read is copied from the file with everything below it; neighbours that lay
 // side by side in the file are copied in one piece.
-void Node::writeTree(const Node& root, std::string& out) {
+bool Node::writeTree(const Node& root, std::string& out, const std::function<bool(QByteArrayView)>& sink) {
     struct Frame {
         const Node* node;
         size_t next;
         size_t pathLength;
     };
-    QByteArrayView copied;  // original text not yet appended
-    const auto flush = [&] {
-        out.append(copied.data(), static_cast<size_t>(copied.size()));
-        copied = {};
+    // Written text goes out in pieces of about this size, file text as it lies.
+    constexpr size_t kPiece = 64 * 1024;
+    bool ok = true;
+    const auto give = [&](QByteArrayView piece) {
+        ok = ok && (piece.isEmpty() || sink(piece));
+    };
+    QByteArrayView copied;  // file text not yet given
+    const auto copy = [&](QByteArrayView text) {
+        if (!copied.isEmpty() && copied.data() + copied.size() == text.data()) {
+            copied = QByteArrayView(copied.data(), copied.size() + text.size());
+            return;
+        }
+        if (!text.isEmpty() || out.size() >= kPiece) {
+            give(QByteArrayView(out.data(), static_cast<qsizetype>(out.size())));
+            out.clear();
+        }
+        give(copied);
+        copied = text;
     };
     std::string path;
     std::vector<Frame> open;
     const auto enter = [&](const Node& node) {
         if (node.asRead_) {
-            const QByteArrayView text = node.originalText();
-            if (!copied.isEmpty() && copied.data() + copied.size() == text.data()) {
-                copied = QByteArrayView(copied.data(), copied.size() + text.size());
-            } else {
-                flush();
-                copied = text;
-            }
+            copy(node.sectionsText(node.firstSection_, node.endSection_));
             return;
         }
-        flush();
+        copy({});
         // Every key gets its header, so keys without values survive a reload.
         out += '[';
         out += path;
@@ -1012,17 +1161,23 @@ void Node::writeTree(const Node& root, std::string& out) {
             open.pop_back();
             continue;
         }
-        const Node& child = *top.node->children_[top.next++];
-        if (!child.asRead_) {
+        const Child& c = top.node->children_[top.next++];
+        if (!c.node) {
+            copy(top.node->sectionsText(c.firstSection, c.endSection));
+            continue;
+        }
+        if (!c.node->asRead_) {
             path.resize(top.pathLength);
             if (!path.empty()) {
                 path += '\\';
             }
-            appendUtf8(path, child.name);
+            appendUtf8(path, c.node->name);
         }
-        enter(child);
+        enter(*c.node);
     }
-    flush();
+    give(copied);
+    give(QByteArrayView(out.data(), static_cast<qsizetype>(out.size())));
+    return ok;
 }
 
 QStringList splitPath(const QString& path) {
