@@ -472,10 +472,45 @@ bool valueLineAsWritten(QByteArrayView line, RecentNames& names, std::string& sc
     return QByteArrayView(scratch.data(), static_cast<qsizetype>(scratch.size()) - 1) == line;
 }
 
+// Whether no two sub-keys of one key have names that differ only in case (such keys are
+// one, written once). One table of every key by parent and name, sized once.
+bool namedOnce(const StoreLayout& layout) {
+    struct Slot {
+        quint32 tag;      // part of the hash
+        quint32 section;  // + 1; 0: free
+    };
+    size_t capacity = 64;
+    while (capacity < layout.sections.size() * 2) {
+        capacity *= 2;
+    }
+    std::vector<Slot> table(capacity, Slot{0, 0});
+    const size_t mask = capacity - 1;
+    const auto headerName = [&](const StoreLayout::Section& section) {
+        const QByteArrayView path = layout.text.sliced(section.header + 1, section.body - section.header - 3);
+        return path.sliced(path.lastIndexOf('\\') + 1);
+    };
+    for (size_t i = 1; i < layout.sections.size(); ++i) {  // the root has no parent
+        const auto& added = layout.sections[i];
+        const size_t hash = (added.nameHash ^ static_cast<size_t>(added.parent)) * 0x9E3779B97F4A7C15ULL;
+        size_t slot = (hash >> 20) & mask;
+        for (; table[slot].section; slot = (slot + 1) & mask) {
+            if (table[slot].tag != static_cast<quint32>(hash)) {
+                continue;
+            }
+            const auto& s = layout.sections[table[slot].section - 1];
+            if (s.nameHash == added.nameHash && s.parent == added.parent && sameUtf8Name(headerName(s), headerName(added))) {
+                return false;
+            }
+        }
+        table[slot] = {static_cast<quint32>(hash), static_cast<quint32>(i + 1)};
+    }
+    return true;
+}
+
 // The layout of a store's text when it is exactly what serialiseStore writes for the tree
 // it holds (a first comment line aside); null for any other text, damaged or not, which
-// parseLines then reads whole. Two sibling keys or two values of a key whose names differ
-// only in case are not looked for here: the key that holds them finds them when read.
+// parseLines then reads whole; so is one where two values or two sub-keys of a key have
+// names that differ only in case.
 std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
     qsizetype start = 0;
     if (all.startsWith(';')) {
@@ -492,46 +527,6 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
     std::vector<qsizetype> openSections;  // their sections
     RecentNames valueNames;
     std::string scratch;
-    // Keys by parent and name, to find two sub-keys of a key whose names differ only in
-    // case (they are one key, written once): open addressing, at most half full.
-    std::vector<quint32> keys(1024, 0);  // section + 1; 0: free
-    size_t keyCount = 0;
-    const auto slotHash = [](size_t parent, size_t nameHash) {
-        return static_cast<size_t>((nameHash ^ parent) * 0x9E3779B97F4A7C15ULL >> 20);
-    };
-    const auto headerName = [&](const StoreLayout::Section& section) {
-        const QByteArrayView path = text.sliced(section.header + 1, section.body - section.header - 3);
-        return path.sliced(path.lastIndexOf('\\') + 1);
-    };
-    // Whether a key with this name is already under the parent; else it is recorded.
-    const auto seenBefore = [&](size_t section) {
-        const auto& added = layout->sections[section];
-        if (keyCount * 2 >= keys.size()) {
-            std::vector<quint32> grown(keys.size() * 2, 0);
-            for (const quint32 k : keys) {
-                if (k) {
-                    const auto& s = layout->sections[k - 1];
-                    size_t slot = slotHash(s.parent, s.nameHash) & (grown.size() - 1);
-                    while (grown[slot]) {
-                        slot = (slot + 1) & (grown.size() - 1);
-                    }
-                    grown[slot] = k;
-                }
-            }
-            keys.swap(grown);
-        }
-        const size_t mask = keys.size() - 1;
-        size_t slot = slotHash(added.parent, added.nameHash) & mask;
-        for (; keys[slot]; slot = (slot + 1) & mask) {
-            const auto& s = layout->sections[keys[slot] - 1];
-            if (s.nameHash == added.nameHash && s.parent == added.parent && sameUtf8Name(headerName(s), headerName(added))) {
-                return true;
-            }
-        }
-        keys[slot] = static_cast<quint32>(section + 1);
-        ++keyCount;
-        return false;
-    };
     // The value names of the last header's key, to find two whose names differ only in case.
     struct ValueName {
         size_t hash;
@@ -592,9 +587,6 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
             }
             const qsizetype parent = depth == 0 ? 0 : openSections[static_cast<size_t>(depth - 1)];
             layout->sections.push_back({pos, end + 1, depth + 1, parent, foldedUtf8NameHash(open.back())});
-            if (seenBefore(layout->sections.size() - 1)) {
-                return nullptr;
-            }
             values.clear();
         } else if (valueLineAsWritten(line, valueNames, scratch, plainName, decodedName)) {
             const size_t hash = plainName.isNull() ? foldedNameHash(decodedName) : foldedUtf8NameHash(plainName);
@@ -617,7 +609,7 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
     if (layout->sections.empty() || layout->sections.size() > size_t(std::numeric_limits<qint32>::max())) {
         return nullptr;
     }
-    return layout;
+    return namedOnce(*layout) ? std::move(layout) : nullptr;
 }
 
 // ---- file, lock and cache -------------------------------------------------------
