@@ -135,6 +135,8 @@ QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize =
 // The same text handed to `sink` in pieces, the bytes of keys unchanged since they were
 // read straight from the file's; stops and answers false when sink answers false.
 bool writeStore(const Node& root, Root which, const std::function<bool(QByteArrayView)>& sink);
+// Checks every line at once; a text exactly in the written form is then kept in `root`
+// and its keys read when first used. `root` is a new, empty node.
 int parseStore(const QByteArray& bytes, Node& root);
 
 // Runs `fn` on the root's tree while holding a lock that every process using the store
