@@ -129,7 +129,7 @@ QStringList Key::valueNames() const {
     QStringList names;
     access(root_, false, [&](Node& tree) {
         if (Node* node = findNode(tree, splitPath(path_))) {
-            for (const auto& v : node->values) {
+            for (const auto& v : node->values()) {
                 names << v.name;
             }
         }
@@ -142,8 +142,8 @@ QStringList Key::subKeyNames() const {
     QStringList names;
     access(root_, false, [&](Node& tree) {
         if (Node* node = findNode(tree, splitPath(path_))) {
-            for (const auto& child : node->children) {
-                names << child->name;
+            for (qsizetype i = 0; i < node->childCount(); ++i) {
+                names << node->childAt(i)->name;
             }
         }
         return true;

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -20,6 +22,9 @@
 
 namespace platform::registry::detail {
 namespace {
+
+constexpr uint64_t kNameHashSeed = 0xcbf29ce484222325ULL;
+constexpr uint64_t kNameHashPrime = 0x100000001b3ULL;
 
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -216,55 +221,23 @@ QByteArrayView plainQuoted(QByteArrayView text) {
     return {};
 }
 
-// Pre-order, children in creation order, without recursion: one frame per open level
-// and one path buffer cut back to the parent's length before each child.
-void writeTree(const Node& root, std::string& out) {
-    struct Frame {
-        const Node* node;
-        size_t next;
-        size_t pathLength;
-    };
-    std::string path;
-    std::vector<Frame> open;
-    const auto enter = [&](const Node& node) {
-        // Every key gets its header, so keys without values survive a reload.
-        out += '[';
-        out += path;
-        out += "]\n";
-        for (const NamedValue& v : node.values) {
-            appendQuoted(out, v.name);
-            out += '=';
-            if (const auto* text = std::get_if<QString>(&v.value)) {
-                appendQuoted(out, *text);
-            } else if (const auto* stored = std::get_if<StoredText>(&v.value)) {
-                out += '"';
-                out.append(stored->utf8.data(), static_cast<size_t>(stored->utf8.size()));
-                out += '"';
-            } else {
-                char digits[24];
-                const auto end = std::to_chars(digits, digits + sizeof digits, std::get<qint64>(v.value)).ptr;
-                out += "int:";
-                out.append(digits, end);
-            }
-            out += '\n';
-        }
-        open.push_back({&node, 0, path.size()});
-    };
-    enter(root);
-    while (!open.empty()) {
-        Frame& top = open.back();
-        if (top.next == top.node->children.size()) {
-            open.pop_back();
-            continue;
-        }
-        const Node& child = *top.node->children[top.next++];
-        path.resize(top.pathLength);
-        if (!path.empty()) {
-            path += '\\';
-        }
-        appendUtf8(path, child.name);
-        enter(child);
+// One value line, as the store file holds it.
+void appendValueLine(std::string& out, const NamedValue& v) {
+    appendQuoted(out, v.name);
+    out += '=';
+    if (const auto* text = std::get_if<QString>(&v.value)) {
+        appendQuoted(out, *text);
+    } else if (const auto* stored = std::get_if<StoredText>(&v.value)) {
+        out += '"';
+        out.append(stored->utf8.data(), static_cast<size_t>(stored->utf8.size()));
+        out += '"';
+    } else {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, std::get<qint64>(v.value)).ptr;
+        out += "int:";
+        out.append(digits, end);
     }
+    out += '\n';
 }
 
 bool hasControlBytes(QByteArrayView name) {
@@ -340,6 +313,305 @@ QByteArrayView trimmedLine(QByteArrayView line) {
     return line.sliced(begin, end - begin);
 }
 
+bool isAscii(QByteArrayView text) {
+    for (const char ch : text) {
+        if (static_cast<unsigned char>(ch) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+char asciiLower(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch;
+}
+
+// foldedNameHash of a name as the file spells it, without decoding it when it is ASCII.
+size_t foldedUtf8NameHash(QByteArrayView name) {
+    if (!isAscii(name)) {
+        return foldedNameHash(QString::fromUtf8(name));
+    }
+    uint64_t hash = kNameHashSeed;
+    for (const char ch : name) {
+        hash = (hash ^ static_cast<unsigned char>(asciiLower(ch))) * kNameHashPrime;
+    }
+    return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
+// sameName for two names as the file spells them.
+bool sameUtf8Name(QByteArrayView a, QByteArrayView b) {
+    if (isAscii(a) && isAscii(b)) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (asciiLower(a[i]) != asciiLower(b[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return sameName(QString::fromUtf8(a), QString::fromUtf8(b));
+}
+
+// Reads a value line ("name"=value, trimmed). Text values without escapes are kept as
+// slices of the line when the file is UTF-8.
+bool parseValueLine(QByteArrayView line, bool validUtf8, QString& name, Value& value, RecentNames* names) {
+    qsizetype pos = 0;
+    if (!unquote(line, pos, name, names) || pos >= line.size() || line[pos] != '=') {
+        return false;
+    }
+    ++pos;
+    if (line.sliced(pos).startsWith("int:")) {
+        bool ok = false;
+        const qint64 number = line.sliced(pos + 4).toLongLong(&ok);
+        value = number;
+        return ok;
+    }
+    if (const QByteArrayView plain = plainQuoted(line.sliced(pos));
+        validUtf8 && !plain.isNull() && pos + plain.size() + 2 == line.size()) {
+        value = StoredText{plain};
+        return true;
+    }
+    QString text;
+    if (unquote(line, pos, text) && pos == line.size()) {
+        value = std::move(text);
+        return true;
+    }
+    return false;
+}
+
+// Reads every line into the tree; answers the number of the first line that could not be
+// read, 0 when all could.
+int parseLines(QByteArrayView all, bool validUtf8, Node& root) {
+    int firstBad = 0;
+    Node* current = nullptr;
+    // The keys of the previous header: stores list sub-keys after their parent, so most
+    // headers share a leading part with the one before and need no look-up for it.
+    std::vector<std::pair<QByteArrayView, Node*>> previous;
+    RecentNames valueNames;
+    qsizetype start = 0;
+    for (int number = 1; start <= all.size(); ++number) {
+        const void* newline = start < all.size()
+                                  ? std::memchr(all.data() + start, '\n', static_cast<size_t>(all.size() - start))
+                                  : nullptr;
+        const qsizetype end = newline ? static_cast<const char*>(newline) - all.data() : all.size();
+        const QByteArrayView trimmed = trimmedLine(all.sliced(start, end - start));
+        start = end + 1;
+        bool ok = true;
+        if (trimmed.isEmpty() || trimmed.startsWith(';')) {
+            continue;
+        }
+        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+            current = openHeader(root, trimmed.sliced(1, trimmed.size() - 2), previous);
+            ok = current != nullptr;
+        } else if (current && trimmed.startsWith('"')) {
+            QString name;
+            Value value;
+            ok = parseValueLine(trimmed, validUtf8, name, value, &valueNames);
+            if (ok) {
+                current->setValue(name, std::move(value));
+            }
+        } else {
+            ok = false;
+        }
+        if (!ok && firstBad == 0) {
+            firstBad = number;
+        }
+    }
+    return firstBad;
+}
+
+bool isPrintableAscii(QByteArrayView text) {
+    for (const char ch : text) {
+        if (ch < 0x20 || ch == 0x7F) {  // char may be signed: bytes past 0x7F are negative
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a value line (untrimmed, without its newline) is exactly as appendValueLine
+// writes what it holds.
+// Its name is given as `plainName` when it is printable ASCII without escapes, else
+// decoded as `name`.
+bool valueLineAsWritten(QByteArrayView line, RecentNames& names, std::string& scratch, QByteArrayView& plainName,
+                        QString& name) {
+    plainName = {};
+    if (line.isEmpty() || line[0] != '"' || isBlank(line.back())) {
+        return false;
+    }
+    // The common case: a plain ASCII name and a number or a text without escapes.
+    const qsizetype close = line.indexOf('"', 1);
+    if (close > 0 && close + 1 < line.size() && line[close + 1] == '=') {
+        const QByteArrayView name = line.sliced(1, close - 1);
+        const QByteArrayView rest = line.sliced(close + 2);
+        if (name.indexOf('\\') < 0 && isPrintableAscii(name)) {
+            if (rest.startsWith("int:")) {
+                bool ok = false;
+                const qint64 number = rest.sliced(4).toLongLong(&ok);
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+                plainName = name;
+                return ok && rest.sliced(4) == QByteArrayView(digits, end - digits);
+            }
+            plainName = name;
+            const QByteArrayView plain = plainQuoted(rest);
+            if (!plain.isNull() && plain.size() + 2 == rest.size()) {
+                return true;
+            }
+            plainName = {};
+        }
+    }
+    Value value;
+    if (!parseValueLine(line, true, name, value, &names)) {
+        return false;
+    }
+    scratch.clear();
+    appendValueLine(scratch, {name, std::move(value)});
+    return QByteArrayView(scratch.data(), static_cast<qsizetype>(scratch.size()) - 1) == line;
+}
+
+// Whether no two sub-keys of one key have names that differ only in case (such keys are
+// one, written once). One table of every key by parent and name, sized once.
+bool namedOnce(const StoreLayout& layout) {
+    struct Slot {
+        quint32 tag;      // part of the hash
+        quint32 section;  // + 1; 0: free
+    };
+    size_t capacity = 64;
+    while (capacity < layout.sections.size() * 2) {
+        capacity *= 2;
+    }
+    std::vector<Slot> table(capacity, Slot{0, 0});
+    const size_t mask = capacity - 1;
+    const auto headerName = [&](const StoreLayout::Section& section) {
+        const QByteArrayView path = layout.text.sliced(section.header + 1, section.body - section.header - 3);
+        return path.sliced(path.lastIndexOf('\\') + 1);
+    };
+    for (size_t i = 1; i < layout.sections.size(); ++i) {  // the root has no parent
+        const auto& added = layout.sections[i];
+        const size_t hash = (added.nameHash ^ static_cast<size_t>(added.parent)) * 0x9E3779B97F4A7C15ULL;
+        size_t slot = (hash >> 20) & mask;
+        for (; table[slot].section; slot = (slot + 1) & mask) {
+            if (table[slot].tag != static_cast<quint32>(hash)) {
+                continue;
+            }
+            const auto& s = layout.sections[table[slot].section - 1];
+            if (s.nameHash == added.nameHash && s.parent == added.parent && sameUtf8Name(headerName(s), headerName(added))) {
+                return false;
+            }
+        }
+        table[slot] = {static_cast<quint32>(hash), static_cast<quint32>(i + 1)};
+    }
+    return true;
+}
+
+// The layout of a store's text when it is exactly what serialiseStore writes for the tree
+// it holds (a first comment line aside); null for any other text, damaged or not, which
+// parseLines then reads whole; so is one where two values or two sub-keys of a key have
+// names that differ only in case.
+std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
+    qsizetype start = 0;
+    if (all.startsWith(';')) {
+        start = all.indexOf('\n') + 1;
+        if (start == 0) {
+            return nullptr;
+        }
+    }
+    auto layout = std::make_unique<StoreLayout>();
+    const QByteArrayView text = all.sliced(start);
+    layout->text = text;
+    layout->sections.reserve(static_cast<size_t>(text.size() / 64));
+    std::vector<QByteArrayView> open;  // the names of the last header's path
+    std::vector<qsizetype> openSections;  // their sections
+    RecentNames valueNames;
+    std::string scratch;
+    // The value names of the last header's key, to find two whose names differ only in case.
+    struct ValueName {
+        size_t hash;
+        QByteArrayView plain;
+        QString decoded;
+    };
+    std::vector<ValueName> values;
+    QByteArrayView plainName;
+    QString decodedName;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const void* newline = std::memchr(text.data() + pos, '\n', static_cast<size_t>(text.size() - pos));
+        if (!newline) {
+            return nullptr;  // the writer ends every line
+        }
+        const qsizetype end = static_cast<const char*>(newline) - text.data();
+        const QByteArrayView line = text.sliced(pos, end - pos);
+        if (layout->sections.empty()) {
+            if (line != "[]") {
+                return nullptr;  // the root's header comes first
+            }
+            layout->sections.push_back({pos, end + 1, 0, 0, 0});
+        } else if (line.size() > 2 && line[0] == '[' && line.back() == ']') {
+            // A sub-key of one of the open keys, spelt as they are: its path is theirs and
+            // one name more.
+            const QByteArrayView path = line.sliced(1, line.size() - 2);
+            qsizetype depth = 0;
+            qsizetype nameStart = 0;
+            while (true) {
+                qsizetype nameEnd = path.indexOf('\\', nameStart);
+                const bool last = nameEnd < 0;
+                if (last) {
+                    nameEnd = path.size();
+                }
+                const QByteArrayView name = path.sliced(nameStart, nameEnd - nameStart);
+                if (name.isEmpty()) {
+                    return nullptr;
+                }
+                if (last) {
+                    if (depth > static_cast<qsizetype>(open.size()) || depth + 1 > kMaxKeyDepth ||
+                        hasControlBytes(name)) {
+                        return nullptr;
+                    }
+                    if (!isPrintableAscii(name) && QString::fromUtf8(name).toUtf8() != name) {
+                        return nullptr;
+                    }
+                    open.resize(static_cast<size_t>(depth));
+                    openSections.resize(static_cast<size_t>(depth));
+                    open.push_back(name);
+                    openSections.push_back(static_cast<qsizetype>(layout->sections.size()));
+                    break;
+                }
+                if (depth >= static_cast<qsizetype>(open.size()) || open[static_cast<size_t>(depth)] != name) {
+                    return nullptr;
+                }
+                ++depth;
+                nameStart = nameEnd + 1;
+            }
+            const qsizetype parent = depth == 0 ? 0 : openSections[static_cast<size_t>(depth - 1)];
+            layout->sections.push_back({pos, end + 1, depth + 1, parent, foldedUtf8NameHash(open.back())});
+            values.clear();
+        } else if (valueLineAsWritten(line, valueNames, scratch, plainName, decodedName)) {
+            const size_t hash = plainName.isNull() ? foldedNameHash(decodedName) : foldedUtf8NameHash(plainName);
+            for (const ValueName& v : values) {
+                if (v.hash == hash &&
+                    (!v.plain.isNull() && !plainName.isNull()
+                         ? sameUtf8Name(v.plain, plainName)
+                         : sameName(v.plain.isNull() ? v.decoded : QString::fromLatin1(v.plain),
+                                    plainName.isNull() ? decodedName : QString::fromLatin1(plainName)))) {
+                    return nullptr;
+                }
+            }
+            values.push_back({hash, plainName, plainName.isNull() ? decodedName : QString()});
+        } else {
+            return nullptr;
+        }
+        pos = end + 1;
+    }
+    // Sections are numbered in 32 bits.
+    if (layout->sections.empty() || layout->sections.size() > size_t(std::numeric_limits<qint32>::max())) {
+        return nullptr;
+    }
+    return namedOnce(*layout) ? std::move(layout) : nullptr;
+}
+
 // ---- file, lock and cache -------------------------------------------------------
 
 struct Stamp {
@@ -406,8 +678,10 @@ bool save(const QString& path, const Node& tree, Root which, Cached& cached) {
         std::fprintf(stderr, "registry: cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return false;
     }
-    file.write(serialiseStore(tree, which, cached.stamp.size));
-    if (!file.commit()) {
+    const bool written = writeStore(tree, which, [&](QByteArrayView piece) {
+        return file.write(piece.data(), piece.size()) == piece.size();
+    });
+    if (!written || !file.commit()) {
         std::fprintf(stderr, "registry: cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return false;
     }
@@ -462,14 +736,21 @@ bool refresh(const QString& path, Root which, Cached& cached) {
 
 }  // namespace
 
-QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize) {
-    std::string out;
-    out.reserve(static_cast<size_t>(expectedSize + expectedSize / 8 + 256));
-    out += "; Carrow Tessel registry store: ";
+bool writeStore(const Node& root, Root which, const std::function<bool(QByteArrayView)>& sink) {
+    std::string out = "; Carrow Tessel registry store: ";
     out += rootName(which);
     out += '\n';
-    writeTree(root, out);
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return Node::writeTree(root, out, sink);
+}
+
+QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize) {
+    QByteArray text;
+    text.reserve(expectedSize + expectedSize / 8 + 256);
+    writeStore(root, which, [&](QByteArrayView piece) {
+        text.append(piece);
+        return true;
+    });
+    return text;
 }
 
 int parseStore(const QByteArray& bytes, Node& root) {
@@ -477,62 +758,26 @@ int parseStore(const QByteArray& bytes, Node& root) {
     // and names and values are decoded from UTF-8 one by one.
     const QByteArrayView all(bytes);
     const bool validUtf8 = all.isValidUtf8();
-    int firstBad = validUtf8 ? 0 : 1;
     // Plain text values stay in the file's bytes, which the root keeps. Not from a file
     // that is not UTF-8: its values are decoded (damage replaced), so that what is written
     // back is UTF-8.
-    if (validUtf8) {
-        root.source = bytes;
+    if (!validUtf8) {
+        parseLines(all, false, root);
+        return 1;
     }
-    Node* current = nullptr;
-    // The keys of the previous header: stores list sub-keys after their parent, so most
-    // headers share a leading part with the one before and need no look-up for it.
-    std::vector<std::pair<QByteArrayView, Node*>> previous;
-    RecentNames valueNames;
-    qsizetype start = 0;
-    for (int number = 1; start <= all.size(); ++number) {
-        const void* newline = start < all.size()
-                                  ? std::memchr(all.data() + start, '\n', static_cast<size_t>(all.size() - start))
-                                  : nullptr;
-        const qsizetype end = newline ? static_cast<const char*>(newline) - all.data() : all.size();
-        const QByteArrayView trimmed = trimmedLine(all.sliced(start, end - start));
-        start = end + 1;
-        bool ok = true;
-        if (trimmed.isEmpty() || trimmed.startsWith(';')) {
-            continue;
-        }
-        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
-            current = openHeader(root, trimmed.sliced(1, trimmed.size() - 2), previous);
-            ok = current != nullptr;
-        } else if (current && trimmed.startsWith('"')) {
-            qsizetype pos = 0;
-            QString name;
-            ok = unquote(trimmed, pos, name, &valueNames) && pos < trimmed.size() && trimmed[pos] == '=';
-            if (ok) {
-                ++pos;
-                QString value;
-                if (trimmed.sliced(pos).startsWith("int:")) {
-                    const qint64 number = trimmed.sliced(pos + 4).toLongLong(&ok);
-                    if (ok) {
-                        current->setValue(name, number);
-                    }
-                } else if (const QByteArrayView plain = plainQuoted(trimmed.sliced(pos));
-                           validUtf8 && !plain.isNull() && pos + plain.size() + 2 == trimmed.size()) {
-                    current->setValue(name, StoredText{plain});
-                } else if (unquote(trimmed, pos, value) && pos == trimmed.size()) {
-                    current->setValue(name, value);
-                } else {
-                    ok = false;
-                }
-            }
-        } else {
-            ok = false;
-        }
-        if (!ok && firstBad == 0) {
-            firstBad = number;
-        }
+    root.source = bytes;
+    // A file as this store writes it (nearly always) is kept as it is and read key by key
+    // when used; any other is read whole, line by line.
+    if (auto layout = layoutOf(QByteArrayView(root.source))) {
+        root.layout_ = layout.get();
+        root.ownLayout_ = std::move(layout);
+        root.firstSection_ = 0;
+        root.endSection_ = static_cast<qsizetype>(root.layout_->sections.size());
+        root.expanded_ = false;
+        root.asRead_ = true;
+        return 0;
     }
-    return firstBad;
+    return parseLines(QByteArrayView(root.source), true, root);
 }
 
 QString valueText(const Value& value) {
@@ -546,7 +791,7 @@ QString valueText(const Value& value) {
 }
 
 size_t foldedNameHash(QStringView name) {
-    uint64_t hash = 0xcbf29ce484222325ULL;
+    uint64_t hash = kNameHashSeed;
     for (qsizetype i = 0; i < name.size(); ++i) {
         char32_t ch = name[i].unicode();
         if (ch < 0x80) {
@@ -560,20 +805,87 @@ size_t foldedNameHash(QStringView name) {
             }
             ch = QChar::toCaseFolded(ch);
         }
-        hash = (hash ^ ch) * 0x100000001b3ULL;
+        hash = (hash ^ ch) * kNameHashPrime;
     }
     return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
-Node::~Node() {
-    std::vector<std::unique_ptr<Node>> pending = std::move(children);
+void Node::freeTree(std::vector<Child> children) {
+    std::vector<std::unique_ptr<Node>> pending;
+    for (Child& c : children) {
+        if (c.node) {
+            pending.push_back(std::move(c.node));
+        }
+    }
     while (!pending.empty()) {
         std::unique_ptr<Node> node = std::move(pending.back());
         pending.pop_back();
-        for (auto& c : node->children) {
-            pending.push_back(std::move(c));
+        for (Child& c : node->children_) {
+            if (c.node) {
+                pending.push_back(std::move(c.node));
+            }
         }
-        node->children.clear();
+        node->children_.clear();
+    }
+}
+
+Node::~Node() {
+    freeTree(std::move(children_));
+}
+
+Node::Node(Node&& other) noexcept {
+    *this = std::move(other);
+}
+
+Node& Node::operator=(Node&& other) noexcept {
+    if (this == &other) {
+        return *this;
+    }
+    freeTree(std::move(children_));
+    name = std::move(other.name);
+    nameHash = other.nameHash;
+    source = std::move(other.source);
+    children_ = std::move(other.children_);
+    values_ = std::move(other.values_);
+    index_ = std::move(other.index_);
+    parent_ = other.parent_;
+    ownLayout_ = std::move(other.ownLayout_);
+    layout_ = other.layout_;
+    firstSection_ = other.firstSection_;
+    endSection_ = other.endSection_;
+    expanded_ = other.expanded_;
+    asRead_ = other.asRead_;
+    for (Child& c : children_) {
+        if (c.node) {
+            c.node->parent_ = this;
+        }
+    }
+    other.children_.clear();
+    other.values_.clear();
+    other.index_.clear();
+    other.layout_ = nullptr;
+    other.expanded_ = true;
+    other.asRead_ = false;
+    return *this;
+}
+
+QByteArrayView Node::sectionsText(qsizetype first, qsizetype end) const {
+    const auto& sections = layout_->sections;
+    const qsizetype begin = sections[static_cast<size_t>(first)].header;
+    const qsizetype stop =
+        end < static_cast<qsizetype>(sections.size()) ? sections[static_cast<size_t>(end)].header : layout_->text.size();
+    return layout_->text.sliced(begin, stop - begin);
+}
+
+QByteArrayView Node::headerName(qsizetype section) const {
+    const auto& s = layout_->sections[static_cast<size_t>(section)];
+    const QByteArrayView path = layout_->text.sliced(s.header + 1, s.body - s.header - 3);  // "[" path "]\n"
+    return path.sliced(path.lastIndexOf('\\') + 1);
+}
+
+void Node::touch() {
+    for (Node* node = this; node && node->asRead_; node = node->parent_) {
+        node->asRead_ = false;
     }
 }
 
@@ -581,29 +893,100 @@ Node::~Node() {
 // so a key with 100,000 sub-keys opens in linear time.
 constexpr size_t kIndexedChildren = 16;
 
-Node* Node::child(const QString& childName) const {
+void Node::expand() {
+    if (expanded_) {
+        return;
+    }
+    expanded_ = true;
+    // layoutOf made sure that no two values and no two sub-keys of a key have names that
+    // differ only in case: every line read adds a value or a key.
+    const auto& sections = layout_->sections;
+    const QByteArrayView text = layout_->text;
+    const auto first = static_cast<size_t>(firstSection_);
+    const auto end = static_cast<size_t>(endSection_);
+    // The value lines, up to the next header.
+    const qsizetype valuesEnd = first + 1 < sections.size() ? sections[first + 1].header : text.size();
+    for (qsizetype pos = sections[first].body; pos < valuesEnd;) {
+        const qsizetype lineEnd = text.indexOf('\n', pos);
+        QString valueName;
+        Value value;
+        parseValueLine(text.sliced(pos, lineEnd - pos), true, valueName, value, nullptr);
+        if (values_.empty()) {
+            values_.reserve(4);
+        }
+        values_.push_back({std::move(valueName), std::move(value)});
+        pos = lineEnd + 1;
+    }
+    // The sub-keys: each header one level down starts one, which runs to the next header
+    // at that level or above.
+    const qsizetype childDepth = sections[first].depth + 1;
+    size_t count = 0;
+    for (size_t i = first + 1; i < end; ++i) {
+        count += sections[i].depth == childDepth ? 1 : 0;
+    }
+    children_.reserve(count);
+    rebuildIndex(count);
+    for (size_t i = first + 1; i < end;) {
+        size_t next = i + 1;
+        while (next < end && sections[next].depth > childDepth) {
+            ++next;
+        }
+        children_.push_back({nullptr, sections[i].nameHash, static_cast<qint32>(i), static_cast<qint32>(next)});
+        indexChild(children_.size() - 1);
+        i = next;
+    }
+}
+
+Node* Node::made(Child& c) {
+    if (!c.node) {
+        auto node = std::make_unique<Node>();
+        node->name = QString::fromUtf8(headerName(c.firstSection));
+        node->nameHash = c.hash;
+        node->parent_ = this;
+        node->layout_ = layout_;
+        node->firstSection_ = c.firstSection;
+        node->endSection_ = c.endSection;
+        node->expanded_ = false;
+        node->asRead_ = true;
+        c.node = std::move(node);
+    }
+    return c.node.get();
+}
+
+Node* Node::child(const QString& childName) {
+    expand();
     return findChild(childName, foldedNameHash(childName));
 }
 
-Node* Node::findChild(const QString& childName, size_t hash) const {
+Node* Node::findChild(const QString& childName, size_t hash) {
+    const auto matching = [&](Child& c) -> Node* {
+        if (c.hash != hash) {
+            return nullptr;
+        }
+        Node* node = made(c);
+        return sameName(node->name, childName) ? node : nullptr;
+    };
     if (!index_.empty()) {
         const size_t mask = index_.size() - 1;
-        for (size_t slot = hash & mask; index_[slot]; slot = (slot + 1) & mask) {
-            if (index_[slot]->nameHash == hash && sameName(index_[slot]->name, childName)) {
-                return index_[slot];
+        for (size_t slot = hash & mask; index_[slot].position; slot = (slot + 1) & mask) {
+            if (index_[slot].hash == static_cast<quint32>(hash)) {
+                if (Node* node = matching(children_[index_[slot].position - 1])) {
+                    return node;
+                }
             }
         }
         return nullptr;
     }
-    for (const auto& c : children) {
-        if (c->nameHash == hash && sameName(c->name, childName)) {
-            return c.get();
+    for (Child& c : children_) {
+        if (Node* node = matching(c)) {
+            return node;
         }
     }
     return nullptr;
 }
 
 Node* Node::addChild(const QString& childName) {
+    expand();
     const size_t hash = foldedNameHash(childName);
     if (Node* existing = findChild(childName, hash)) {
         return existing;
@@ -611,42 +994,49 @@ Node* Node::addChild(const QString& childName) {
     auto added = std::make_unique<Node>();
     added->name = childName;
     added->nameHash = hash;
+    touch();
     return insertChild(std::move(added));
 }
 
 Node* Node::insertChild(std::unique_ptr<Node> added) {
     Node* node = added.get();
-    children.push_back(std::move(added));
-    if (children.size() > kIndexedChildren && children.size() * 2 > index_.size()) {
-        rebuildIndex();  // the first time there are many, or when the table fills up
-    } else if (!index_.empty()) {
-        const size_t mask = index_.size() - 1;
-        size_t slot = node->nameHash & mask;
-        while (index_[slot]) {
-            slot = (slot + 1) & mask;
-        }
-        index_[slot] = node;
+    node->parent_ = this;
+    children_.push_back({std::move(added), node->nameHash, -1, -1});
+    if (children_.size() > kIndexedChildren && children_.size() * 2 > index_.size()) {
+        rebuildIndex(children_.size() * 2);  // the first time there are many, or when the table fills up
+    } else {
+        indexChild(children_.size() - 1);
     }
     return node;
 }
 
-void Node::rebuildIndex() {
+void Node::indexChild(size_t position) {
+    if (index_.empty()) {
+        return;
+    }
+    const size_t mask = index_.size() - 1;
+    const size_t hash = children_[position].hash;
+    size_t slot = hash & mask;
+    while (index_[slot].position) {
+        slot = (slot + 1) & mask;
+    }
+    index_[slot] = {static_cast<quint32>(hash), static_cast<quint32>(position + 1)};
+}
+
+// Sized for `expected` children, or for those there are when more.
+void Node::rebuildIndex(size_t expected) {
     index_.clear();
-    if (children.size() <= kIndexedChildren) {
+    const size_t count = std::max(children_.size(), expected);
+    if (count <= kIndexedChildren) {
         return;
     }
     size_t capacity = 64;
-    while (capacity < children.size() * 4) {
+    while (capacity < count * 2) {
         capacity *= 2;
     }
-    index_.assign(capacity, nullptr);
-    const size_t mask = capacity - 1;
-    for (const auto& c : children) {
-        size_t slot = c->nameHash & mask;
-        while (index_[slot]) {
-            slot = (slot + 1) & mask;
-        }
-        index_[slot] = c.get();
+    index_.assign(capacity, {});
+    for (size_t position = 0; position < children_.size(); ++position) {
+        indexChild(position);
     }
 }
 
@@ -655,13 +1045,15 @@ bool Node::removeChild(const QString& childName) {
     if (!found) {
         return false;
     }
-    std::erase_if(children, [found](const std::unique_ptr<Node>& c) { return c.get() == found; });
+    std::erase_if(children_, [found](const Child& c) { return c.node.get() == found; });
     rebuildIndex();
+    touch();
     return true;
 }
 
 NamedValue* Node::value(const QString& valueName) {
-    for (NamedValue& v : values) {
+    expand();
+    for (NamedValue& v : values_) {
         if (sameName(v.name, valueName)) {
             return &v;
         }
@@ -670,24 +1062,114 @@ NamedValue* Node::value(const QString& valueName) {
 }
 
 void Node::setValue(const QString& valueName, Value newValue) {
+    touch();
     if (NamedValue* existing = value(valueName)) {
         existing->value = std::move(newValue);
     } else {
-        if (values.empty()) {
-            values.reserve(4);  // keys hold a few values: one allocation for them
+        if (values_.empty()) {
+            values_.reserve(4);  // keys hold a few values: one allocation for them
         }
-        values.push_back({valueName, std::move(newValue)});
+        values_.push_back({valueName, std::move(newValue)});
     }
 }
 
 bool Node::removeValue(const QString& valueName) {
-    for (auto it = values.begin(); it != values.end(); ++it) {
+    expand();
+    for (auto it = values_.begin(); it != values_.end(); ++it) {
         if (sameName(it->name, valueName)) {
-            values.erase(it);
+            values_.erase(it);
+            touch();
             return true;
         }
     }
     return false;
+}
+
+qsizetype Node::childCount() {
+    expand();
+    return static_cast<qsizetype>(children_.size());
+}
+
+Node* Node::childAt(qsizetype index) {
+    expand();
+    return made(children_[static_cast<size_t>(index)]);
+}
+
+const std::vector<NamedValue>& Node::values() {
+    expand();
+    return values_;
+}
+
+// Pre-order, children in creation order, without recursion: one frame per open level
+// and one path buffer cut back to the parent's length before each child. A key unchanged
+// since it was read is copied from the file with everything below it; neighbours that lay
+// side by side in the file are copied in one piece.
+bool Node::writeTree(const Node& root, std::string& out, const std::function<bool(QByteArrayView)>& sink) {
+    struct Frame {
+        const Node* node;
+        size_t next;
+        size_t pathLength;
+    };
+    // Written text goes out in pieces of about this size, file text as it lies.
+    constexpr size_t kPiece = 64 * 1024;
+    bool ok = true;
+    const auto give = [&](QByteArrayView piece) {
+        ok = ok && (piece.isEmpty() || sink(piece));
+    };
+    QByteArrayView copied;  // file text not yet given
+    const auto copy = [&](QByteArrayView text) {
+        if (!copied.isEmpty() && copied.data() + copied.size() == text.data()) {
+            copied = QByteArrayView(copied.data(), copied.size() + text.size());
+            return;
+        }
+        if (!text.isEmpty() || out.size() >= kPiece) {
+            give(QByteArrayView(out.data(), static_cast<qsizetype>(out.size())));
+            out.clear();
+        }
+        give(copied);
+        copied = text;
+    };
+    std::string path;
+    std::vector<Frame> open;
+    const auto enter = [&](const Node& node) {
+        if (node.asRead_) {
+            copy(node.sectionsText(node.firstSection_, node.endSection_));
+            return;
+        }
+        copy({});
+        // Every key gets its header, so keys without values survive a reload.
+        out += '[';
+        out += path;
+        out += "]\n";
+        for (const NamedValue& v : node.values_) {
+            appendValueLine(out, v);
+        }
+        open.push_back({&node, 0, path.size()});
+    };
+    enter(root);
+    while (!open.empty()) {
+        Frame& top = open.back();
+        if (top.next == top.node->children_.size()) {
+            open.pop_back();
+            continue;
+        }
+        const Child& c = top.node->children_[top.next++];
+        if (!c.node) {
+            copy(top.node->sectionsText(c.firstSection, c.endSection));
+            continue;
+        }
+        if (!c.node->asRead_) {
+            path.resize(top.pathLength);
+            if (!path.empty()) {
+                path += '\\';
+            }
+            appendUtf8(path, c.node->name);
+        }
+        enter(*c.node);
+    }
+    give(copied);
+    give(QByteArrayView(out.data(), static_cast<qsizetype>(out.size())));
+    return ok;
 }
 
 QStringList splitPath(const QString& path) {

@@ -33,34 +33,88 @@ struct NamedValue {
 // Keys nested deeper than this are refused; in a stored file they count as damage.
 inline constexpr qsizetype kMaxKeyDepth = 512;
 
+// Where each key's header lies in a store file written in the form serialiseStore writes
+// (see parseStore): one section per header, in file order. A section's lines run from its
+// header to the next section's header.
+struct StoreLayout {
+    struct Section {
+        qsizetype header;  // offset of the header line's "["
+        qsizetype body;    // offset of the line after the header
+        qsizetype depth;   // number of key names in the header's path
+        qsizetype parent;  // the section of the key's parent
+        size_t nameHash;   // of the key's name
+    };
+    QByteArrayView text;  // the keys' text: from the root's header "[]" to the end of the file
+    std::vector<Section> sections;
+};
+
 struct Node {
-    QString name;                                 // as first written
-    std::vector<std::unique_ptr<Node>> children;  // in creation order
-    std::vector<NamedValue> values;               // in writing order
-    QByteArray source;                            // the root's: the file bytes StoredText values lie in
+    QString name;  // as first written
 
     Node() = default;
-    Node(Node&&) = default;
-    Node& operator=(Node&&) = default;
+    Node(Node&& other) noexcept;
+    Node& operator=(Node&& other) noexcept;
     // Frees the sub-tree without recursion, so no depth of keys can exhaust the stack.
     ~Node();
 
-    Node* child(const QString& name) const;  // without regard to case
+    Node* child(const QString& name);  // without regard to case
     Node* addChild(const QString& name);
     bool removeChild(const QString& name);
     NamedValue* value(const QString& name);
     void setValue(const QString& name, Value value);
     bool removeValue(const QString& name);
+    qsizetype childCount();         // sub-keys, in creation order
+    Node* childAt(qsizetype index);
+    const std::vector<NamedValue>& values();  // in writing order
 
     size_t nameHash = 0;  // of the case-folded name; set when the node is added as a child
+    QByteArray source;    // the root's: the file bytes StoredText values and the layout lie in
 
 private:
-    Node* findChild(const QString& name, size_t hash) const;
+    friend int parseStore(const QByteArray& bytes, Node& root);
+    friend bool writeStore(const Node& root, Root which, const std::function<bool(QByteArrayView)>& sink);
+
+    // A sub-key. One read from a file is first only its sections there (node null): it is
+    // made when looked at, and written back as those sections' bytes until then.
+    struct Child {
+        std::unique_ptr<Node> node;
+        size_t hash;           // the node's nameHash
+        qint32 firstSection;   // -1 for a key made in memory
+        qint32 endSection;
+    };
+
+    Node* findChild(const QString& name, size_t hash);
+    Node* made(Child& c);
     Node* insertChild(std::unique_ptr<Node> added);
-    void rebuildIndex();
-    // Children by nameHash (open addressing, a power of two slots, at most half full),
-    // kept once there are many; empty while few are searched in turn.
-    std::vector<Node*> index_;
+    void indexChild(size_t position);
+    void rebuildIndex(size_t capacity = 0);
+    // A key read from a file in the written form is first kept as its section of the file:
+    // its values and sub-keys are read on first use, and while nothing in it changes it is
+    // written back as the bytes it was read from.
+    void expand();
+    void touch();  // the key or something below it changed
+    QByteArrayView sectionsText(qsizetype first, qsizetype end) const;
+    QByteArrayView headerName(qsizetype section) const;  // the last name of a header's path
+    static bool writeTree(const Node& root, std::string& out, const std::function<bool(QByteArrayView)>& sink);
+    static void freeTree(std::vector<Child> children);
+
+    std::vector<Child> children_;    // in creation order
+    std::vector<NamedValue> values_;  // in writing order
+    // Positions in children_ + 1 by hash (open addressing, a power of two slots, at most
+    // half full), kept once there are many; empty while few are searched in turn. Each slot
+    // keeps part of the hash so a search looks only at the children whose hash matches.
+    struct Slot {
+        quint32 hash = 0;
+        quint32 position = 0;  // 0: free
+    };
+    std::vector<Slot> index_;
+    Node* parent_ = nullptr;
+    std::unique_ptr<const StoreLayout> ownLayout_;  // the root's
+    const StoreLayout* layout_ = nullptr;           // null for a key made in memory
+    qsizetype firstSection_ = 0;                    // the key's own header
+    qsizetype endSection_ = 0;                      // past its last sub-key's
+    bool expanded_ = true;                          // values and children read
+    bool asRead_ = false;                           // unchanged since read: written as its sections
 };
 
 // Hash of a name's case-folded characters: names equal without regard to case hash alike.
@@ -78,6 +132,11 @@ Node* makeNode(Node& root, const QStringList& names);
 // not be read (0 when all could); every readable line is taken whatever comes before it.
 // expectedSize (the size of the file read, say) saves growing the text on the way.
 QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize = 0);
+// The same text handed to `sink` in pieces, the bytes of keys unchanged since they were
+// read straight from the file's; stops and answers false when sink answers false.
+bool writeStore(const Node& root, Root which, const std::function<bool(QByteArrayView)>& sink);
+// Checks every line at once; a text exactly in the written form is then kept in `root`
+// and its keys read when first used. `root` is a new, empty node.
 int parseStore(const QByteArray& bytes, Node& root);
 
 // Runs `fn` on the root's tree while holding a lock that every process using the store

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -292,4 +294,130 @@ TEST(Registry, ManySiblingsAreFoundWithoutCaseInCreationOrder) {
     EXPECT_EQ(Key::open(Root::CurrentUser, "SOFTWARE\\MANY\\KEY59")->path(), "Software\\Many\\Key59");
     EXPECT_EQ(
         Key::open(Root::CurrentUser, QString::fromUtf8("software\\many\\\u00e4RGER \U0001F600"))->readInteger("n"), -1);
+}
+
+namespace {
+
+// A store exactly as the registry writes it: its keys are read one by one when used.
+const QByteArray kWrittenStore =
+    "; Carrow Tessel registry store: HKEY_CURRENT_USER\n"
+    "[]\n"
+    "[Software]\n"
+    "[Software\\Carrow]\n"
+    "\"Window\"=\"main \\\"big\\\"\"\n"
+    "[Software\\Carrow\\Duruduz]\n"
+    "\"Language\"=\"NL\"\n"
+    "\"Height\"=int:480\n"
+    "[Software\\Carrow\\Duruduz\\Recent]\n"
+    "\"File1\"=\"C:\\\\a.aeh\"\n"
+    "[Software\\Carrow\\Tarnview]\n"
+    "\"LastBook\"=\"Zo\xc3\xab.aeh\"\n"
+    "[Software\\Other]\n"
+    "\"Count\"=int:-7\n";
+
+}  // namespace
+
+TEST(Registry, AWrittenStoreChangedInOneKeyKeepsEveryOtherByte) {
+    const QString file = detail::storeFilePath(Root::CurrentUser);
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+        QByteArray expected;
+    };
+    QByteArray changedValue = kWrittenStore;
+    changedValue.replace("\"Height\"=int:480", "\"Height\"=int:600");
+    QByteArray addedKey = kWrittenStore;
+    addedKey.replace("[Software\\Carrow\\Tarnview]", "[Software\\Carrow\\Duruduz\\Added]\n[Software\\Carrow\\Tarnview]");
+    QByteArray removedKey = kWrittenStore;
+    removedKey.replace("[Software\\Carrow\\Duruduz\\Recent]\n\"File1\"=\"C:\\\\a.aeh\"\n", "");
+    QByteArray removedValue = kWrittenStore;
+    removedValue.replace("\"Window\"=\"main \\\"big\\\"\"\n", "");
+    const Case cases[] = {
+        {"same value written again",
+         [] { return Key::open(Root::CurrentUser, "software\\carrow\\duruduz\\recent")->writeString("file1", "C:\\a.aeh"); },
+         kWrittenStore},
+        {"a value changed inside unread keys",
+         [] { return Key::open(Root::CurrentUser, "Software\\Carrow\\Duruduz")->writeInteger("HEIGHT", 600); },
+         changedValue},
+        {"a sub-key added before unread neighbours",
+         [] { return Key::open(Root::CurrentUser, "Software\\Carrow\\Duruduz\\Added", true).has_value(); }, addedKey},
+        {"an unread sub-key removed", [] { return Key::remove(Root::CurrentUser, "software\\carrow\\duruduz\\RECENT"); },
+         removedKey},
+        {"a value removed from a parent of unread keys",
+         [] { return Key::open(Root::CurrentUser, "Software\\Carrow")->removeValue("window"); }, removedValue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file, kWrittenStore);
+        ASSERT_TRUE(c.change());
+        EXPECT_EQ(readFile(file), c.expected);
+    }
+    // What was never changed still reads as stored.
+    writeFile(file, kWrittenStore);
+    EXPECT_EQ(Key::open(Root::CurrentUser, "Software\\Carrow")->readString("WINDOW"), "main \"big\"");
+    EXPECT_EQ(Key::open(Root::CurrentUser, "software\\carrow\\tarnview")->readString("lastbook"),
+              QString::fromUtf8("Zo\u00eb.aeh"));
+    EXPECT_EQ(Key::open(Root::CurrentUser, "Software\\Carrow")->subKeyNames(), (QStringList{"Duruduz", "Tarnview"}));
+    EXPECT_EQ(Key::open(Root::CurrentUser, "Software\\Other")->readInteger("count"), -7);
+}
+
+TEST(Registry, AWrittenStoreWithNamesDifferingOnlyInCaseIsMerged) {
+    // In the written form but for keys and values named twice: they are one key and one
+    // value, and the next save writes them once.
+    const QString file = detail::storeFilePath(Root::CurrentUser);
+    writeFile(file,
+              "[]\n"
+              "[A]\n\"v\"=\"first\"\n\"V\"=int:2\n"
+              "[A\\B]\n\"x\"=int:1\n"
+              "[A\\b]\n\"y\"=int:2\n"
+              "[C]\n"
+              "[a]\n\"w\"=int:3\n");
+    auto a = Key::open(Root::CurrentUser, "A");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->readInteger("v"), 2);
+    EXPECT_EQ(a->valueNames(), (QStringList{"v", "w"}));
+    EXPECT_EQ(a->subKeyNames(), QStringList{"B"});
+    EXPECT_EQ(Key::open(Root::CurrentUser, "a\\b")->valueNames(), (QStringList{"x", "y"}));
+    ASSERT_TRUE(Key::open(Root::CurrentUser, "C")->writeInteger("n", 1));
+    EXPECT_EQ(readFile(file),
+              "; Carrow Tessel registry store: HKEY_CURRENT_USER\n"
+              "[]\n"
+              "[A]\n\"v\"=int:2\n\"w\"=int:3\n"
+              "[A\\B]\n\"x\"=int:1\n\"y\"=int:2\n"
+              "[C]\n\"n\"=int:1\n");
+}
+
+TEST(Registry, DamageDeepInAWrittenStoreIsFoundWhenItOpens) {
+    // Keys of a written store are read when used, but every line is checked when the
+    // file is opened: damage under a key never used is reported then, as in any file.
+    const QString file = detail::storeFilePath(Root::CurrentUser);
+    const struct {
+        const char* line;
+        const char* damaged;
+    } cases[] = {
+        {"\"File1\"=\"C:\\\\a.aeh\"", "\"File1\"=\"C:\\\\a.aeh"},
+        {"\"Count\"=int:-7", "\"Count\"=int:seven"},
+        {"[Software\\Other]", "[Software\\Oth\x01r]"},
+        {"\"LastBook\"=\"Zo\xc3\xab.aeh\"", "\"LastBook\"=\"Zo\xc3.aeh\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        for (const QString& old : QFileInfo(file).dir().entryList({"*.damaged-*"}, QDir::Files)) {
+            QFile::remove(QFileInfo(file).dir().filePath(old));
+        }
+        QByteArray stored = kWrittenStore;
+        ASSERT_TRUE(stored.contains(c.line));
+        stored.replace(c.line, c.damaged);
+        writeFile(file, stored);
+        testing::internal::CaptureStderr();
+        auto kept = Key::open(Root::CurrentUser, "software\\carrow\\duruduz");
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_NE(messages.find("damaged"), std::string::npos) << messages;
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->readInteger("height"), 480);
+        const QFileInfoList aside =
+            QFileInfo(file).dir().entryInfoList({QFileInfo(file).fileName() + ".damaged-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readFile(aside.first().filePath()), stored);
+    }
 }
