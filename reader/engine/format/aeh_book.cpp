@@ -1,5 +1,6 @@
 #include "reader/engine/format/aeh_book.h"
 
+#include "reader/engine/format/byte_slice.h"
 #include "reader/engine/format/field_block.h"
 #include "reader/engine/format/layout.h"
 #include "reader/engine/util/hex_colour.h"
@@ -86,40 +87,61 @@ void applyVersion1Defaults(AehBook& book, const QString& path) {
     h.setInt16(H::Language, 1033);
 }
 
-// Loads a block of the content area into memory when it lies wholly inside the file;
-// `read` (absolute position, length, out) copies the bytes.
-template <typename Read>
-bool loadBlock(const Read& read, const AehBook& book, const BlockRef& block, QByteArray& out) {
+// Where an object's blocks lie in the file (absolute positions): only blocks that lie
+// wholly inside it count.
+struct BlockPlaces {
+    bool hasContent = false;
+    qint64 contentStart = 0;
+    qint64 contentLength = 0;
+    bool hasFieldBlock = false;
+    qint64 fieldStart = 0;
+    qint64 fieldLength = 0;
+};
+
+bool placeBlock(const AehBook& book, const BlockRef& block, qint64& start, qint64& length) {
     if (!block.present()) {
         return false;
     }
-    const qint64 start = book.contentBase + block.position;
-    if (start < 0 || start >= book.fileSize || block.length > book.fileSize - start) {
-        return false;
-    }
-    return read(start, block.length, out);
+    start = book.contentBase + block.position;
+    length = block.length;
+    return start >= 0 && start < book.fileSize && block.length <= book.fileSize - start;
 }
 
-// Reads the blocks of one object; false when a loaded field block is malformed.
+BlockPlaces locateBlocks(const AehBook& book, const StoredObject& object) {
+    BlockPlaces places;
+    if (!object.freeSlot) {
+        places.hasContent = placeBlock(book, contentBlock(object.kind, object.record), places.contentStart,
+                                       places.contentLength);
+        places.hasFieldBlock = placeBlock(book, fieldBlock(object.kind, object.record), places.fieldStart,
+                                          places.fieldLength);
+    }
+    return places;
+}
+
+// Reads the blocks of one object, `read` (absolute position, length, out) taking the
+// bytes; false when a loaded field block is malformed.
 template <typename Read>
 bool loadBlocks(const Read& read, const AehBook& book, StoredObject& object) {
-    if (object.freeSlot) {
-        return true;
-    }
-    const KindInfo& info = kindInfo(object.kind);
-    const BlockRef content = contentBlock(object.kind, object.record);
-    if (info.contentStaysInFile) {
-        const qint64 start = book.contentBase + content.position;
-        if (content.present() && start < book.fileSize && content.length <= book.fileSize - start) {
+    const BlockPlaces places = locateBlocks(book, object);
+    if (kindInfo(object.kind).contentStaysInFile) {
+        if (places.hasContent) {
             object.hasContent = true;
-            object.filePosition = start;
-            object.fileLength = content.length;
+            object.filePosition = places.contentStart;
+            object.fileLength = places.contentLength;
         }
-    } else {
-        object.hasContent = loadBlock(read, book, content, object.content);
+    } else if (places.hasContent) {
+        object.hasContent = read(places.contentStart, places.contentLength, object.content);
     }
-    object.hasFieldBlock = loadBlock(read, book, fieldBlock(object.kind, object.record), object.fieldBlock);
+    if (places.hasFieldBlock) {
+        object.hasFieldBlock = read(places.fieldStart, places.fieldLength, object.fieldBlock);
+    }
     return !object.hasFieldBlock || isWellFormedFieldBlock(object.fieldBlock);
+}
+
+// What loadBlocks checks, on a book held in memory, without taking the blocks.
+bool blocksAreSound(QByteArrayView bytes, const AehBook& book, const StoredObject& object) {
+    const BlockPlaces places = locateBlocks(book, object);
+    return !places.hasFieldBlock || isWellFormedFieldBlock(bytes.sliced(places.fieldStart, places.fieldLength));
 }
 
 // Fills `object` (new, or reused from the previous record) from the record bytes at
@@ -457,9 +479,9 @@ ReadStatus readEbook(QIODevice& file, const QString& path, AehBook& book, const 
     return ReadStatus::Ok;
 }
 
-ReadStatus readEbookObjects(QByteArrayView bytes, const QString& path, AehBook& book, const ObjectSink& take,
-                            const NameGenerator& names) {
-    QByteArray whole = QByteArray::fromRawData(bytes.data(), bytes.size());
+ReadStatus readEbookObjects(const QByteArray& bytes, const QString& path, AehBook& book, const ObjectSink& take,
+                            const NameGenerator& names, const LeftObjectSink& leave) {
+    QByteArray whole = bytes;
     QBuffer buffer(&whole);
     buffer.open(QIODevice::ReadOnly);
     const ReadStatus header = readHeader(buffer, path, book);
@@ -484,8 +506,8 @@ ReadStatus readEbookObjects(QByteArrayView bytes, const QString& path, AehBook& 
     }
     const UniqueFileNames uniqueNames(book, names);
     const qint32 bookVersion = book.bookVersion();
-    const auto fromMemory = [&bytes](qint64 position, qint64 length, QByteArray& out) {
-        out = QByteArray(bytes.data() + position, length);
+    const auto slices = [&bytes](qint64 position, qint64 length, QByteArray& out) {
+        out = sharedSlice(bytes, position, length);
         return true;
     };
     for (int k = 0; k <= book.kindCount; ++k) {
@@ -493,6 +515,7 @@ ReadStatus readEbookObjects(QByteArrayView bytes, const QString& path, AehBook& 
         const qint64 readSize = qMin<qint64>(entry.recordSize, TAEHobjectRecord::Size);
         // Only the names of files and images are looked at again (unique file names).
         const bool keep = kindInfo(k).contentStaysInFile;
+        const bool build = keep || !leave;
         if (keep) {
             book.objects[static_cast<size_t>(k)].reserve(entry.count);
         }
@@ -503,8 +526,15 @@ ReadStatus readEbookObjects(QByteArrayView bytes, const QString& path, AehBook& 
             if (position < 0 || position + readSize > book.fileSize) {
                 return ReadStatus::Failed;
             }
-            readRecord(object, k, i, entry, bytes.data() + position, readSize, bookVersion, uniqueNames);
-            if (!loadBlocks(fromMemory, book, object)) {
+            readRecord(object, k, i, entry, bytes.constData() + position, readSize, bookVersion, uniqueNames);
+            if (!build) {
+                if (!blocksAreSound(bytes, book, object)) {
+                    return ReadStatus::Failed;
+                }
+                leave(k, i, object.freeSlot);
+                continue;
+            }
+            if (!loadBlocks(slices, book, object)) {
                 return ReadStatus::Failed;
             }
             if (keep) {
@@ -516,6 +546,27 @@ ReadStatus readEbookObjects(QByteArrayView bytes, const QString& path, AehBook& 
         }
     }
     return ReadStatus::Ok;
+}
+
+bool readStoredObject(const QByteArray& bytes, const AehBook& book, int kind, qint32 index, StoredObject& object) {
+    // Files and images (the only kinds whose upgrade makes names unique) are never left.
+    if (book.formatVersion != 2 || kind < 0 || kind > book.kindCount || kindInfo(kind).contentStaysInFile ||
+        book.fileSize != bytes.size()) {
+        return false;
+    }
+    const TAEHkindEntry& entry = book.kinds[static_cast<size_t>(kind)];
+    const qint64 readSize = qMin<qint64>(entry.recordSize, TAEHobjectRecord::Size);
+    const qint64 position = recordPosition(book, entry, index);
+    if (index < 0 || index >= entry.count || position < 0 || position + readSize > book.fileSize) {
+        return false;
+    }
+    const UniqueFileNames noRenaming(book, {});
+    readRecord(object, kind, index, entry, bytes.constData() + position, readSize, book.bookVersion(), noRenaming);
+    const auto slices = [&bytes](qint64 start, qint64 length, QByteArray& out) {
+        out = sharedSlice(bytes, start, length);
+        return true;
+    };
+    return loadBlocks(slices, book, object);
 }
 
 ReadStatus loadEbookFile(const QString& path, AehBook& book, const NameGenerator& names) {
