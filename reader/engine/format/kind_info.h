@@ -45,10 +45,12 @@ struct BlockRef {
 
 // True when the record marks a free slot of its kind.
 bool isFreeSlot(int kind, const TAEHobjectRecord& record);
+bool isFreeSlot(int kind, const StoredRecordView& record);
 // The object's content block; length 0 when the kind has none.
 BlockRef contentBlock(int kind, const TAEHobjectRecord& record);
 // The object's field block; a negative position or length means none (both 0).
 BlockRef fieldBlock(int kind, const TAEHobjectRecord& record);
+BlockRef fieldBlock(int kind, const StoredRecordView& record);
 // The title stored in the record for kinds that keep one at a fixed place.
 QByteArray storedTitle(int kind, const TAEHobjectRecord& record);
 
