@@ -129,6 +129,23 @@ TEST(DocsetOpen, HandedOutTextsOutliveTheBookAndChangesCopyThem) {
     EXPECT_EQ(text, z("[Z S0 >Hello") + "!");
 }
 
+// The file is read once: a page first looked up, and an embedded file extracted, after
+// the book's file was cut short on disk give what the book held when it was opened.
+TEST(DocsetOpen, ObjectsBuiltAfterTheFileChangedOnDiskGiveWhatWasOpened) {
+    aehbuild::BookPlan plan = twoPageBook();
+    aehbuild::ObjectPlan file = objectSpec(3, "notes.txt");
+    file.content = "file bytes";
+    plan.objects.append(file);
+    const QString path = writeBook("changed.aeh", plan);
+    TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(path));
+    QFile(path).resize(10);
+    EXPECT_EQ(set.GetPage(1)->ContentBytes(), z("<Z S0 >World"));
+    QFile out(set.GetObject(3, 0)->ExtractFile());
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), "file bytes");
+}
+
 // Objects are built on first access, but every record is checked at open: a page whose
 // field block is damaged fails the open though nothing asked for that page.
 TEST(DocsetOpen, DamagedObjectsFailTheOpenBeforeAnyIsBuilt) {
