@@ -29,7 +29,7 @@ struct KindInfo {
     FreeSlotMarker freeMarker = FreeSlotMarker::None;
     quint8 freeSubtype = 0;
     int newSubtype = -1;                         // -1 = none given
-    bool contentStaysInFile = false;             // kinds 2, 3, 5, 6: read on demand from the open file
+    bool contentStaysInFile = false;             // kinds 2, 3, 5, 6: read on demand from the book's bytes
     int recordSize = layout::MinimalRecordSize;  // size of a record of the current layout
 };
 
