@@ -83,9 +83,9 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
         fileName_ = path;
         // The file is read once into one buffer, and nothing reads it again: page texts,
         // field blocks and the contents of files and images are parts of that buffer (see
-        // byte_slice.h), and every object but the files and images is built from it when
-        // first looked up. Every record is still checked here, so that a damaged book
-        // fails to open as it always did.
+        // byte_slice.h), and objects are built from it when first looked up (files and
+        // images at once when an upgrade may rename them). Every record is still checked
+        // here, so that a damaged book fails to open as it always did.
         QByteArray bytes(qMax<qint64>(file.size(), 0), Qt::Uninitialized);
         const qint64 got = bytes.isEmpty() ? 0 : file.read(bytes.data(), bytes.size());
         bytes.truncate(qMax<qint64>(got, 0));
