@@ -3,7 +3,9 @@
 // object (a page, or a working copy of a page made for showing it).
 //
 // An object keeps its 668-byte record, its content block (in memory, or left in the
-// book's file for embedded files and images) and its field block. It describes itself
+// book's file for embedded files and images) and its field block. An object of an opened
+// book holds its content and field block as parts of the set's copy of the book's file,
+// and its content left in the file is read from that copy: changing them copies them. It describes itself
 // (title, link hint), finds its neighbour pages, searches its text, copies and serialises
 // itself, and makes the control and print twin that show it through the factories of
 // object_views.h.
@@ -74,8 +76,8 @@ public:
     bool HasContent() const { return contentSource_ != ContentSource::None; }
     bool ContentInMemory() const { return contentSource_ == ContentSource::Memory; }
     bool ContentInFile() const { return contentSource_ == ContentSource::File; }
-    // The content bytes (read from the book's file when left there); empty when none or
-    // unreadable.
+    // The content bytes (from the set's copy of the book's file when left there); empty
+    // when none or unreadable.
     QByteArray ContentBytes() const;
     // The memory content, to work on in place (empty unless ContentInMemory()).
     QByteArray& MemoryContent() { return memory_; }
@@ -97,7 +99,7 @@ public:
     // The serialised object (clipboard, undo records).
     bool SaveToStream(QIODevice& stream) const;
     bool LoadFromStream(QIODevice& stream);
-    // The serialised form in memory (the content read from the book's file if left there).
+    // The serialised form in memory (the content from the book's file if left there).
     SerializedObject ToSerialized() const;
 
     // --- fields

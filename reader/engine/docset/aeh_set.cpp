@@ -3,6 +3,7 @@
 #include "platform/sysinfo/sysinfo.h"
 #include "platform/text/paths.h"
 #include "reader/engine/format/aeh_book.h"
+#include "reader/engine/format/byte_slice.h"
 #include "reader/engine/format/kind_info.h"
 #include "reader/engine/format/layout.h"
 #include "reader/engine/picture/picture.h"
@@ -77,55 +78,73 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
     ClearObjects();
 
     bool ok = false;
-    auto file = std::make_unique<QFile>(path);
-    if (file->open(QIODevice::ReadOnly)) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
         fileName_ = path;
-        // The records and blocks are read from a mapping of the file (from one read of it
-        // when the system gives no mapping): thousands of small reads then cost no system
-        // calls, and each object is built straight from its record.
-        const qint64 size = file->size();
-        uchar* mapped = size > 0 ? file->map(0, size) : nullptr;
-        QByteArray whole;
-        if (!mapped && size > 0) {
-            whole = file->readAll();
-        }
-        const QByteArrayView bytes =
-            mapped ? QByteArrayView(reinterpret_cast<const char*>(mapped), size) : QByteArrayView(whole);
+        // The file is read once into one buffer, and nothing reads it again: page texts,
+        // field blocks and the contents of files and images are parts of that buffer (see
+        // byte_slice.h), and objects are built from it when first looked up (files and
+        // images at once when an upgrade may rename them). Every record is still checked
+        // here, so that a damaged book fails to open as it always did.
+        QByteArray bytes(qMax<qint64>(file.size(), 0), Qt::Uninitialized);
+        const qint64 got = bytes.isEmpty() ? 0 : file.read(bytes.data(), bytes.size());
+        bytes.truncate(qMax<qint64>(got, 0));
+        file.close();
         std::array<std::vector<std::unique_ptr<TAEHoggetto>>, KindCount> loaded;
-        AehBook book;
-        const ReadStatus status = readEbookObjects(bytes, path, book, [&](StoredObject& stored) {
-            const int k = stored.kind;
-            auto& list = loaded[static_cast<size_t>(k)];
-            if (list.empty()) {
-                list.reserve(static_cast<size_t>(qMax(book.kinds[static_cast<size_t>(k)].count, 0)));
-            }
-            placeLoadedObject(list, stored);
-            return true;
-        });
-        if (mapped) {
-            file->unmap(mapped);
-        }
+        std::array<std::vector<quint8>, KindCount> left;
+        auto book = std::make_unique<AehBook>();
+        const auto slotsOf = [&book](int kind) {
+            return static_cast<size_t>(qMax(book->kinds[static_cast<size_t>(kind)].count, 0));
+        };
+        const ReadStatus status = readEbookObjects(
+            bytes, path, *book,
+            [&](StoredObject& stored) {
+                auto& list = loaded[static_cast<size_t>(stored.kind)];
+                if (list.empty()) {
+                    list.reserve(slotsOf(stored.kind));
+                }
+                placeLoadedObject(list, stored);
+                return true;
+            },
+            randomNameGenerator(),
+            [&](int kind, qint32 index, bool freeSlot) {
+                auto& marks = left[static_cast<size_t>(kind)];
+                if (marks.empty()) {
+                    marks.resize(slotsOf(kind), NotLeft);
+                }
+                marks[static_cast<size_t>(index)] = freeSlot ? LeftFree : Left;
+            });
         if (status == ReadStatus::Ok) {
-            const auto styleCount = loaded[kindNumber(TOggettiHel::stileParagrafo)].size();
+            const int styleKind = kindNumber(TOggettiHel::stileParagrafo);
+            const size_t styleCount = qMax(loaded[static_cast<size_t>(styleKind)].size(), left[styleKind].size());
             if (styleCount != 1) {
-                header_ = book.header;
-                recordBase_ = book.recordBase;
-                contentBase_ = book.contentBase;
-                renumberedFrom_ = book.renumberedFrom;
-                renumberedTo_ = book.renumberedTo;
-                file_ = std::move(file);
+                header_ = book->header;
+                recordBase_ = book->recordBase;
+                contentBase_ = book->contentBase;
+                renumberedFrom_ = book->renumberedFrom;
+                renumberedTo_ = book->renumberedTo;
+                for (auto& list : book->objects) {
+                    list.clear();
+                }
+                bytes_ = std::move(bytes);
+                book_ = std::move(book);
                 if (styleCount == 0) {
                     MakeDefaultStyles();
                 }
                 for (int k = 0; k < KindCount; ++k) {
                     auto& list = loaded[static_cast<size_t>(k)];
+                    auto& marks = left[static_cast<size_t>(k)];
+                    if (!marks.empty()) {
+                        list.resize(marks.size());
+                        left_[static_cast<size_t>(k)] = std::move(marks);
+                    }
                     if (!list.empty()) {
                         lists_[static_cast<size_t>(k)] = std::move(list);
                     }
                 }
                 if (styleCount > 1) {
-                    defaultStyle1_ = GetObject(kindNumber(TOggettiHel::stileParagrafo), 0);
-                    defaultStyle2_ = GetObject(kindNumber(TOggettiHel::stileParagrafo), 1);
+                    defaultStyle1_ = GetObject(styleKind, 0);
+                    defaultStyle2_ = GetObject(styleKind, 1);
                 }
                 ok = true;
             }
@@ -150,10 +169,10 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
     return ok;
 }
 
-void TAEHset::placeLoadedObject(std::vector<std::unique_ptr<TAEHoggetto>>& list, StoredObject& stored) {
+void TAEHset::placeLoadedObject(std::vector<std::unique_ptr<TAEHoggetto>>& list, StoredObject& stored) const {
     const int k = stored.kind;
     auto object = MakeObjectOfKind(k);
-    object->set_ = this;
+    object->set_ = const_cast<TAEHset*>(this);
     object->index_ = stored.index;
     object->record_ = stored.record;
     object->registered_ = true;
@@ -174,6 +193,25 @@ void TAEHset::placeLoadedObject(std::vector<std::unique_ptr<TAEHoggetto>>& list,
         list.resize(static_cast<size_t>(stored.index) + 1);
     }
     list[static_cast<size_t>(stored.index)] = std::move(object);
+}
+
+TAEHoggetto* TAEHset::SlotObject(int kind, size_t index) const {
+    auto& list = lists_[static_cast<size_t>(kind)];
+    auto& marks = left_[static_cast<size_t>(kind)];
+    if (index < marks.size() && marks[index] != NotLeft) {
+        marks[index] = NotLeft;
+        StoredObject stored;
+        // The open checked this record and its blocks in these very bytes.
+        if (book_ && readStoredObject(bytes_, *book_, kind, static_cast<qint32>(index), stored)) {
+            placeLoadedObject(list, stored);
+        }
+    }
+    return index < list.size() ? list[index].get() : nullptr;
+}
+
+TAEHset::LeftSlot TAEHset::LeftAt(int kind, size_t index) const {
+    const auto& marks = left_[static_cast<size_t>(kind)];
+    return index < marks.size() ? static_cast<LeftSlot>(marks[index]) : NotLeft;
 }
 
 QByteArray TAEHset::storedFileName(int kind, const TAEHobjectRecord& record) {
@@ -266,8 +304,12 @@ void TAEHset::ClearObjects() {
             last.reset();
         }
     }
+    for (auto& marks : left_) {
+        marks.clear();
+    }
     undo_ = std::make_unique<TAEHundoList>(this);
-    file_.reset();
+    bytes_.clear();
+    book_.reset();
     fileName_.clear();
     defaultStyle1_ = nullptr;
     defaultStyle2_ = nullptr;
@@ -282,8 +324,7 @@ TAEHoggetto* TAEHset::GetObject(int kind, qint64 index) const {
     if (!ResolveStoredPlace(renumberedFrom_, renumberedTo_, kind, index)) {
         return nullptr;
     }
-    const auto& list = lists_[static_cast<size_t>(kind)];
-    return index < static_cast<qint64>(list.size()) ? list[static_cast<size_t>(index)].get() : nullptr;
+    return SlotObject(kind, static_cast<size_t>(index));
 }
 
 TAEHoggetto* TAEHset::GetObjectById(ObjectId id) const {
@@ -370,7 +411,8 @@ qint32 TAEHset::RegisterObject(std::unique_ptr<TAEHoggetto> object, int kind, qi
         slot = static_cast<qint64>(list.size());
         for (size_t i = 0; i < list.size(); ++i) {
             // An empty slot (its object changed kind) is reused like a free one.
-            if (!list[i] || list[i]->IsDeleted()) {
+            const LeftSlot left = LeftAt(kind, i);
+            if (left == LeftFree || (left == NotLeft && (!list[i] || list[i]->IsDeleted()))) {
                 slot = static_cast<qint64>(i);
                 break;
             }
@@ -380,6 +422,8 @@ qint32 TAEHset::RegisterObject(std::unique_ptr<TAEHoggetto> object, int kind, qi
         slot = static_cast<qint64>(list.size());
         list.push_back(nullptr);
     }
+    // An object the book left unbuilt is built to be let go as a loaded one would be.
+    SlotObject(kind, static_cast<size_t>(slot));
     std::unique_ptr<TAEHoggetto>& place = list[static_cast<size_t>(slot)];
     if (place && place.get() != object.get()) {
         place->Unlink();
@@ -419,9 +463,11 @@ TAEHoggetto* TAEHset::FindEqualObject(const TAEHoggetto& object) const {
     if (object.Kind() < 0 || object.Kind() >= KindCount) {
         return nullptr;
     }
-    for (const auto& candidate : lists_[static_cast<size_t>(object.Kind())]) {
+    const int kind = object.Kind();
+    for (size_t i = 0; i < lists_[static_cast<size_t>(kind)].size(); ++i) {
+        TAEHoggetto* candidate = SlotObject(kind, i);
         if (candidate && object.IsEqualTo(*candidate)) {
-            return candidate.get();
+            return candidate;
         }
     }
     return nullptr;
@@ -472,11 +518,10 @@ QString TAEHset::MakeTempFileName(const QString& name) {
 }
 
 QByteArray TAEHset::ReadFileBytes(qint64 position, qint64 length) const {
-    if (!file_ || position < 0 || length < 0 || length > file_->size() - position || !file_->seek(position)) {
+    if (!book_ || position < 0 || length < 0 || position > bytes_.size() || length > bytes_.size() - position) {
         return {};
     }
-    QByteArray bytes = file_->read(length);
-    return bytes.size() == length ? bytes : QByteArray();
+    return sharedSlice(bytes_, position, length);
 }
 
 std::shared_ptr<TAEHpicture> TAEHset::CachedPicture(const TAEHoggetto* object) const {

@@ -29,6 +29,7 @@
 namespace engine {
 
 class TAEHpicture;
+struct AehBook;
 struct StoredObject;
 
 // What a book link names.
@@ -106,7 +107,8 @@ public:
     QString GetWorkFolder();
     QString MakeTempFileName(const QString& name);
     QString SidePasswordFile() const { return sideFile_; }
-    // The bytes of a content left in the book's file.
+    // The bytes of a content left in the book's file, as the set read it at open (the file
+    // itself is not read again); they share the set's copy of the file.
     QByteArray ReadFileBytes(qint64 position, qint64 length) const;
 
     // --- picture cache (most recent last)
@@ -131,15 +133,26 @@ public:
 private:
     static QByteArray storedFileName(int kind, const TAEHobjectRecord& record);
     // Builds the object of a record just read (taking over its blocks) at its index.
-    void placeLoadedObject(std::vector<std::unique_ptr<TAEHoggetto>>& list, StoredObject& stored);
+    void placeLoadedObject(std::vector<std::unique_ptr<TAEHoggetto>>& list, StoredObject& stored) const;
+    // An opened book's objects are built on first access: until then a slot holds no
+    // object and its entry in `left_` says that the book's bytes hold one (Left, or
+    // LeftFree for a free slot). Looking an object up builds it, so the lists change in
+    // const look-ups.
+    enum LeftSlot : quint8 { NotLeft = 0, Left = 1, LeftFree = 2 };
+    // The object in a slot of a kind's list, built first when the book left it unbuilt.
+    TAEHoggetto* SlotObject(int kind, size_t index) const;
+    LeftSlot LeftAt(int kind, size_t index) const;
     void MakeDefaultStyles();
     TAEHoggetto* HeaderObject(int headerOffset, int kind);
     void RemoveWorkFolder();
 
     QString fileName_;
     TAEHheader header_;
-    std::array<std::vector<std::unique_ptr<TAEHoggetto>>, KindCount> lists_;
-    std::unique_ptr<QFile> file_;
+    mutable std::array<std::vector<std::unique_ptr<TAEHoggetto>>, KindCount> lists_;
+    mutable std::array<std::vector<quint8>, KindCount> left_;
+    // The open book's file, read once; what was left unbuilt is built from it.
+    QByteArray bytes_;
+    std::unique_ptr<AehBook> book_;
     qint64 recordBase_ = 0;
     qint64 contentBase_ = 0;
     QList<ObjectId> renumberedFrom_;

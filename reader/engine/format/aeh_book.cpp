@@ -1,5 +1,6 @@
 #include "reader/engine/format/aeh_book.h"
 
+#include "reader/engine/format/byte_slice.h"
 #include "reader/engine/format/field_block.h"
 #include "reader/engine/format/layout.h"
 #include "reader/engine/util/hex_colour.h"
@@ -86,39 +87,54 @@ void applyVersion1Defaults(AehBook& book, const QString& path) {
     h.setInt16(H::Language, 1033);
 }
 
-// Loads a block of the content area into memory when it lies wholly inside the file;
-// `read` (absolute position, length, out) copies the bytes.
-template <typename Read>
-bool loadBlock(const Read& read, const AehBook& book, const BlockRef& block, QByteArray& out) {
+// Where an object's blocks lie in the file (absolute positions): only blocks that lie
+// wholly inside it count.
+struct BlockPlaces {
+    bool hasContent = false;
+    qint64 contentStart = 0;
+    qint64 contentLength = 0;
+    bool hasFieldBlock = false;
+    qint64 fieldStart = 0;
+    qint64 fieldLength = 0;
+};
+
+bool placeBlock(const AehBook& book, const BlockRef& block, qint64& start, qint64& length) {
     if (!block.present()) {
         return false;
     }
-    const qint64 start = book.contentBase + block.position;
-    if (start < 0 || start >= book.fileSize || block.length > book.fileSize - start) {
-        return false;
-    }
-    return read(start, block.length, out);
+    start = book.contentBase + block.position;
+    length = block.length;
+    return start >= 0 && start < book.fileSize && block.length <= book.fileSize - start;
 }
 
-// Reads the blocks of one object; false when a loaded field block is malformed.
+BlockPlaces locateBlocks(const AehBook& book, const StoredObject& object) {
+    BlockPlaces places;
+    if (!object.freeSlot) {
+        places.hasContent = placeBlock(book, contentBlock(object.kind, object.record), places.contentStart,
+                                       places.contentLength);
+        places.hasFieldBlock = placeBlock(book, fieldBlock(object.kind, object.record), places.fieldStart,
+                                          places.fieldLength);
+    }
+    return places;
+}
+
+// Reads the blocks of one object, `read` (absolute position, length, out) taking the
+// bytes; false when a loaded field block is malformed.
 template <typename Read>
 bool loadBlocks(const Read& read, const AehBook& book, StoredObject& object) {
-    if (object.freeSlot) {
-        return true;
-    }
-    const KindInfo& info = kindInfo(object.kind);
-    const BlockRef content = contentBlock(object.kind, object.record);
-    if (info.contentStaysInFile) {
-        const qint64 start = book.contentBase + content.position;
-        if (content.present() && start < book.fileSize && content.length <= book.fileSize - start) {
+    const BlockPlaces places = locateBlocks(book, object);
+    if (kindInfo(object.kind).contentStaysInFile) {
+        if (places.hasContent) {
             object.hasContent = true;
-            object.filePosition = start;
-            object.fileLength = content.length;
+            object.filePosition = places.contentStart;
+            object.fileLength = places.contentLength;
         }
-    } else {
-        object.hasContent = loadBlock(read, book, content, object.content);
+    } else if (places.hasContent) {
+        object.hasContent = read(places.contentStart, places.contentLength, object.content);
     }
-    object.hasFieldBlock = loadBlock(read, book, fieldBlock(object.kind, object.record), object.fieldBlock);
+    if (places.hasFieldBlock) {
+        object.hasFieldBlock = read(places.fieldStart, places.fieldLength, object.fieldBlock);
+    }
     return !object.hasFieldBlock || isWellFormedFieldBlock(object.fieldBlock);
 }
 
@@ -196,6 +212,51 @@ void renumberVersion1(AehBook& book) {
 
 QByteArray lowerLatin1(const QByteArray& text) {
     return QString::fromLatin1(text).toLower().toLatin1();
+}
+
+// True when upgradeRecord may change a record of this kind stored at this size (some
+// upgrades depend on the record's contents too). A record it cannot change reads the same
+// from its stored bytes as from the upgraded copy.
+bool upgradeMayChange(int kind, qint32 storedSize) {
+    switch (static_cast<TOggettiHel>(kind)) {
+        case TOggettiHel::testoHtml:
+            return storedSize <= layout::page::OldRecordSizeLimit;
+        case TOggettiHel::internetLink:
+        case TOggettiHel::mappaClic:
+        case TOggettiHel::multiMedia:
+            return true;
+        case TOggettiHel::zipLink:
+        case TOggettiHel::genLink:
+            return storedSize <= layout::file::OldRecordSizeLimit;
+        case TOggettiHel::immagine:
+            return storedSize <= layout::image::OldRecordSizeLimit;
+        case TOggettiHel::tabellaHtml:
+            return storedSize <= layout::table::OldRecordSizeLimit;
+        case TOggettiHel::bottoneCGI:
+            return storedSize < layout::button::OldRecordSizeLimit;
+        default:
+            return false;
+    }
+}
+
+// True when reading the book may rename a file or an image (an upgrade that makes their
+// names unique): then these are built at open, in order, each name checked against those
+// before it.
+bool renamesFiles(const AehBook& book) {
+    for (int k = 0; k <= book.kindCount; ++k) {
+        const TAEHkindEntry& entry = book.kinds[static_cast<size_t>(k)];
+        if (kindInfo(k).contentStaysInFile && entry.count > 0 && upgradeMayChange(k, entry.recordSize)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The field-block check of loadBlocks, on a book held in memory, without taking the block.
+bool fieldBlockIsSound(QByteArrayView bytes, const AehBook& book, const BlockRef& block) {
+    qint64 start = 0;
+    qint64 length = 0;
+    return !placeBlock(book, block, start, length) || isWellFormedFieldBlock(bytes.sliced(start, length));
 }
 
 }  // namespace
@@ -285,24 +346,26 @@ QByteArray UniqueFileNames::make(const QByteArray& storedName) const {
 
 void upgradeRecord(int kind, TAEHobjectRecord& record, qint32 storedSize, qint32 bookVersion,
                    const UniqueFileNames& names) {
+    // The record sizes that are upgraded are named in one place.
+    if (!upgradeMayChange(kind, storedSize)) {
+        return;
+    }
     const qint32 previousVersion = versionBefore(bookVersion);
     auto uniqueName = [&](int offset, int capacity) {
         record.setShortString(offset, capacity, names.make(record.shortString(offset, capacity)));
     };
     switch (static_cast<TOggettiHel>(kind)) {
         case TOggettiHel::testoHtml:
-            if (storedSize <= layout::page::OldRecordSizeLimit) {
-                record.setInt16(layout::page::Language, 1033);
-                record.setByte(layout::page::TextFormat, 1);
-                record.setByte(layout::page::Protection, 0);
-                record.setInt32(layout::page::BookVersion, previousVersion);
-                record.setByte(layout::page::Flag200, 0);
-                record.setInt16(layout::page::Delay, 5);
-                record.setInt32(layout::page::FollowOnObject, -1);
-                record.setInt32(layout::page::NextSlide, -1);
-                record.setInt32(layout::page::FirstSubText, -1);
-                record.setInt32(layout::page::SecondSubText, -1);
-            }
+            record.setInt16(layout::page::Language, 1033);
+            record.setByte(layout::page::TextFormat, 1);
+            record.setByte(layout::page::Protection, 0);
+            record.setInt32(layout::page::BookVersion, previousVersion);
+            record.setByte(layout::page::Flag200, 0);
+            record.setInt16(layout::page::Delay, 5);
+            record.setInt32(layout::page::FollowOnObject, -1);
+            record.setInt32(layout::page::NextSlide, -1);
+            record.setInt32(layout::page::FirstSubText, -1);
+            record.setInt32(layout::page::SecondSubText, -1);
             break;
         case TOggettiHel::internetLink: {
             const quint8 subtype = record.byteAt(layout::common::Subtype);
@@ -321,41 +384,34 @@ void upgradeRecord(int kind, TAEHobjectRecord& record, qint32 storedSize, qint32
         }
         case TOggettiHel::zipLink:
         case TOggettiHel::genLink:
-            if (storedSize <= layout::file::OldRecordSizeLimit) {
-                record.setInt32(layout::file::BookVersion, previousVersion);
-                uniqueName(layout::file::Title, layout::file::TitleCapacity);
-            }
+            record.setInt32(layout::file::BookVersion, previousVersion);
+            uniqueName(layout::file::Title, layout::file::TitleCapacity);
             break;
         case TOggettiHel::immagine:
-            if (storedSize <= layout::image::OldRecordSizeLimit) {
-                uniqueName(layout::image::FileName, layout::image::FileNameCapacity);
-                record.setInt32(layout::image::OldIndex, -1);
-                record.setByte(layout::image::HasZones, 0);
-                record.setInt32(layout::image::BookVersion, previousVersion);
-            }
+            uniqueName(layout::image::FileName, layout::image::FileNameCapacity);
+            record.setInt32(layout::image::OldIndex, -1);
+            record.setByte(layout::image::HasZones, 0);
+            record.setInt32(layout::image::BookVersion, previousVersion);
             break;
         case TOggettiHel::mappaClic:
             uniqueName(layout::image::FileName, layout::image::FileNameCapacity);
             break;
-        case TOggettiHel::tabellaHtml:
-            if (storedSize <= layout::table::OldRecordSizeLimit) {
-                record.setByte(layout::table::CellSpacing, 1);
-                record.setInt16(layout::table::FixedWidth, 300);
-                record.fillRange(layout::table::ColumnModes, layout::table::MaxColumns, 0);
-                quint8 widths[layout::table::OldColumnWidthBytes];
-                for (int i = 0; i < layout::table::OldColumnWidthBytes; ++i) {
-                    widths[i] = record.byteAt(layout::table::ColumnWidths + i);
-                }
-                for (int i = 0; i < layout::table::OldColumnWidthBytes; ++i) {
-                    record.setInt16(layout::table::ColumnWidths + 2 * i, widths[i]);
-                }
-                record.setByte(layout::table::WidthInPercent, 1);
+        case TOggettiHel::tabellaHtml: {
+            record.setByte(layout::table::CellSpacing, 1);
+            record.setInt16(layout::table::FixedWidth, 300);
+            record.fillRange(layout::table::ColumnModes, layout::table::MaxColumns, 0);
+            quint8 widths[layout::table::OldColumnWidthBytes];
+            for (int i = 0; i < layout::table::OldColumnWidthBytes; ++i) {
+                widths[i] = record.byteAt(layout::table::ColumnWidths + i);
             }
+            for (int i = 0; i < layout::table::OldColumnWidthBytes; ++i) {
+                record.setInt16(layout::table::ColumnWidths + 2 * i, widths[i]);
+            }
+            record.setByte(layout::table::WidthInPercent, 1);
             break;
+        }
         case TOggettiHel::bottoneCGI:
-            if (storedSize < layout::button::OldRecordSizeLimit) {
-                record.setInt16(layout::button::Reserved186, -1);
-            }
+            record.setInt16(layout::button::Reserved186, -1);
             break;
         case TOggettiHel::multiMedia: {
             const quint8 subtype = record.byteAt(layout::common::Subtype);
@@ -457,9 +513,9 @@ ReadStatus readEbook(QIODevice& file, const QString& path, AehBook& book, const 
     return ReadStatus::Ok;
 }
 
-ReadStatus readEbookObjects(QByteArrayView bytes, const QString& path, AehBook& book, const ObjectSink& take,
-                            const NameGenerator& names) {
-    QByteArray whole = QByteArray::fromRawData(bytes.data(), bytes.size());
+ReadStatus readEbookObjects(const QByteArray& bytes, const QString& path, AehBook& book, const ObjectSink& take,
+                            const NameGenerator& names, const LeftObjectSink& leave) {
+    QByteArray whole = bytes;
     QBuffer buffer(&whole);
     buffer.open(QIODevice::ReadOnly);
     const ReadStatus header = readHeader(buffer, path, book);
@@ -484,15 +540,19 @@ ReadStatus readEbookObjects(QByteArrayView bytes, const QString& path, AehBook& 
     }
     const UniqueFileNames uniqueNames(book, names);
     const qint32 bookVersion = book.bookVersion();
-    const auto fromMemory = [&bytes](qint64 position, qint64 length, QByteArray& out) {
-        out = QByteArray(bytes.data() + position, length);
+    const auto slices = [&bytes](qint64 position, qint64 length, QByteArray& out) {
+        out = sharedSlice(bytes, position, length);
         return true;
     };
+    const bool renaming = renamesFiles(book);
     for (int k = 0; k <= book.kindCount; ++k) {
         const TAEHkindEntry& entry = book.kinds[static_cast<size_t>(k)];
         const qint64 readSize = qMin<qint64>(entry.recordSize, TAEHobjectRecord::Size);
         // Only the names of files and images are looked at again (unique file names).
-        const bool keep = kindInfo(k).contentStaysInFile;
+        const bool keep = kindInfo(k).contentStaysInFile && (renaming || !leave);
+        const bool build = keep || !leave;
+        // A record no upgrade changes is checked on its stored bytes, without a copy.
+        const bool inPlace = !build && !upgradeMayChange(k, entry.recordSize);
         if (keep) {
             book.objects[static_cast<size_t>(k)].reserve(entry.count);
         }
@@ -503,8 +563,24 @@ ReadStatus readEbookObjects(QByteArrayView bytes, const QString& path, AehBook& 
             if (position < 0 || position + readSize > book.fileSize) {
                 return ReadStatus::Failed;
             }
-            readRecord(object, k, i, entry, bytes.data() + position, readSize, bookVersion, uniqueNames);
-            if (!loadBlocks(fromMemory, book, object)) {
+            if (inPlace) {
+                const StoredRecordView view(bytes.constData() + position, readSize);
+                const bool freeSlot = isFreeSlot(k, view);
+                if (!freeSlot && !fieldBlockIsSound(bytes, book, fieldBlock(k, view))) {
+                    return ReadStatus::Failed;
+                }
+                leave(k, i, freeSlot);
+                continue;
+            }
+            readRecord(object, k, i, entry, bytes.constData() + position, readSize, bookVersion, uniqueNames);
+            if (!build) {
+                if (!object.freeSlot && !fieldBlockIsSound(bytes, book, fieldBlock(k, object.record))) {
+                    return ReadStatus::Failed;
+                }
+                leave(k, i, object.freeSlot);
+                continue;
+            }
+            if (!loadBlocks(slices, book, object)) {
                 return ReadStatus::Failed;
             }
             if (keep) {
@@ -516,6 +592,27 @@ ReadStatus readEbookObjects(QByteArrayView bytes, const QString& path, AehBook& 
         }
     }
     return ReadStatus::Ok;
+}
+
+bool readStoredObject(const QByteArray& bytes, const AehBook& book, int kind, qint32 index, StoredObject& object) {
+    // Files and images are left only when no upgrade renames them.
+    if (book.formatVersion != 2 || kind < 0 || kind > book.kindCount ||
+        (kindInfo(kind).contentStaysInFile && renamesFiles(book)) || book.fileSize != bytes.size()) {
+        return false;
+    }
+    const TAEHkindEntry& entry = book.kinds[static_cast<size_t>(kind)];
+    const qint64 readSize = qMin<qint64>(entry.recordSize, TAEHobjectRecord::Size);
+    const qint64 position = recordPosition(book, entry, index);
+    if (index < 0 || index >= entry.count || position < 0 || position + readSize > book.fileSize) {
+        return false;
+    }
+    const UniqueFileNames noRenaming(book, {});
+    readRecord(object, kind, index, entry, bytes.constData() + position, readSize, book.bookVersion(), noRenaming);
+    const auto slices = [&bytes](qint64 start, qint64 length, QByteArray& out) {
+        out = sharedSlice(bytes, start, length);
+        return true;
+    };
+    return loadBlocks(slices, book, object);
 }
 
 ReadStatus loadEbookFile(const QString& path, AehBook& book, const NameGenerator& names) {

@@ -83,15 +83,29 @@ ReadStatus readHeader(QIODevice& file, const QString& path, AehBook& book);
 // Reads the whole book from an open device.
 ReadStatus readEbook(QIODevice& file, const QString& path, AehBook& book,
                      const NameGenerator& names = randomNameGenerator());
-// Reads a whole book held in memory (a mapping of its file) and hands each object to
+// Reads a whole book held in memory (the file read once) and hands each object to
 // `take`, kind by kind and index by index, instead of keeping it: afterwards
 // `book.objects` holds only the files and images (kinds 2, 3, 5, 6, whose contents stay
-// in the file), and only for a version-2 book. `take` may move the blocks out; answering
-// false stops the reading with Failed. A version-1 book is read whole and renumbered
-// first, then handed over.
+// in the file), and only for a version-2 book. The blocks handed over share the buffer of
+// `bytes` (see byte_slice.h). `take` may move the blocks out; answering false stops the
+// reading with Failed. A version-1 book is read whole and renumbered first, then handed
+// over.
+//
+// With `leave`, the objects of a version-2 book are checked as closely as they are when
+// read (record, free-slot mark, blocks inside the file, field block well-formed) but not
+// built: `leave` is told their kind, index and whether they are free slots, and
+// readStoredObject builds one when it is needed. Files and images are still built and
+// handed over (and kept in `book.objects`) when an upgrade of their records may rename
+// them, since each name is then made unique among those before it.
 using ObjectSink = std::function<bool(StoredObject&)>;
-ReadStatus readEbookObjects(QByteArrayView bytes, const QString& path, AehBook& book, const ObjectSink& take,
-                            const NameGenerator& names = randomNameGenerator());
+using LeftObjectSink = std::function<void(int kind, qint32 index, bool freeSlot)>;
+ReadStatus readEbookObjects(const QByteArray& bytes, const QString& path, AehBook& book, const ObjectSink& take,
+                            const NameGenerator& names = randomNameGenerator(), const LeftObjectSink& leave = {});
+// Builds one object that readEbookObjects left in `bytes` (the same buffer, the `book` it
+// filled): record read and upgraded, blocks as slices of `bytes`. False for an object it
+// did not leave (a file or an image it built, a version-1 book, a kind or index not
+// stored).
+bool readStoredObject(const QByteArray& bytes, const AehBook& book, int kind, qint32 index, StoredObject& object);
 // Opens the file and reads it; on failure shows "Error reading file: " and the path.
 ReadStatus loadEbookFile(const QString& path, AehBook& book, const NameGenerator& names = randomNameGenerator());
 // The bytes of a content left in the file; empty when it cannot be read.

@@ -23,7 +23,7 @@ void keep(QByteArray& out, char c) {
     }
 }
 
-qsizetype subBlockEnd(const QByteArray& block) {
+qsizetype subBlockEnd(QByteArrayView block) {
     if (block.size() < 4) {
         return -1;
     }
@@ -41,7 +41,7 @@ QByteArray lineName(const QByteArray& line) {
 
 }  // namespace
 
-bool isWellFormedFieldBlock(const QByteArray& block) {
+bool isWellFormedFieldBlock(QByteArrayView block) {
     return subBlockEnd(block) >= 0;
 }
 

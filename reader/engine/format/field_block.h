@@ -3,6 +3,7 @@
 // text of pairs name="value" separated by blanks, tabs or line breaks.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 
@@ -13,7 +14,7 @@ namespace engine {
 using FieldPair = QPair<QByteArray, QByteArray>;  // lower-case name, value
 
 // True when the block holds its int32 prefix and the sub-block it announces.
-bool isWellFormedFieldBlock(const QByteArray& block);
+bool isWellFormedFieldBlock(QByteArrayView block);
 // The text after the leading sub-block; empty for a malformed block.
 QByteArray fieldText(const QByteArray& block);
 // Every pair in order. Values may be in double or single quotes, or unquoted (ended by a

@@ -29,7 +29,7 @@ struct KindInfo {
     FreeSlotMarker freeMarker = FreeSlotMarker::None;
     quint8 freeSubtype = 0;
     int newSubtype = -1;                         // -1 = none given
-    bool contentStaysInFile = false;             // kinds 2, 3, 5, 6: read on demand from the open file
+    bool contentStaysInFile = false;             // kinds 2, 3, 5, 6: read on demand from the book's bytes
     int recordSize = layout::MinimalRecordSize;  // size of a record of the current layout
 };
 
@@ -45,10 +45,12 @@ struct BlockRef {
 
 // True when the record marks a free slot of its kind.
 bool isFreeSlot(int kind, const TAEHobjectRecord& record);
+bool isFreeSlot(int kind, const StoredRecordView& record);
 // The object's content block; length 0 when the kind has none.
 BlockRef contentBlock(int kind, const TAEHobjectRecord& record);
 // The object's field block; a negative position or length means none (both 0).
 BlockRef fieldBlock(int kind, const TAEHobjectRecord& record);
+BlockRef fieldBlock(int kind, const StoredRecordView& record);
 // The title stored in the record for kinds that keep one at a fixed place.
 QByteArray storedTitle(int kind, const TAEHobjectRecord& record);
 

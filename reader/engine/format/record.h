@@ -110,6 +110,40 @@ public:
     TAEHobjectRecord() { fill(0xFF); }
 };
 
+// The stored bytes of one record read in place: reads what a TAEHobjectRecord filled with
+// 0xFF and then given these bytes (at most 668 of them) would read, without copying them.
+class StoredRecordView {
+public:
+    static constexpr int Size = TAEHobjectRecord::Size;
+
+    StoredRecordView(const char* bytes, qsizetype count)
+        : bytes_(reinterpret_cast<const quint8*>(bytes)), count_(static_cast<int>(qMin<qsizetype>(count, Size))) {}
+
+    quint8 byteAt(int at) const {
+        if (at < 0 || at >= Size) {
+            return 0;
+        }
+        return at < count_ ? bytes_[at] : 0xFF;
+    }
+    qint16 int16At(int at) const { return static_cast<qint16>(readLe(at, 2)); }
+    qint32 int32At(int at) const { return static_cast<qint32>(readLe(at, 4)); }
+
+private:
+    quint32 readLe(int at, int width) const {
+        if (at < 0 || at + width > Size) {
+            return 0;
+        }
+        quint32 value = 0;
+        for (int i = width - 1; i >= 0; --i) {
+            value = (value << 8) | byteAt(at + i);
+        }
+        return value;
+    }
+
+    const quint8* bytes_;
+    int count_;
+};
+
 // One kind-table entry: where the kind's records start (relative to the record base),
 // the size of one record, and the number of records.
 struct TAEHkindEntry {

@@ -1,4 +1,5 @@
 #include "reader/engine/docset/aeh_set.h"
+#include "reader/engine/format/field_block.h"
 #include "reader/engine/format/layout.h"
 #include "reader/engine/picture/picture.h"
 #include "reader/engine/docset/tests/book_fixture.h"
@@ -94,6 +95,106 @@ TEST(DocsetOpen, BadFilesGiveTheirMessagesAndLeaveAValidSet) {
         EXPECT_EQ(set.GetObjectCount(0), 0);
         EXPECT_EQ(set.GetObjectCount(17), 2);
         EXPECT_EQ(set.Header().shortString(L::header::Title, 255), "Untitled");
+    }
+}
+
+// Page texts and field blocks are parts of the buffer the book was read into: what was
+// handed out stays whole after the book is cleared and the set is gone, and a change to a
+// page copies its text rather than writing into bytes that others share.
+TEST(DocsetOpen, HandedOutTextsOutliveTheBookAndChangesCopyThem) {
+    aehbuild::BookPlan plan = twoPageBook();
+    plan.objects[0].fields = {{"author", "Ann"}};
+    const QString path = writeBook("slices.aeh", plan);
+    QByteArray text;
+    QByteArray fields;
+    {
+        TAEHset set;
+        ASSERT_TRUE(set.LoadEbookFile(path));
+        text = set.GetPage(0)->ContentBytes();
+        fields = set.GetPage(0)->FieldBlock();
+        const QByteArray secondBefore = set.GetPage(1)->ContentBytes();
+        set.GetPage(1)->MemoryContent()[7] = 'w';
+        EXPECT_EQ(set.GetPage(1)->ContentBytes(), z("<Z S0 >world"));
+        EXPECT_EQ(secondBefore, z("<Z S0 >World"));
+        set.NewEbook();
+        EXPECT_EQ(text, z("<Z S0 >Hello"));
+        ASSERT_TRUE(set.LoadEbookFile(path));
+        EXPECT_EQ(set.GetPage(1)->ContentBytes(), z("<Z S0 >World")) << "the change never reached the file";
+    }
+    EXPECT_EQ(text, z("<Z S0 >Hello"));
+    EXPECT_EQ(getField(fields, "author"), QByteArray("Ann"));
+    // The last holder of the buffer may change and grow its part.
+    text.append("!");
+    text[0] = '[';
+    EXPECT_EQ(text, z("[Z S0 >Hello") + "!");
+}
+
+// The file is read once: a page first looked up, and an embedded file extracted, after
+// the book's file was cut short on disk give what the book held when it was opened.
+TEST(DocsetOpen, ObjectsBuiltAfterTheFileChangedOnDiskGiveWhatWasOpened) {
+    aehbuild::BookPlan plan = twoPageBook();
+    aehbuild::ObjectPlan file = objectSpec(3, "notes.txt");
+    file.content = "file bytes";
+    plan.objects.append(file);
+    const QString path = writeBook("changed.aeh", plan);
+    TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(path));
+    QFile(path).resize(10);
+    EXPECT_EQ(set.GetPage(1)->ContentBytes(), z("<Z S0 >World"));
+    QFile out(set.GetObject(3, 0)->ExtractFile());
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), "file bytes");
+}
+
+// Objects are built on first access, but every record is checked at open: a page whose
+// field block is damaged fails the open though nothing asked for that page.
+TEST(DocsetOpen, DamagedObjectsFailTheOpenBeforeAnyIsBuilt) {
+    const struct {
+        const char* what;
+        QByteArray block;
+    } cases[] = {
+        {"field block of 3 bytes", QByteArray("\0\0\0", 3)},
+        {"sub-block longer than its block", QByteArray("\x10\0\0\0a=1", 7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        aehbuild::BookPlan plan = twoPageBook();
+        for (int i = 0; i < 50; ++i) {
+            plan.objects.append(pageSpec("Filler", z("<Z S0 >x")));
+        }
+        plan.objects.last().rawFieldBlock = c.block;
+        const QString path = writeBook("damaged-field.aeh", plan);
+        TAEHset set;
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expect(Kind::Information);
+        EXPECT_FALSE(set.LoadEbookFile(path));
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].text, "Error reading file: " + path);
+        EXPECT_EQ(set.GetObjectCount(0), 0);
+    }
+}
+
+// Free slots of an opened book are found without building their objects, and an object
+// replaced in its slot is let go as a built one would be.
+TEST(DocsetRegister, SlotsOfAnOpenedBookAreReusedBeforeTheirObjectsAreBuilt) {
+    aehbuild::BookPlan plan = twoPageBook();
+    const int kind = kindNumber(TOggettiHel::keyword);
+    plan.objects += {objectSpec(kind, "alpha"), objectSpec(kind, "-"), objectSpec(kind, "beta")};
+    TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(writeBook("slots.aeh", plan)));
+    auto named = [&](const QByteArray& name) {
+        auto object = set.NewObject(kind);
+        object->Record().setShortString(L::keyword::Name, L::keyword::NameCapacity, name);
+        return object;
+    };
+    EXPECT_EQ(set.RegisterObject(named("gamma"), kind, -1), 1);
+    EXPECT_EQ(set.RegisterObject(named("delta"), kind, 2), 2);
+    EXPECT_EQ(set.RegisterObject(named("omega"), kind, -1), 3);
+    const QByteArray titles[] = {"alpha", "gamma", "delta", "omega"};
+    ASSERT_EQ(set.GetObjectCount(kind), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(set.GetObject(kind, i)->GetTitle(), titles[i]);
+        EXPECT_EQ(set.GetObject(kind, i)->Index(), i);
     }
 }
 
