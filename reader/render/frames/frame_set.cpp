@@ -319,6 +319,19 @@ engine::TAEHtesto* TInsiemeCornici::BoxText(quint64 boxId) const {
     return leafPages_ ? leafPages_->BoxText(boxId) : nullptr;
 }
 
+void TInsiemeCornici::SetAnimated(bool on) {
+    if (on == animated_) {
+        return;
+    }
+    animated_ = on;
+    for (render::TAEHpage* page : PageWindows()) {
+        page->SetAnimated(on);
+        for (TInsiemeCornici* nested : page->findChildren<TInsiemeCornici*>()) {
+            nested->SetAnimated(on);
+        }
+    }
+}
+
 std::vector<render::TAEHpage*> TInsiemeCornici::PageWindows() const {
     std::vector<render::TAEHpage*> pages;
     for (TAEHFrame* leaf : Leaves()) {

@@ -103,7 +103,9 @@ public:
 
     bool ReadOnly() const override { return readOnly_; }
     bool Animated() const override { return animated_; }
-    void SetAnimated(bool on) { animated_ = on; }
+    // Hands the value to the page windows shown, whose pictures and media stop when it is
+    // off, and to the frame sets of their independent frames.
+    void SetAnimated(bool on);
 
     // --- the control in use
     // The control that last had the focus or was selected, or none.

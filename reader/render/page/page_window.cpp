@@ -69,8 +69,7 @@ TAEHpage::TAEHpage(QWidget* parent) : QAbstractScrollArea(parent), id_(nextPageI
     horizontalScrollBar()->setSingleStep(ScrollStep);
     verticalScrollBar()->setTracking(true);
     horizontalScrollBar()->setTracking(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setScrollBarsShown(true);
 }
 
 TAEHpage::~TAEHpage() {
@@ -290,17 +289,20 @@ void TAEHpage::SetScrollMode(int mode) {
 
 void TAEHpage::applyScrollMode() {
     if (!readOnly_) {
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        return;
-    }
-    if (scrollMode_ == 0 || scrollMode_ == 1) {
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setScrollBarsShown(true);
+    } else if (scrollMode_ == 0 || scrollMode_ == 1) {
+        setScrollBarsShown(false);
     } else if (scrollMode_ == 2 || scrollMode_ == 3) {
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setScrollBarsShown(true);
     }
+}
+
+// Shown scroll bars appear only while there is something to scroll: a page whose text
+// fits the window shows none, and its text keeps the whole width.
+void TAEHpage::setScrollBarsShown(bool shown) {
+    const Qt::ScrollBarPolicy policy = shown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    setVerticalScrollBarPolicy(policy);
+    setHorizontalScrollBarPolicy(policy);
 }
 
 // --- registries

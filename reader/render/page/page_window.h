@@ -180,6 +180,7 @@ private:
     };
     void placeContent();
     void applyScrollMode();
+    void setScrollBarsShown(bool shown);
     void unload(bool emptyUndoList);
 
     quint64 id_;

@@ -1,6 +1,6 @@
 // Object controls on a page of a built book, shown by a real frame set: every kind of
-// control on one page, a picture inside a link, animation switched off through the page,
-// and copying an object from its box.
+// control on one page, a picture inside a link, animation switched off through the page
+// and through the frame set, and copying an object from its box.
 
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/docset/tests/book_fixture.h"
@@ -262,6 +262,22 @@ TEST_F(PageObjectsTest, SwitchingAnimationOffThroughThePageStopsTheGif) {
     EXPECT_FALSE(animated->AnimationRunning());
     page->SetAnimated(true);
     EXPECT_TRUE(animated->AnimationRunning());
+}
+
+TEST_F(PageObjectsTest, SwitchingAnimationOffThroughTheFrameSetReachesEveryPageControl) {
+    TMyyImage* animated = animatedImage();
+    ASSERT_NE(animated, nullptr);
+    auto* nested = qobject_cast<frames::TInsiemeCornici*>(controls<TMyyFloating>().value(0)->Nested());
+    ASSERT_NE(nested, nullptr);
+    ASSERT_TRUE(animated->AnimationRunning());
+    frames.SetAnimated(false);
+    EXPECT_FALSE(animated->AnimationRunning());
+    EXPECT_FALSE(controls<TMyyMultimedia>()[0]->Animated());
+    EXPECT_FALSE(nested->Animated());
+    EXPECT_FALSE(nested->PageWindows().at(0)->Animated());
+    frames.SetAnimated(true);
+    EXPECT_TRUE(animated->AnimationRunning());
+    EXPECT_TRUE(nested->PageWindows().at(0)->Animated());
 }
 
 TEST_F(PageObjectsTest, TheResetButtonRestoresOnlyItsOwnForm) {

@@ -196,30 +196,54 @@ TEST_F(PageTest, EmptyGeneratedPageWithoutObject) {
     EXPECT_EQ(window->WorkingCopy(), nullptr);
 }
 
+// A shown scroll bar appears only when there is something to scroll: a read-only page
+// whose text fits shows none, whatever its scroll mode.
 TEST_F(PageTest, ScrollModesShowOrHideTheBars) {
-    open({page(z("<Z S0 >x"))});
+    QByteArray tall;
+    for (int i = 0; i < 60; ++i) {
+        tall += "<Z S0 >line " + QByteArray::number(i);
+    }
+    const QByteArray wide = "<Z S0 >" + QByteArray(300, 'W');
+    open({page(z("<Z S0 >fits")), page(z(tall)), page(z(wide))});
+    enum Page { Fits, Tall, Wide };
     struct Case {
         bool readOnly;
         int mode;
-        Qt::ScrollBarPolicy policy;
+        Page shown;
+        bool vertical;
+        bool horizontal;
     };
-    const Case cases[] = {{true, 0, Qt::ScrollBarAlwaysOff}, {true, 1, Qt::ScrollBarAlwaysOff},
-                          {true, 2, Qt::ScrollBarAlwaysOn},  {true, 3, Qt::ScrollBarAlwaysOn},
-                          {false, 0, Qt::ScrollBarAlwaysOn}, {false, 1, Qt::ScrollBarAlwaysOn}};
+    const Case cases[] = {
+        {true, 3, Fits, false, false}, {true, 2, Fits, false, false}, {true, 3, Tall, true, false},
+        {true, 2, Tall, true, false},  {true, 3, Wide, false, true},  {true, 0, Tall, false, false},
+        {true, 1, Wide, false, false}, {false, 0, Tall, true, false}, {false, 1, Fits, false, false},
+    };
     for (const Case& c : cases) {
-        TAEHpage page;
-        page.SetReadOnly(c.readOnly);
-        page.SetScrollMode(c.mode);
-        EXPECT_EQ(page.verticalScrollBarPolicy(), c.policy) << c.readOnly << " " << c.mode;
-        EXPECT_EQ(page.horizontalScrollBarPolicy(), c.policy) << c.readOnly << " " << c.mode;
-        EXPECT_EQ(page.verticalScrollBar()->singleStep(), TAEHpage::ScrollStep);
+        auto* page = new TAEHpage(frameSet.get());
+        page->resize(400, 300);
+        page->SetReadOnly(c.readOnly);
+        page->SetScrollMode(c.mode);
+        page->LoadPage(set.GetPage(c.shown));
+        page->show();
+        EXPECT_EQ(page->verticalScrollBar()->isVisible(), c.vertical) << c.readOnly << " " << c.mode << " " << c.shown;
+        EXPECT_EQ(page->horizontalScrollBar()->isVisible(), c.horizontal)
+            << c.readOnly << " " << c.mode << " " << c.shown;
+        EXPECT_EQ(page->verticalScrollBar()->singleStep(), TAEHpage::ScrollStep);
+        // The text takes the window's whole width, less a bar that is shown.
+        EXPECT_EQ(page->ContentBox()->Layout().LayoutWidth(),
+                  400 - 2 * page->frameWidth() - (c.vertical ? page->verticalScrollBar()->width() : 0))
+            << c.readOnly << " " << c.mode << " " << c.shown;
+        delete page;
     }
     // A larger mode leaves the bars as they were.
-    TAEHpage page;
+    TAEHpage page(frameSet.get());
+    page.resize(400, 300);
     page.SetReadOnly(true);
     page.SetScrollMode(0);
     page.SetScrollMode(7);
-    EXPECT_EQ(page.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    page.LoadPage(set.GetPage(Tall));
+    page.show();
+    EXPECT_FALSE(page.verticalScrollBar()->isVisible());
 }
 
 TEST(PageBackground, PictureIsTiledFromTheTileAtOrBeforeTheClip) {
