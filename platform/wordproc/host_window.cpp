@@ -25,7 +25,8 @@ void fillTextDocument(QTextDocument& target, const Document& document) {
     bool first = true;
     for (const auto& paragraph : document.formattedParagraphs()) {
         if (!first) {
-            cursor.insertBlock();
+            // A fresh format: the paragraph after a page break must not break again.
+            cursor.insertBlock(QTextBlockFormat());
         }
         first = false;
         bool pageBreak = false;

@@ -5,15 +5,13 @@
 #include "platform/fax/fax_service.h"
 #include "platform/wordproc/application.h"
 #include "platform/wordproc/document.h"
+#include "platform/wordproc/host_window.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
 #include <QPageSize>
-#include <QPdfWriter>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QPrinter>
 #include <QUuid>
 
 namespace duruduz {
@@ -61,28 +59,16 @@ qint32 queueFax(const QString& file, const SendEntry& entry, bool atDiscountRate
 
 void PrintDocumentToPdf(const QString& documentFile, const QString& pdfFile) {
     std::unique_ptr<platform::wordproc::Document> document = platform::wordproc::Document::open(documentFile);
-    QTextDocument text;
-    text.setDefaultFont(QFont(QStringLiteral("Liberation Serif"), 12));
-    QTextCursor cursor(&text);
-    bool first = true;
-    for (const auto& paragraph : document->formattedParagraphs()) {
-        if (!first) cursor.insertBlock();
-        first = false;
-        for (const auto& run : paragraph) {
-            QTextCharFormat format;
-            format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
-            format.setFontItalic(run.italic);
-            format.setFontUnderline(run.underline);
-            cursor.insertText(run.text, format);
-        }
-    }
+    // The fax is the letter as the word processor prints it (its line and page breaks
+    // among it), on the fax service's A4 pages.
     {
-        QPdfWriter writer(pdfFile);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-        writer.setResolution(300);
-        writer.setCreator(QStringLiteral("Duruduz"));
-        text.print(&writer);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfFile);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setDocName(document->name());
+        printer.setCreator(QStringLiteral("Duruduz"));
+        platform::wordproc::printDocument(*document, printer);
     }
     if (QFileInfo(pdfFile).size() == 0)
         throw platform::fax::FaxError("The fax of " + documentFile.toStdString() + " cannot be printed into " +

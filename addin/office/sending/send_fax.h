@@ -22,8 +22,8 @@ qint32 FaxMergeDocument(const SendEntry& entry, bool atDiscountRate, bool inRoot
 // The outside fax program is running (a window captioned "BITWARE").
 bool FaxProgramRunning();
 
-// Prints a word-processor file into a PDF file: its paragraphs with their character
-// formats on A4 pages. Throws platform::fax::FaxError naming the file that failed.
+// Prints a word-processor file into a PDF file, laid out as the word processor prints it,
+// on A4 pages. Throws platform::fax::FaxError naming the file that failed.
 void PrintDocumentToPdf(const QString& documentFile, const QString& pdfFile);
 
 }  // namespace duruduz

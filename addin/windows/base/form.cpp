@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPointer>
@@ -76,7 +77,9 @@ void watchFieldFocus(QWidget* window) {
 AddinForm::AddinForm(QWidget* parent) : QDialog(parent) {}
 
 // Handlers are not called from here: the derived window is already gone.
-AddinForm::~AddinForm() = default;
+AddinForm::~AddinForm() {
+    if (modalLoop_) modalLoop_->exit();
+}
 
 void AddinForm::guarded(const std::function<void()>& handler) noexcept {
     try {
@@ -154,6 +157,35 @@ bool AddinForm::Unload(UnloadMode mode) {
         }
     }
     return true;
+}
+
+int AddinForm::exec() {
+    // QDialog::exec() shows the window before it makes its loop, so a window hidden during
+    // its own show (Form_Activate did the work and unloaded) left a loop nothing would end.
+    QPointer<AddinForm> guard(this);
+    const bool deleteOnClose = testAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    const bool wasShowModal = testAttribute(Qt::WA_ShowModal);
+    setAttribute(Qt::WA_ShowModal, true);
+    setResult(Rejected);
+    show();
+    if (guard && isVisible()) {
+        QEventLoop loop;
+        modalLoop_ = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        if (guard) modalLoop_ = nullptr;
+    }
+    if (!guard) return Rejected;
+    setAttribute(Qt::WA_ShowModal, wasShowModal);
+    const int answer = result();
+    if (deleteOnClose) delete this;
+    return answer;
+}
+
+void AddinForm::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // A minimised window is hidden by the window system; only a real hide ends the show.
+    if (modalLoop_ && !event->spontaneous()) modalLoop_->exit();
 }
 
 void AddinForm::Activate() {

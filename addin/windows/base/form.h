@@ -10,6 +10,8 @@
 //   Unload      the window goes; its default instance (below) is made anew on next use
 //
 // Hide ends a modal show; the window's members stay readable until its opener unloads it.
+// A window that does its work while it is being shown and hides (or unloads) itself there
+// ends its modal show at once: exec() returns instead of waiting for a window that is gone.
 // Keys reach the window before its controls (KeyDown answers true to consume one). In a
 // dialog the close box is its cancel key: Escape and the close box both call CancelKey.
 // Every handler runs guarded: an exception is reported in a message box and never crosses
@@ -32,6 +34,7 @@
 #include <functional>
 #include <memory>
 
+class QEventLoop;
 class QListWidget;
 
 namespace addin {
@@ -62,6 +65,10 @@ public:
     // Runs Form_Activate now (the modal runner calls this on the opener).
     void Activate();
 
+    // The modal show without a runner: as QDialog's, but a window hidden while it is being
+    // shown returns at once, and any hide ends the loop.
+    int exec() override;
+
     // Runs `handler`; an exception it throws is reported in an error box and ends there.
     static void guarded(const std::function<void()>& handler) noexcept;
 
@@ -82,6 +89,7 @@ protected:
     virtual void CancelKey();
 
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
@@ -96,6 +104,7 @@ private:
     int modalDepth_ = 0;         // inside ShowModal: a released default instance waits
     bool deletePending_ = false;
     AddinForm* opener_ = nullptr;
+    QEventLoop* modalLoop_ = nullptr;  // exec()'s loop while it runs
     std::function<void()> releaseDefault_;
 };
 

@@ -111,7 +111,7 @@ TEST(HostWindowPrinting, PrintOutWritesThePagesOfTheDocument) {
     text.start("pdftotext", {pdf, "-"});
     ASSERT_TRUE(text.waitForFinished(20000));
     const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
-    ASSERT_GE(pages.size(), 2) << pages.join("<FF>").toStdString();
+    ASSERT_EQ(pages.size(), 2) << pages.join("<FF>").toStdString();  // no blank page after the last
     EXPECT_TRUE(pages[0].contains("Page one")) << pages.join("<FF>").toStdString();
     EXPECT_FALSE(pages[0].contains("Page two"));
     EXPECT_TRUE(pages[1].contains("Page two"));

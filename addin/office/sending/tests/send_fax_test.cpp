@@ -5,10 +5,12 @@
 #include "platform/testsupport/test_env.h"
 #include "platform/wordproc/application.h"
 #include "platform/wordproc/document.h"
+#include "platform/wordproc/host_window.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -34,9 +36,9 @@ std::map<QString, QString> readJob(const QString& path) {
     return values;
 }
 
-QString pdfText(const QString& pdf) {
+QString pdfText(const QString& pdf, const QStringList& options = {}) {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"), options + QStringList{QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     if (!process.waitForFinished(30000)) return {};
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -117,6 +119,43 @@ TEST_F(SendFaxTest, TheMergeDocumentBecomesAJobForItsRecipientAndIsOpenAgain) {
         EXPECT_EQ(app_.activeDocument()->fullName(), path);
         app_.closeDocument(app_.activeDocument());
     }
+}
+
+TEST_F(SendFaxTest, TheFaxIsLaidOutAsTheWordProcessorPrintsTheLetter) {
+    // An address block of line breaks, and a page break (as the word processor inserts
+    // one: a paragraph of its own) before the second page.
+    auto letter = Document::fromPackage(
+        Document::packageWithBody("<w:p><w:r><w:t>Smit BV</w:t><w:br/><w:t>Dorpsstraat 1</w:t></w:r></w:p>" +
+                                  para("Dear Mrs Bakker,") +
+                                  "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" + para("Terms of delivery")),
+        "merge");
+    const QString path = dir_ + "/MERGEDOCUMENT1.DOC";
+    letter->saveAs(path);
+    SendEntry entry;
+    entry.companyName = "Smit BV";
+    entry.faxNumber = "030 777";
+    entry.documentPath = path;
+    app_.openDocument(path);
+    const QString fax = spool() + "/" + QString::number(FaxMergeDocument(entry, false, false)) + ".pdf";
+
+    const QString shown = qEnvironmentVariable("TARN_PNG_DIR", testsupport::scratchDir());
+    QDir().mkpath(shown);
+    QFile::remove(shown + "/fax_letter.pdf");
+    QFile::copy(fax, shown + "/fax_letter.pdf");  // to look at
+    EXPECT_EQ(pdfText(fax).split('\f', Qt::SkipEmptyParts).size(), 2) << pdfText(fax).toStdString();
+    const QString first = pdfText(fax, {"-f", "1", "-l", "1"});
+    const QString second = pdfText(fax, {"-f", "2", "-l", "2"});
+    EXPECT_TRUE(first.contains(QRegularExpression("Smit BV\\s*\\n\\s*Dorpsstraat 1"))) << first.toStdString();
+    EXPECT_FALSE(first.contains("Terms of delivery")) << first.toStdString();
+    EXPECT_TRUE(second.contains("Terms of delivery")) << second.toStdString();
+
+    // The word processor's own printout of the letter reads the same.
+    platform::wordproc::installPrinting(app_);
+    qputenv("TARN_PRINT_PDF_DIR", QFile::encodeName(dir_));
+    app_.printOut(app_.activeDocument());
+    qunsetenv("TARN_PRINT_PDF_DIR");
+    EXPECT_EQ(pdfText(fax).toStdString(), pdfText(dir_ + "/MERGEDOCUMENT1.pdf").toStdString());
+    app_.closeDocument(app_.activeDocument());
 }
 
 TEST_F(SendFaxTest, AnUnwritableSpoolIsNamedAndTheDocumentIsOpenAsItWas) {

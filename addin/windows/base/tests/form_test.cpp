@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -44,6 +45,17 @@ protected:
     bool Form_KeyDown(QKeyEvent* key) override {
         keys << QKeySequence(key->key()).toString();
         return eatF5 && key->key() == Qt::Key_F5;
+    }
+};
+
+// Does its work while it is being shown and then hides or unloads itself.
+class frmSelfClosing : public AddinForm {
+public:
+    std::function<void(frmSelfClosing&)> onActivate;
+
+protected:
+    void Form_Activate() override {
+        if (onActivate) onActivate(*this);
     }
 };
 
@@ -113,6 +125,41 @@ TEST_F(AddinFormTest, HideEndsAModalShowAndKeepsTheMembers) {
     EXPECT_EQ(form.ShowModal(), QDialog::Rejected);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(DefaultInstance<frmProbe>::get().txtName->text(), "Jansen");
+}
+
+TEST_F(AddinFormTest, AModalShowWithoutARunnerEndsWhenTheWindowGoes) {
+    const struct {
+        const char* name;
+        std::function<void(frmSelfClosing&)> duringShow;  // from its own activation
+        std::function<void(frmSelfClosing&)> fromLoop;    // once the modal loop runs
+        int result;
+    } cases[] = {
+        {"hidden during its own show", [](frmSelfClosing& f) { f.Hide(); }, nullptr, QDialog::Rejected},
+        {"unloaded during its own show", [](frmSelfClosing& f) { f.Unload(); }, nullptr, QDialog::Rejected},
+        {"accepted from the loop", nullptr, [](frmSelfClosing& f) { f.accept(); }, QDialog::Accepted},
+        {"hidden from the loop", nullptr, [](frmSelfClosing& f) { f.Hide(); }, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmSelfClosing form;
+        form.onActivate = c.duringShow;
+        if (c.fromLoop) QTimer::singleShot(0, &form, [&] { c.fromLoop(form); });
+        // A loop that waits for a window that is already gone fails, and is ended here by
+        // showing and hiding the window once more.
+        bool hung = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            hung = true;
+            form.onActivate = nullptr;
+            form.show();
+            form.hide();
+        });
+        watchdog.start(3000);
+        EXPECT_EQ(form.ShowModal(), c.result);
+        EXPECT_FALSE(hung);
+        EXPECT_TRUE(form.isHidden());
+    }
 }
 
 TEST_F(AddinFormTest, EscapeAndTheCloseBoxAreTheCancelKey) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
+#include <QTimer>
 #include <QStatusBar>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -53,6 +54,32 @@ TEST(Synchronise, CopySomeFilesRunsTheBackupsAndLeavesTheContactsOfTheCorporateS
         setMaintenanceHooks({});
         delete form;
     }
+    publieken().CurrentUserId = 0;
+}
+
+TEST(Synchronise, AModalShowReturnsOnceTheWorkIsDone) {
+    // No modal runner: the program's own modal show, as the backup command opens it.
+    publieken().CurrentUserId = 5;
+    Recorder recorder;
+    auto& form = DefaultInstance<frmSynchronise>::get();
+    setMaintenanceHooks(recorder.hooks(form));
+    form.SynchroniseMode = "CopySomeFiles";
+    bool hung = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        hung = true;  // waiting for a window that unloaded itself: end the loop and fail
+        form.SynchroniseMode.clear();
+        form.show();
+        form.hide();
+    });
+    watchdog.start(3000);
+    form.ShowModal();
+    EXPECT_FALSE(hung);
+    EXPECT_EQ(recorder.calls, (QStringList{"templates", "documents", "contacts", "done"}));
+    EXPECT_FALSE(DefaultInstance<frmSynchronise>::exists());  // unloaded, made anew on next use
+    setMaintenanceHooks({});
+    QCoreApplication::processEvents();
     publieken().CurrentUserId = 0;
 }
 
