@@ -5,6 +5,7 @@
 
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
+#include "reader/engine/util/text_utils.h"
 #include "reader/engine/docset/content_password.h"
 #include "reader/engine/format/layout.h"
 #include "reader/engine/util/entities.h"
@@ -22,29 +23,7 @@
 namespace readerapp {
 namespace {
 
-// Windows-1252 byte → its small letter (itself when not a capital).
-constexpr std::array<unsigned char, 256> makeFoldTable() {
-    std::array<unsigned char, 256> table{};
-    for (int i = 0; i < 256; ++i) {
-        table[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
-    }
-    for (int c = 'A'; c <= 'Z'; ++c) {
-        table[static_cast<size_t>(c)] = static_cast<unsigned char>(c + 0x20);
-    }
-    // À..Þ except × (0xD7).
-    for (int c = 0xC0; c <= 0xDE; ++c) {
-        if (c != 0xD7) {
-            table[static_cast<size_t>(c)] = static_cast<unsigned char>(c + 0x20);
-        }
-    }
-    table[0x8A] = 0x9A;  // Š
-    table[0x8C] = 0x9C;  // Œ
-    table[0x8E] = 0x9E;  // Ž
-    table[0x9F] = 0xFF;  // Ÿ
-    return table;
-}
-
-constexpr std::array<unsigned char, 256> kFold = makeFoldTable();
+const std::array<unsigned char, 256>& kFold = engine::Cp1252FoldTable();
 
 bool holds(const QByteArray& text, const QByteArray& word) {
     if (word.isEmpty() || word.size() > text.size()) {
@@ -284,10 +263,7 @@ QByteArrayView SearchText::Make(const QByteArray& markup, bool oldFormat) {
 }
 
 QByteArray FoldCaseCp1252(QByteArray text) {
-    for (char& c : text) {
-        c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
-    }
-    return text;
+    return engine::FoldCaseCp1252(std::move(text));
 }
 
 SearchWords NormaliseWords(SearchWords words) {

@@ -6,6 +6,7 @@
 #include "reader/engine/docset/content_password.h"
 #include "reader/engine/format/kind_info.h"
 #include "reader/engine/util/entities.h"
+#include "reader/engine/util/text_utils.h"
 
 #include <QFileInfo>
 
@@ -299,19 +300,8 @@ QByteArray TAEHoggetto::SearchableText() {
 
 QByteArray TAEHoggetto::SearchText(QByteArray term1, QByteArray term2, QByteArray term3, QByteArray term4,
                                    int options) {
-    if (!HasContent() || !DecodifIfNeeded(*this)) {
-        return {};
-    }
-    if (term1.isEmpty() && term2.isEmpty() && term3.isEmpty() && term4.isEmpty()) {
-        return {};
-    }
-    const bool caseSensitive = (options & 2) != 0;
-    if (!caseSensitive) {
-        term1 = term1.toLower();
-        term2 = term2.toLower();
-        term3 = term3.toLower();
-        term4 = term4.toLower();
-    }
+    // The terms are a word with its "and" word (1, 2) and an "or" word with its "and" word
+    // (3, 4); empty boxes are filled from the ones after them.
     if (term1.isEmpty() && term2.isEmpty()) {
         term1 = term3;
         term2 = term4;
@@ -321,22 +311,27 @@ QByteArray TAEHoggetto::SearchText(QByteArray term1, QByteArray term2, QByteArra
     if (term3.isEmpty() && !term4.isEmpty()) {
         term3 = term4;
     }
-    const bool oldFormat = kind_ == 0 && record_.byteAt(L::page::TextFormat) < 2;
-    QByteArray text = DecodeEntities(plainText(ContentBytes(), oldFormat));
-    if (!caseSensitive) {
-        text = text.toLower();
+    if (term1.isEmpty() && term3.isEmpty()) {
+        return {};
     }
-    QByteArray found;
-    if (!term1.isEmpty() && text.contains(term1)) {
-        found = term1;
-        if (term2.isEmpty() || text.contains(term2)) {
-            return found;
-        }
+    const QByteArray plain = SearchableText();
+    if (plain.isEmpty()) {
+        return {};
     }
-    if (!term3.isEmpty() && text.contains(term3)) {
-        found = term3;
+    // Without option bit 2 letters match in either case, accented ones included.
+    const bool caseSensitive = (options & 2) != 0;
+    const QByteArray text = caseSensitive ? plain : FoldCaseCp1252(plain);
+    // An empty term never occurs: it would match every page.
+    auto occurs = [&](const QByteArray& term) {
+        return !term.isEmpty() && text.contains(caseSensitive ? term : FoldCaseCp1252(term));
+    };
+    if (occurs(term1) && (term2.isEmpty() || occurs(term2))) {
+        return term1;
     }
-    return found;
+    if (occurs(term3) && (term4.isEmpty() || occurs(term4))) {
+        return term3;
+    }
+    return {};
 }
 
 }  // namespace engine

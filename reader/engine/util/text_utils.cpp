@@ -6,6 +6,44 @@
 
 namespace engine {
 
+namespace {
+
+constexpr std::array<unsigned char, 256> makeFoldTable() {
+    std::array<unsigned char, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        table[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
+    }
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        table[static_cast<size_t>(c)] = static_cast<unsigned char>(c + 0x20);
+    }
+    // À..Þ except × (0xD7).
+    for (int c = 0xC0; c <= 0xDE; ++c) {
+        if (c != 0xD7) {
+            table[static_cast<size_t>(c)] = static_cast<unsigned char>(c + 0x20);
+        }
+    }
+    table[0x8A] = 0x9A;  // Š
+    table[0x8C] = 0x9C;  // Œ
+    table[0x8E] = 0x9E;  // Ž
+    table[0x9F] = 0xFF;  // Ÿ
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> kFold = makeFoldTable();
+
+}  // namespace
+
+const std::array<unsigned char, 256>& Cp1252FoldTable() {
+    return kFold;
+}
+
+QByteArray FoldCaseCp1252(QByteArray text) {
+    for (char& c : text) {
+        c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+    }
+    return text;
+}
+
 quint8 FontStyleBits(quint8 b) {
     return b & 15;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Font-style bits, scanning of zero-terminated texts, text filters and stream helpers.
 
+#include <array>
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -32,6 +34,12 @@ int CompareBytes(const char* a, const char* b, int n);  // -1, 0 or 1
 int ParseSignedN(const char* text, int n);
 
 // The whole content of a stream.
+// Windows-1252 byte → its small letter (itself when it is not a capital): A–Z, À–Þ but
+// ×, Š, Œ, Ž and Ÿ.
+const std::array<unsigned char, 256>& Cp1252FoldTable();
+// The text with every capital of Windows-1252 made small.
+QByteArray FoldCaseCp1252(QByteArray text);
+
 QByteArray StreamToString(QIODevice& stream);
 // Skips the int32-length-prefixed block at the stream's start and answers at most 400
 // bytes of what follows (the text of a field block). A length that is negative or runs

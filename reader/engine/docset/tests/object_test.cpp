@@ -272,7 +272,7 @@ TEST(ObjectPages, PreviousAndNextFollowTheSequenceWithinTheGroup) {
 TEST(ObjectSearch, TermsAreFoundInTheTextBetweenTags) {
     TAEHset set;
     auto page = set.NewObject(0);
-    page->SetContent(z("<Z S0 >Alpha <F>hidden<f>Beta<Y s12 >Gamma &amp; more"));
+    page->SetContent(z("<Z S0 >Alpha <F>hidden<f>Beta<Y s12 >Gamma &amp; more \xE9t\xE9"));
     struct Case {
         QByteArray t1, t2, t3, t4;
         int options;
@@ -288,6 +288,13 @@ TEST(ObjectSearch, TermsAreFoundInTheTextBetweenTags) {
         {"", "", "", "& more", 0, "& more"},
         {"s12", "", "", "", 0, ""},
         {"", "", "", "", 0, ""},
+        // A word without its "and" word is no hit, nor is the "or" word without its own.
+        {"alpha", "zeta", "", "", 0, ""},
+        {"zeta", "", "gamma", "zeta", 0, ""},
+        {"zeta", "", "gamma", "beta", 0, "gamma"},
+        // Accented capitals fold like plain ones.
+        {"\xC9T\xC9", "", "", "", 0, "\xC9T\xC9"},
+        {"", "", "", "zeta", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t1.toStdString() + "/" + c.t3.toStdString());
