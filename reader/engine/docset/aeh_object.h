@@ -206,7 +206,7 @@ public:
     ObjectControl* CreateControl(PageWindow& page) override;
     PrintObject* CreatePrintObject(PrintPage& page) override;
 
-    // Part 1.101 resolution: kind byte below 8 → the set's object; 0x6F → the local list
+    // An object id as texts store it: kind byte below 8 → the set's object; 0x6F → the local list
     // entry; anything else names nothing.
     TAEHoggetto* ResolveObjectId(qint32 id) const;
 
