@@ -1,7 +1,7 @@
 #pragma once
-// Desktop entries (".desktop" and ".directory" files) as the desktop-entry
-// specification writes them: values escaped, "Exec=" arguments quoted where they hold a
-// reserved character, literal "%" doubled.
+// Desktop entries (".desktop" and ".directory" files) in the form desktop menus read:
+// values escaped, "Exec=" arguments quoted where they hold a reserved character, literal
+// "%" doubled.
 
 #include <QByteArray>
 #include <QString>
