@@ -327,18 +327,38 @@ public:
         return static_cast<int>(names_.size()) - 1;
     }
 
+    // The number of a paragraph's font name: its style object's unless it names its own.
+    int nameId(const TAEHParaStyle& style) {
+        if (style.has(ParaLetter::FontName)) {
+            return nameId(style.GetFontName());
+        }
+        const StyleObject* base = &style.Base();
+        if (base != lastBase_) {
+            lastBaseName_ = nameId(base->fontName);
+            lastBase_ = base;
+        }
+        return lastBaseName_;
+    }
+
     int fontId(int name, int pointSize, quint8 style) {
-        for (size_t i = 0; i < fonts_.size(); ++i) {
-            const Font& f = fonts_[i];
-            if (f.name == name && f.pointSize == pointSize && f.style == style) {
-                return static_cast<int>(i);
+        const quint64 key = fontKey(name, pointSize, style);
+        if (key == lastKey_) {
+            return lastFont_;
+        }
+        lastKey_ = key;
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            if (keys_[i] == key) {
+                lastFont_ = static_cast<int>(i);
+                return lastFont_;
             }
         }
         const FontSpec spec{names_[static_cast<size_t>(name)].decoded, pointSize, style};
         Font font{name, pointSize, style, measurer_.metrics(spec), nullptr};
         font.widths = measurer_.fontWidths(spec);
         fonts_.push_back(std::move(font));
-        return static_cast<int>(fonts_.size()) - 1;
+        keys_.push_back(key);
+        lastFont_ = static_cast<int>(fonts_.size()) - 1;
+        return lastFont_;
     }
 
     const Font& font(int id) const { return fonts_[static_cast<size_t>(id)]; }
@@ -348,9 +368,23 @@ private:
         QByteArray stored;
         QString decoded;
     };
+    // Name, size and style bits in one number, so that a font is found by one comparison
+    // per font known.
+    static quint64 fontKey(int name, int pointSize, quint8 style) {
+        return (static_cast<quint64>(static_cast<quint32>(name)) << 40) |
+               (static_cast<quint64>(static_cast<quint32>(pointSize)) << 8) | style;
+    }
+
     const TextMeasurer& measurer_;
     std::vector<Name> names_;
     std::vector<Font> fonts_;
+    std::vector<quint64> keys_;
+    // The last font found and the last style object whose name was numbered: runs and
+    // paragraphs mostly repeat the one before.
+    quint64 lastKey_ = ~quint64(0);  // no font's: style bits stop at 15
+    int lastFont_ = -1;
+    const StyleObject* lastBase_ = nullptr;
+    int lastBaseName_ = -1;
 };
 
 // What lies before the next paragraph opener "<Z" within n bytes: where it starts (or n),
@@ -463,7 +497,7 @@ private:
     }
     void grow(qsizetype n);
     template <class Style>
-    void setRunFont(const Style& style);
+    void setRunFont(const Style& style, int name);
     void appendObject(MarkupObject* object);
     void measure();
     void beginRun();
@@ -487,6 +521,9 @@ private:
 
     // The run font (from the last run tag: its name, size and style bits, and its number)
     // and the font in force (the link font inside a link).
+    // The paragraph font, which a run tag starts from, and the number of its name.
+    TAEHFontStyle paraFont_;
+    int paraName_ = 0;
     int runName_ = 0;
     int runSize_ = 0;
     quint8 runStyle_ = 0;
@@ -565,7 +602,9 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     skipToTagEnd();
 
     style.FontStyle().Assign(style);
-    setRunFont(style);
+    paraFont_ = style.FontStyle();
+    paraName_ = fonts_.nameId(style);
+    setRunFont(style, paraName_);
     runVert_ = style.GetVertPosition();
     font_ = runFont_;
     measure();
@@ -574,7 +613,11 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     // Looked for within a bounded window, so that many openers never rescan a long text.
     const qsizetype window = qMin<qsizetype>(s_.end() - s_.pos(), 1 << 16);
     const ParagraphExtent room = findOpener(s_.data() + s_.pos(), window);
-    para_.text.resize(length_ + room.length);
+    if (length_ == 0) {
+        para_.text = QByteArray(room.length, Qt::Uninitialized);
+    } else {
+        para_.text.resize(length_ + room.length);
+    }
     text_ = para_.text.data();
     room_ = para_.text.size();
     if (room.runTags + room.marks > 0) {
@@ -623,15 +666,19 @@ qint32 ParagraphReader::widthsIndex(const std::shared_ptr<const FontWidths>& wid
     const auto known = std::find(fonts.begin(), fonts.end(), widths);
     const auto index = static_cast<qint32>(known - fonts.begin());
     if (known == fonts.end()) {
+        if (fonts.empty()) {
+            fonts.reserve(2);  // the paragraph font and, mostly, a link's or a run's
+        }
         fonts.push_back(widths);
     }
     return index;
 }
 
-// The style's font (name, size and style bits, as style.fontSpec() gives them).
+// The style's font (name, size and style bits, as style.fontSpec() gives them); name is
+// the number of its font name.
 template <class Style>
-void ParagraphReader::setRunFont(const Style& style) {
-    runName_ = fonts_.nameId(style.GetFontName());
+void ParagraphReader::setRunFont(const Style& style, int name) {
+    runName_ = name;
     runSize_ = style.GetSize();
     runStyle_ = static_cast<quint8>(style.GetStyle() & StyleBitsMask);
     runFont_ = fonts_.fontId(runName_, runSize_, runStyle_);
@@ -755,7 +802,7 @@ void ParagraphReader::readRunTag() {
     // A first tag at this place starts from the paragraph font; a second one changes what
     // the first set.
     if (fresh) {
-        working.Assign(style);
+        working = paraFont_;
     }
     if (letters.colour) {
         working.SetColor(static_cast<quint32>(*letters.colour));
@@ -780,7 +827,7 @@ void ParagraphReader::readRunTag() {
         para_.runStyles[static_cast<size_t>(runStyle)] = working;
     }
 
-    setRunFont(working);
+    setRunFont(working, letters.fontName ? fonts_.nameId(working.GetFontName()) : fresh ? paraName_ : runName_);
     runVert_ = working.GetVertPosition();
     if (link_ < 0) {
         font_ = runFont_;

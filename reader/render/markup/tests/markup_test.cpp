@@ -216,6 +216,66 @@ TEST(MarkupMeasuringTest, EachCharacterIsMeasuredAfterTheOneBeforeItInItsFont) {
     }
 }
 
+// Widths that tell the font apart: its name, size and style bits.
+class FontNamingMeasurer : public TextMeasurer {
+public:
+    FontMetrics metrics(const FontSpec&) const override { return {10, 3, 13}; }
+    int textWidth(const FontSpec&, QStringView text) const override { return static_cast<int>(text.size()); }
+    int charWidth(const FontSpec& font, QChar, QChar) const override { return width(font); }
+    static int width(const FontSpec& font) {
+        return static_cast<int>(font.name.size()) * 10000 + font.pointSize * 100 + font.style;
+    }
+};
+
+TEST(MarkupMeasuringTest, EachCharacterMeasuresInTheFontItsParagraphRunOrLinkNames) {
+    const FontNamingMeasurer measurer;
+    FakeMarkupContext context(&measurer);
+    StyleObject arial;
+    arial.index = 2;
+    arial.fontName = "Arial";
+    arial.fontSize = 10;
+    context.addStyle(arial);
+    // Style 0 is Times New Roman 12; links are underlined (style bit 4) unless the
+    // opener says otherwise.
+    const QByteArray stored =
+        "<Z S2 >a<Y F\"Courier\" >b<Y s14 >c<$02000003>d<%><Y y1 >e"
+        "<Z S0 >f<$02000003>F<Y F\"Arial\" s9 >G<%>"
+        "<Z S0 F\"Arial\" >g<Y y2 >\xe9"
+        "<Z S2 S16 Y0 ><$02000003>h<%>i";
+    struct Expected {
+        char ch;
+        FontSpec font;
+    };
+    const Expected expected[] = {
+        {'a', {"Arial", 10, 0}},
+        {'b', {"Courier", 10, 0}},
+        {'c', {"Arial", 14, 0}},  // a tag after a character starts from the paragraph font
+        {'d', {"Arial", 14, 4}},
+        {'e', {"Arial", 10, 1}},
+        {'f', {"Times New Roman", 12, 0}},
+        {'F', {"Times New Roman", 12, 4}},
+        {'G', {"Arial", 9, 4}},  // a run tag inside a link: the link font of the new run font
+        {'g', {"Arial", 12, 0}},
+        {'\xe9', {"Arial", 12, 2}},
+        {'h', {"Arial", 16, 0}},
+        {'i', {"Arial", 10, 0}},
+    };
+    const ParagraphList ps = ReadText(stored, context);
+    QByteArray text;
+    std::vector<int> widths;
+    for (const auto& p : ps) {
+        text += p->text;
+        for (int i = 0; i < p->length(); ++i) {
+            widths.push_back(p->charWidth(i));
+        }
+    }
+    ASSERT_EQ(text.size(), static_cast<qsizetype>(std::size(expected)));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(text[static_cast<qsizetype>(i)], expected[i].ch) << i;
+        EXPECT_EQ(widths[i], FontNamingMeasurer::width(expected[i].font)) << "at '" << expected[i].ch << "'";
+    }
+}
+
 // A paragraph holds one record per run; what holds for a character is found through the
 // run around it. Cutting a run in two (a split inside it) or keeping one character's
 // width measured again must leave every other character as it was.
