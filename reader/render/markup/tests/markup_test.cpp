@@ -58,6 +58,8 @@ TEST_F(MarkupTest, WritingWhatWasReadGivesTheStoredBytesBack) {
         "<Z S0 ><$FF000005><Z S1 >cell one<T><Z S1 >cell <Y y1 >two<T>after",
         "<Z S0 ><$FF000005><@>no cells",
         "<Z S0 ><$FF000005><T><Z S1 >second only<T>",
+        // Text after the cells, longer than what came before the cells' first opener.
+        "<Z S0 ><$FF000005><Z S1 >a<T><Z S1 >b<T>a paragraph going on well after its table",
         "<Z S0 ><$FF000005><Z S1 ><$FF000006><Z S0 >inner<T><T><Z S1 >y<T>",
         "<Z S0 >one<Z S2 A1 >two<Z S0 >",
     };
