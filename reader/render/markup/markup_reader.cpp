@@ -363,6 +363,20 @@ public:
 
     const Font& font(int id) const { return fonts_[static_cast<size_t>(id)]; }
 
+    // The font of a paragraph that overrides none of its style object's font letters,
+    // made once per style object.
+    const TAEHFontStyle& baseFont(const StyleObject* base) {
+        for (const auto& [object, font] : baseFonts_) {
+            if (object == base) {
+                return *font;
+            }
+        }
+        auto font = std::make_unique<TAEHFontStyle>();
+        font->Assign(TAEHParaStyle(base));
+        baseFonts_.emplace_back(base, std::move(font));
+        return *baseFonts_.back().second;
+    }
+
 private:
     struct Name {
         QByteArray stored;
@@ -379,6 +393,7 @@ private:
     std::vector<Name> names_;
     std::vector<Font> fonts_;
     std::vector<quint64> keys_;
+    std::vector<std::pair<const StyleObject*, std::unique_ptr<TAEHFontStyle>>> baseFonts_;
     // The last font found and the last style object whose name was numbered: runs and
     // paragraphs mostly repeat the one before.
     quint64 lastKey_ = ~quint64(0);  // no font's: style bits stop at 15
@@ -601,7 +616,16 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     ReadOpenerLetters(s_, context_, style);
     skipToTagEnd();
 
-    style.FontStyle().Assign(style);
+    constexpr quint32 fontLetters = (1u << static_cast<int>(ParaLetter::Colour)) |
+                                    (1u << static_cast<int>(ParaLetter::FontName)) |
+                                    (1u << static_cast<int>(ParaLetter::Size)) |
+                                    (1u << static_cast<int>(ParaLetter::Style)) |
+                                    (1u << static_cast<int>(ParaLetter::VertPosition));
+    if ((style.flags() & fontLetters) == 0) {
+        style.FontStyle() = fonts_.baseFont(base);
+    } else {
+        style.FontStyle().Assign(style);
+    }
     paraFont_ = style.FontStyle();
     paraName_ = fonts_.nameId(style);
     setRunFont(style, paraName_);
