@@ -121,8 +121,8 @@ struct BoxSide {
         box.setGeometry(0, 0, Width, 100);
         box.SetReadOnly(true);
         box.SetBackColor(0xC0C0C0);
-        box.SetParagraphs(render::ReadText(page().markup, context));
-        const int textHeight = box.LayoutForWidth(Width);
+        box.SetParagraphs(render::ReadText(page().markup, context));  // laid out for the box's width
+        const int textHeight = box.TextHeight();
         box.resize(Width, std::max(textHeight, height));
         return textHeight;
     }

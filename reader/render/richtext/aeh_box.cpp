@@ -18,7 +18,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bitset>
 #include <unordered_map>
 
 namespace render {
@@ -180,8 +182,27 @@ struct TAEHbox::GlyphCache {
     // when there are this many.
     static constexpr qsizetype MaxPieces = 1 << 16;
 
+    // A drawn font and the glyphs of the stored characters in it, looked up when first drawn.
+    struct Face {
+        QRawFont raw;
+        std::array<quint32, 256> glyphs;
+        std::bitset<256> known;
+
+        quint32 glyphFor(unsigned char byte) {
+            if (!known[byte]) {
+                const QChar ch = platform::text::cp1252ToUnicode(byte);
+                int count = 1;
+                if (!raw.glyphIndexesForChars(&ch, 1, &glyphs[byte], &count) || count != 1) {
+                    glyphs[byte] = 0;
+                }
+                known[byte] = true;
+            }
+            return glyphs[byte];
+        }
+    };
+
     QHash<Key, Piece> pieces;
-    QHash<FontSpec, QRawFont> rawFonts;
+    QHash<FontSpec, Face> faces;
 };
 
 class TAEHbox::Painter {
@@ -510,7 +531,7 @@ private:
                 p_.fillRect(QRect(x, textTop + ln.top, stored, ln.height), highlight);
                 setPen(highlightText);
             }
-            p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths, QString()));
+            p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths));
             setPen(colour);
             return stored;
         }
@@ -523,7 +544,7 @@ private:
             setPen(highlightText);
         }
         if (drawnWidth == stored) {
-            p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths, text));
+            p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths));
         } else {
             // The stored widths are off: draw character by character at measured
             // places and keep the new widths for later layouts.
@@ -551,31 +572,36 @@ private:
     };
 
     // The glyphs of characters first..last-1 in the font in force, each at its stored width
-    // after the one before; text is their decoded text when the caller has it.
-    const QGlyphRun& glyphsOf(const TAEHparag& para, int first, int last, const qint32* widths, const QString& text) {
+    // after the one before. Blanks inside a run drawn without lines draw nothing and are
+    // left out; the first and last glyphs stay, so that lines under or through the text
+    // span the run as before.
+    const QGlyphRun& glyphsOf(const TAEHparag& para, int first, int last, const qint32* widths) {
         GlyphCache& cache = *box_.glyphs_;
         const LaidParagraph& laid = *laid_;
         GlyphCache::Piece& piece = cache.pieces[GlyphCache::Key{&para, first, last}];
         if (piece.serial == laid.serial && piece.widthChanges == para.widthChanges() && piece.face == current_->face) {
             return piece.glyphs;
         }
-        auto raw = cache.rawFonts.find(current_->face);
-        if (raw == cache.rawFonts.end()) {
-            raw = cache.rawFonts.insert(current_->face, QRawFont::fromFont(current_->font));
+        auto face = cache.faces.find(current_->face);
+        if (face == cache.faces.end()) {
+            face = cache.faces.insert(current_->face, GlyphCache::Face{QRawFont::fromFont(current_->font), {}, {}});
         }
-        const QString decoded =
-            text.isNull() ? platform::text::decodeCp1252(para.text.constData() + first, last - first) : text;
-        QList<quint32> glyphs = raw->glyphIndexesForString(decoded);
+        const bool lined = current_->font.underline() || current_->font.strikeOut();
+        QList<quint32> glyphs;
         QList<QPointF> positions;
-        positions.reserve(glyphs.size());
+        glyphs.reserve(last - first);
+        positions.reserve(last - first);
         int cx = 0;
-        for (int k = first; k < last && positions.size() < glyphs.size(); ++k) {
-            positions << QPointF(cx, 0);
+        for (int k = first; k < last; ++k) {
+            const auto byte = static_cast<unsigned char>(para.text[k]);
+            if (byte != ' ' || lined || k == first || k == last - 1) {
+                glyphs << face->glyphFor(byte);
+                positions << QPointF(cx, 0);
+            }
             cx += widths[k];
         }
-        glyphs.resize(positions.size());
         piece.glyphs = QGlyphRun();
-        piece.glyphs.setRawFont(*raw);
+        piece.glyphs.setRawFont(face->raw);
         piece.glyphs.setGlyphIndexes(glyphs);
         piece.glyphs.setPositions(positions);
         piece.glyphs.setUnderline(current_->font.underline());
