@@ -130,7 +130,15 @@ Document* Application::openDocument(const QString& path, bool readOnly) {
             return open.get();
         }
     }
-    documents_.push_back(Document::open(full));
+    return opened(Document::open(full), readOnly);
+}
+
+Document* Application::openCopy(const Document& original) {
+    return opened(original.copy(), false);
+}
+
+Document* Application::opened(std::unique_ptr<Document> opening, bool readOnly) {
+    documents_.push_back(std::move(opening));
     Document* document = documents_.back().get();
     document->setReadOnly(readOnly);
     connect(document, &Document::changed, this, &Application::documentsChanged);

@@ -56,6 +56,9 @@ QString SendDocumentAsEmail(const duruduz::SendEntry& entry, qint16 kind, bool s
 // file, and leaves it open and active with the cursor at its start. A file that cannot
 // be inserted raises platform::wordproc::DocumentError naming it.
 platform::wordproc::Document* BuildMailingDocument(const QStringList& mergeDocuments);
+// The same from letters open in the word processor, as they stand (unsaved); they stay
+// open.
+platform::wordproc::Document* BuildMailingDocument(const std::vector<const platform::wordproc::Document*>& letters);
 // "Mailing.doc" in the user's own documents folder.
 QString MailingDocumentName();
 
