@@ -150,7 +150,11 @@ Document* Application::opened(std::unique_ptr<Document> opening, bool readOnly) 
 
 Document* Application::addDocument() {
     const QString name = QStringLiteral("Document") + QString::number(++untitledCount_);
-    documents_.push_back(Document::fromPackage(Document::packageWithBody(QStringLiteral("<w:p/>")), name));
+    return addDocument(Document::fromPackage(Document::packageWithBody(QStringLiteral("<w:p/>")), name));
+}
+
+Document* Application::addDocument(std::unique_ptr<Document> made) {
+    documents_.push_back(std::move(made));
     Document* document = documents_.back().get();
     connect(document, &Document::changed, this, &Application::documentsChanged);
     active_ = document;

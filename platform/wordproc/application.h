@@ -133,6 +133,9 @@ public:
     virtual void closeDocument(Document* document, SaveChanges save = DoNotSaveChanges);
     // A new empty document "Document<n>", made the active one (the collection's Add).
     virtual Document* addDocument();
+    // A document made in memory, added as a new document under its own name and made the
+    // active one, as addDocument adds an empty one.
+    virtual Document* addDocument(std::unique_ptr<Document> document);
     // The word processor ends: each open document is closed (its documentBeforeClose
     // first, unsaved changes dropped), then applicationQuit is raised. False, with the
     // remaining documents open and no applicationQuit, when a handler cancelled a close.

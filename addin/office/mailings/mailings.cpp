@@ -237,31 +237,48 @@ QString MailingDocumentName() {
     return ownDocumentsFolder() + "/Mailing.doc";
 }
 
-namespace {
+MailingDocumentBuilder::MailingDocumentBuilder()
+    : joined_(Document::fromPackage(Document::packageWithBody(QStringLiteral("<w:p/>")),
+                                    QFileInfo(MailingDocumentName()).absoluteFilePath())) {}
 
-// "Mailing.doc" with `count` letters, the i-th put in by insertLetter(mailing, i, position).
-Document* buildMailing(qsizetype count, const std::function<void(Document&, qsizetype, int)>& insertLetter) {
+MailingDocumentBuilder::~MailingDocumentBuilder() = default;
+
+int MailingDocumentBuilder::nextPosition() {
+    if (!joined_) throw DocumentError(QStringLiteral("the mailing document is finished already"));
+    Selection& end = joined_->selection();
+    if (count_ > 0) {
+        end.goToLine(Selection::GoToLast);
+        joined_->insertPageBreak(end.start());
+    }
+    end.goToLine(Selection::GoToLast);
+    return end.start();
+}
+
+void MailingDocumentBuilder::append(const Document& letter) {
+    joined_->insertDocument(letter, nextPosition());
+    ++count_;
+}
+
+void MailingDocumentBuilder::appendFile(const QString& path) {
+    joined_->insertFile(path, nextPosition());
+    ++count_;
+    QFile::remove(path);
+}
+
+Document* MailingDocumentBuilder::finish() {
+    if (!joined_) throw DocumentError(QStringLiteral("the mailing document is finished already"));
     Application& app = word();
-    const QString target = QFileInfo(MailingDocumentName()).absoluteFilePath();
+    const QString target = joined_->fullName();
     // An earlier run's result still open would hide the new one under the same name.
     for (int i = app.documentCount(); i >= 1; --i) {
         if (app.document(i)->fullName() == target) app.closeDocument(app.document(i), Application::DoNotSaveChanges);
     }
     QDir().mkpath(ownDocumentsFolder());
-    Document* mailing = app.addDocument();
+    Document* mailing = app.addDocument(std::move(joined_));
     try {
-        mailing->saveAs(target);
-        for (qsizetype i = 0; i < count; ++i) {
-            mailing->selection().goToLine(Selection::GoToLast);
-            insertLetter(*mailing, i, mailing->selection().start());
-            if (i + 1 < count) {
-                mailing->selection().goToLine(Selection::GoToLast);
-                mailing->insertPageBreak(mailing->selection().start());
-            }
-        }
         mailing->selection().goToLine(Selection::GoToFirst);
         mailing->setViewType(Document::kViewPrintLayout);
-        mailing->save();
+        mailing->saveAs(target);
     } catch (...) {
         if (isOpen(app, mailing)) app.closeDocument(mailing, Application::DoNotSaveChanges);
         throw;
@@ -269,19 +286,10 @@ Document* buildMailing(qsizetype count, const std::function<void(Document&, qsiz
     return mailing;
 }
 
-}  // namespace
-
 Document* BuildMailingDocument(const QStringList& mergeDocuments) {
-    return buildMailing(mergeDocuments.size(), [&](Document& mailing, qsizetype i, int position) {
-        mailing.insertFile(mergeDocuments[i], position);
-        QFile::remove(mergeDocuments[i]);
-    });
-}
-
-Document* BuildMailingDocument(const std::vector<const Document*>& letters) {
-    return buildMailing(qsizetype(letters.size()), [&](Document& mailing, qsizetype i, int position) {
-        mailing.insertDocument(*letters[size_t(i)], position);
-    });
+    MailingDocumentBuilder builder;
+    for (const QString& path : mergeDocuments) builder.appendFile(path);
+    return builder.finish();
 }
 
 void ExecuteMailing(qint32& mailingId) {
@@ -357,6 +365,8 @@ void ExecuteMailing(qint32& mailingId) {
         qint32 count = 0;
         // The template is read once, when the first letter is made; each letter is a copy.
         std::unique_ptr<Document> templateDocument;
+        std::optional<MailingDocumentBuilder> joining;
+        if (kind == KindStandard) joining.emplace();
         for (const Member& member : members) {
             if (!member.contact) {
                 logLine(QStringLiteral("Contact %1 no longer exists: no letter made").arg(member.contactId));
@@ -374,8 +384,8 @@ void ExecuteMailing(qint32& mailingId) {
             MergeCompanyFields(company.lng_Company_Id() == 0, company);
             FinishMerge();
             if (++count > 32767) throw DocumentError(QStringLiteral("a mailing holds at most 32767 letters"));
-            // A standard mailing's letters are joined as they are; the others are sent from a file.
-            if (kind != KindStandard) {
+            // The letters of the other kinds are sent from a file.
+            if (!joining) {
                 letter->saveAs(DocumentFileName(run.folder.path(), "MERGEDOCUMENT" + QString::number(count), true));
             }
 
@@ -391,6 +401,12 @@ void ExecuteMailing(qint32& mailingId) {
             entry.body = body;
             entry.documentPath = letter->fullName();
             entries.push_back(entry);
+            // A standard mailing's letter is joined as it stands and closed, so that no more
+            // than one letter is open at a time.
+            if (joining) {
+                joining->append(*letter);
+                app.closeDocument(letter, Application::DoNotSaveChanges);
+            }
         }
 
         if (kind != KindStandard) {
@@ -406,24 +422,16 @@ void ExecuteMailing(qint32& mailingId) {
                 app.closeDocument(app.activeDocument(), Application::DoNotSaveChanges);
             }
         }
-        if (kind == KindStandard) {
-            // The standard kind's letters are still open: they are joined from memory.
-            app.setCaption(LoadResString(280));
-            if (count > 0) {
-                std::vector<const Document*> letters;
-                for (const QPointer<Document>& letter : run.merges) letters.push_back(letter);
-                BuildMailingDocument(letters);
-            }
-            closeMerges(app, run.merges);
-        } else {
-            // The other kinds' letters were sent from their files; those are joined.
-            closeMerges(app, run.merges);
-            app.setCaption(LoadResString(280));
-            if (count > 0) {
-                QStringList files;
-                for (const SendEntry& entry : entries) files.append(entry.documentPath);
-                BuildMailingDocument(files);
-            }
+        // The other kinds' letters were sent from their files; those are joined. A standard
+        // mailing's letters were joined as they were made.
+        closeMerges(app, run.merges);
+        app.setCaption(LoadResString(280));
+        if (joining && joining->count() > 0) {
+            joining->finish();
+        } else if (count > 0) {
+            QStringList files;
+            for (const SendEntry& entry : entries) files.append(entry.documentPath);
+            BuildMailingDocument(files);
         }
         run.resumeFaxes();
     } catch (const std::exception& error) {

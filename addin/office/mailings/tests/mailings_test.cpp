@@ -112,6 +112,40 @@ TEST_P(MailingTest, LettersFollowTheMailingsOrderEachWithItsOwnCompany) {
     EXPECT_EQ(lastLogTopic(), (QStringList{"Mailing executed", "Which mailing: Order: (Standard)", "No errors"}));
 }
 
+// Joining stops at a letter that cannot be read: the error names it, and the older
+// "Mailing.doc" on disk and open in the word processor stays as it was.
+TEST_P(MailingTest, AFailedJoinLeavesTheOlderMailingDocAsItWas) {
+    const QString older = documentsFolder() + "/Mailing.doc";
+    Document::fromPackage(Document::packageWithBody("<w:p><w:r><w:t>last week</w:t></w:r></w:p>"), older)
+        ->saveAs(older);
+    app_.openDocument(older);
+    const QString letter = root_ + "/letter.DOC";
+    Document::fromPackage(Document::packageWithBody("<w:p><w:r><w:t>letter</w:t></w:r></w:p>"), letter)->saveAs(letter);
+    QFile damaged(root_ + "/damaged.DOC");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a package");
+    damaged.close();
+    try {
+        BuildMailingDocument({letter, damaged.fileName()});
+        ADD_FAILURE() << "joined";
+    } catch (const platform::wordproc::DocumentError& error) {
+        EXPECT_TRUE(error.message().contains("damaged.DOC")) << error.what();
+    }
+    EXPECT_EQ(Document::open(older)->content(), "last week\r");
+    ASSERT_EQ(app_.documentCount(), 1);
+    EXPECT_EQ(app_.activeDocument()->content(), "last week\r");
+
+    // Joined, the new one takes the older one's place, open and on disk.
+    for (const QString& path : {letter, root_ + "/second.DOC"}) {
+        Document::fromPackage(Document::packageWithBody("<w:p><w:r><w:t>letter</w:t></w:r></w:p>"), path)->saveAs(path);
+    }
+    Document* joined = BuildMailingDocument({letter, root_ + "/second.DOC"});
+    ASSERT_EQ(app_.documentCount(), 1);
+    EXPECT_EQ(app_.activeDocument(), joined);
+    EXPECT_TRUE(joined->saved());
+    EXPECT_EQ(Document::open(older)->content(), "letter\r\f\rletter\r\r");
+}
+
 TEST_P(MailingTest, NoToClosingChangedLettersEndsTheRunBeforeAnythingChanges) {
     addMailing(31, "Spring", 1, 22, {4});
     Document* open = app_.addDocument();
