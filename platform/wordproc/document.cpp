@@ -7,7 +7,6 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace platform::wordproc {
 
@@ -24,11 +23,24 @@ bool named(const pugi::xml_node& node, const char* name) {
     return std::strcmp(node.name(), name) == 0;
 }
 
+// Writes straight into the bytes that become the part: a joined mailing's main part runs
+// to megabytes, and each copy of it costs as much again.
+class ByteArrayWriter : public pugi::xml_writer {
+public:
+    explicit ByteArrayWriter(QByteArray& bytes) : bytes_(bytes) {}
+    void write(const void* data, size_t size) override {
+        bytes_.append(static_cast<const char*>(data), qsizetype(size));
+    }
+
+private:
+    QByteArray& bytes_;
+};
+
 QByteArray serialise(const pugi::xml_document& xml) {
-    std::ostringstream out;
-    xml.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    const std::string text = out.str();
-    return QByteArray(text.data(), qsizetype(text.size()));
+    QByteArray bytes;
+    ByteArrayWriter writer(bytes);
+    xml.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return bytes;
 }
 
 void parse(pugi::xml_document& xml, const QByteArray& bytes, const QString& origin, const char* part) {
