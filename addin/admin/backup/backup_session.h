@@ -89,6 +89,13 @@ struct RestoreOutcome {
     std::map<QString, std::map<qint32, qint32>> idMaps;  // per table: old business id -> new
 };
 
+// The query that selects a table's rows of a data set (user -1: the corporate one) for a
+// backup, Id first, then the layout's columns, in file order.
+QString BackupSelection(const TableLayout& layout, qint32 user);
+// The current row of such a query as values, Id first: what a table file holds for it
+// (WriteTableFile of these rows gives the bytes a backup writes).
+Row BackupRow(const TableLayout& layout, const platform::ado::Recordset& rows);
+
 class BackupSession {
 public:
     BackupSession(platform::ado::Connection& connection, qint32 currentUserId, DataSetFolders folders,
@@ -122,6 +129,8 @@ public:
 private:
     struct LoadedSet;
     platform::ado::Recordset exec(const QString& sql);
+    // Raises the injected failure when the statement's turn has come.
+    void countStatement(const QString& sql);
     // The rows through the batch insert (one statement for failure injection); their new
     // Ids in row order, each row's businessId column set to its Id when given.
     std::vector<qint64> insertRows(const TableLayout& layout, const std::vector<Row>& rows, const QString& businessId);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <deque>
+#include <limits>
 
 using namespace duruduz::backup;
 using platform::mailclient::ContactField;
@@ -303,6 +304,50 @@ TEST_P(BackupSessionTest, BackupChangeRestoreGivesTheDataSetBackRenumbered) {
                               ->folder(*name + u"-replaced"_qs);
     ASSERT_TRUE(replaced);
     EXPECT_EQ(replaced->count(), 0) << "the folder was emptied before the restore";
+}
+
+// The table files are written straight from the driver; older sets and restore rely on
+// them being exactly what the values of each row make.
+TEST_P(BackupSessionTest, TableFilesAreWhatTheRowValuesMake) {
+    for (const qint32 user : {kUser, -1}) {
+        SCOPED_TRACE(user);
+        seed(user);
+        auto t = [](const QString& s) { return Value::ofText(s); };
+        auto i = [](qint64 v) { return Value::ofInteger(v); };
+        add("Contacts", {{u"FirstName"_qs, t(u"\uFEFFbom first"_qs)},
+                         {u"LastName"_qs, t(u"\u00BB\u00BC\u00BC\u00BB''\r\n\n\r\U0001F600\u00BB"_qs)},
+                         {u"Fullname"_qs, t(u"\u00E9\u00BBx\u00BC\u4E2D\r"_qs)},
+                         {u"Company_Id"_qs, i(std::numeric_limits<qint32>::min())},
+                         {u"User_Id"_qs, i(user)}});
+        add("Companies", {{u"Bedrijfsnaam"_qs, t(u"\u00BC"_qs)},
+                          {u"Contact_Id"_qs, i(std::numeric_limits<qint32>::max())},
+                          {u"User_Id"_qs, i(user)}});
+        add("DocumentHistory", {{u"Description"_qs, Value::null()},
+                                {u"DateCreated"_qs, Value::null()},
+                                {u"TimeCreated"_qs, Value::ofTime(QTime(0, 0, 1))},
+                                {u"Contact_Id"_qs, Value::null()},
+                                {u"User_Id"_qs, i(user)},
+                                {u"Company_Doc"_qs, Value::ofBoolean(user == -1)}});
+        if (connection().dialect() == platform::ado::Dialect::SQLite) {
+            // What SQLite stores as it comes: bytes that are not UTF-8, a number in a text
+            // column, a text and a fraction in integer columns.
+            connection().execute(
+                u"Insert into Contacts (FirstName,LastName,Attn,Company_Id,Contact_Id,User_Id) Values "
+                "(CAST(X'4F27C328FF0D' AS TEXT), 42, CAST(X'C2BB' AS TEXT), 'abc', 2.5, %1)"_qs.arg(user));
+        }
+        const auto name = session(user).Backup(kMoment.addSecs(user == -1 ? 60 : 0));
+        ASSERT_TRUE(name);
+        for (const TableLayout& layout : BackupTables()) {
+            std::vector<Row> rows;
+            for (auto rs = connection().execute(BackupSelection(layout, user)); !rs.eof(); rs.moveNext())
+                rows.push_back(BackupRow(layout, rs));
+            const QString file = folders.backupsRoot + u"/"_qs + *name + u"/"_qs + layout.fileName;
+            if (rows.empty())
+                EXPECT_FALSE(QFile::exists(file)) << layout.fileName.toStdString();
+            else
+                EXPECT_EQ(readAll(file), WriteTableFile(layout, rows)) << layout.fileName.toStdString();
+        }
+    }
 }
 
 TEST_P(BackupSessionTest, CorporateSetIntoAnotherDatabaseKeepsFilerAndMenus) {
