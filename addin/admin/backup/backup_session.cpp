@@ -515,7 +515,7 @@ bool BackupSession::DeleteBackup(const QString& name) {
     if (!reporter_.question({QStringLiteral("Please confirm"), QStringLiteral("Delete backup"), name}))
         return false;
     const fs::path path = q2p(folders_.backupsRoot) / name.toStdString();
-    if (!reporter_.question({QStringLiteral("Delete"), p2q(path)}))
+    if (!reporter_.confirm({QStringLiteral("Delete"), p2q(path)}))
         return false;
     log(QStringLiteral("Backup deleted"), true, 0);
     try {

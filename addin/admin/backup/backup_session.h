@@ -73,6 +73,9 @@ public:
     virtual void message(const QStringList& lines, int milliseconds) = 0;
     // A question asked whatever the safety setting; true for Yes.
     virtual bool question(const QStringList& lines) = 0;
+    // A question that follows the user's safety setting: with it off, Yes without asking.
+    // Unless told the setting, asked as question() asks.
+    virtual bool confirm(const QStringList& lines) { return question(lines); }
 };
 
 // The folders of the data set, as local paths.
@@ -121,7 +124,8 @@ public:
     std::optional<QString> Backup(const QDateTime& moment);
     // The sets under the backups root, oldest first.
     QStringList ListBackups() const;
-    // Deletes the set (after the two questions); true when deleted.
+    // Deletes the set after two questions, the second one following the safety setting
+    // (confirm); true when deleted.
     bool DeleteBackup(const QString& name);
     // Replaces the data set by the set's contents; see RestoreOutcome.
     RestoreOutcome Restore(const QString& name);

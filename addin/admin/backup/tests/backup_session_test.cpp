@@ -1,6 +1,7 @@
 #include "addin/admin/backup/backup_session.h"
 
 #include "addin/core/db/testing/database_fixture.h"
+#include "addin/core/log/log_writer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/mailclient/mailclient.h"
 #include "platform/wordproc/application.h"
@@ -458,6 +459,49 @@ TEST_P(BackupSessionTest, FailureAtAnyStepBeforeTheCommitChangesNothing) {
             ASSERT_EQ(snapshot(folders.templates), tpls);
             ASSERT_EQ(contactItems(), items);
         }
+    }
+}
+
+// The log as the maintenance window writes it: into the data set's database, through the
+// connection the restore rolls back.
+class StoredLog : public Recorder {
+public:
+    explicit StoredLog(platform::ado::Connection& c) : connection(c) {}
+    void log(const QString& text, bool topic, int indent) override {
+        duruduz::WriteLog(connection, kUser, text, topic, static_cast<qint16>(indent));
+    }
+    platform::ado::Connection& connection;
+};
+
+TEST_P(BackupSessionTest, AFailedRestoreIsLoggedUnderItsOwnTopic) {
+    seed(kUser);
+    StoredLog log(connection());
+    BackupSession s(connection(), kUser, folders, log, files);
+    const auto name = s.Backup(kMoment);
+    ASSERT_TRUE(name);
+    // The first statement inside the transaction, one of the inserts, and the renaming of
+    // the staged folders just before the commit.
+    for (const auto& [statement, fileOperation] : {std::pair{1, 0}, std::pair{9, 0}, std::pair{0, -1}}) {
+        SCOPED_TRACE(testing::Message() << statement << " " << fileOperation);
+        duruduz::WriteLog(connection(), kUser, u"Earlier topic"_qs, true, 0);
+        s.failAtStatement(statement);
+        if (fileOperation < 0) {
+            // A whole restore ends with the two set-aside folders deleted after the commit:
+            // the operation before them renames the staged documents folder into place.
+            const int before = files.operationCount();
+            ASSERT_TRUE(s.Restore(*name).restored);
+            files.failAtOperation(files.operationCount() - before - 2);
+        }
+        const RestoreOutcome out = s.Restore(*name);
+        s.failAtStatement(0);
+        files.failAtOperation(0);
+        ASSERT_FALSE(out.restored);
+        auto rs = connection().execute(
+            u"Select Logging.Topic from LoggingDetails, Logging where LoggingDetails.Topic_Id = Logging.Id and "
+            "LoggingDetails.LineMessage like '(*) Restore failed%' order by LoggingDetails.Id desc"_qs);
+        ASSERT_FALSE(rs.eof());
+        EXPECT_EQ(rs.field(0).toString(), u"Restore executed"_qs);
+        connection().execute(u"Delete from LoggingDetails"_qs);
     }
 }
 
