@@ -84,6 +84,34 @@ private:
 
 class Connection;
 
+// The current row of a query that Connection::readRows hands over as it fetches it, for
+// callers that turn many rows straight into something else (a file) without holding
+// them as values. Each column is read at most once and in increasing order, as drivers
+// require; positions count from 0.
+class RowReader {
+public:
+    int columnCount() const { return static_cast<int>(types_.size()); }
+    DataType columnType(int index) const;
+    // The column as Field::value() gives it.
+    QVariant value(int index) const;
+    // The column as Field::toLongLong() gives it; false, with out 0, for Null.
+    bool integer(int index, qint64& out) const;
+    // A text column as the driver hands it over, without conversions: its UTF-8 bytes into
+    // utf8 from a driver that speaks UTF-8, else its characters into chars; the other one
+    // is left empty. Columns of other types give value().toString() in chars. False for
+    // Null (both empty).
+    bool text(int index, QByteArray& utf8, QString& chars) const;
+
+private:
+    friend class Connection;
+    RowReader(void* statement, std::vector<DataType> types, bool utf8)
+        : statement_(statement), types_(std::move(types)), utf8_(utf8) {}
+    void check(int index) const;
+    void* statement_;
+    std::vector<DataType> types_;
+    bool utf8_;
+};
+
 // The rows of one query. Cheap to move; copying is not allowed.
 class Recordset {
 public:
@@ -153,6 +181,10 @@ public:
     // it (-1) and changes nothing. recordsAffected, when given, receives the count of
     // changed rows (-1 when the driver does not tell).
     Recordset execute(const QString& sql, long* recordsAffected = nullptr, int options = -1);
+    // Runs a query and hands each row to `row` as it is fetched, keeping none: the way to
+    // read many rows once, in order. Errors as execute raises them, also from `row`'s
+    // reads; an exception from `row` ends the query and passes on.
+    void readRows(const QString& sql, const std::function<void(RowReader&)>& row);
     // The autonumber the last insert on this connection generated.
     qint64 lastInsertId();
 
@@ -190,8 +222,10 @@ private:
     [[noreturn]] void raise(short handleType, void* handle, const QString& what);
     void requireStandardStrings(const QString& connectionString);
     void endTrans(bool commit);
-    // Runs one statement, translated from the original dialect or as it stands.
-    Recordset run(const QString& sql, long* recordsAffected, bool translate);
+    // Runs one statement, translated from the original dialect or as it stands. With
+    // `each`, the rows of a query go to it one by one instead of into the recordset.
+    Recordset run(const QString& sql, long* recordsAffected, bool translate,
+                  const std::function<void(RowReader&)>* each = nullptr);
     // One insert statement of the rows from `from` on (as many as it takes); appends their
     // ids and returns the row after the last one it took.
     std::size_t insertStatement(const QString& table, const QStringList& columns, std::size_t count,

@@ -7,7 +7,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringDecoder>
 #include <QTime>
+#include <optional>
 
 namespace platform::ado {
 namespace {
@@ -131,6 +133,13 @@ bool readText(SQLHSTMT stmt, SQLUSMALLINT column, QString& out) {
                       [&](qsizetype bytes, bool) { out.append(reinterpret_cast<const QChar*>(buffer), bytes / 2); });
 }
 
+// A text the driver gave as UTF-8. A leading U+FEFF is part of the text (QString::fromUtf8
+// would drop it as a byte order mark); bytes that are not UTF-8 become U+FFFD.
+QString decodeUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
 // The same for a driver that speaks UTF-8 on its narrow calls.
 bool readUtf8Text(SQLHSTMT stmt, SQLUSMALLINT column, QString& out) {
     char buffer[8192];
@@ -139,7 +148,7 @@ bool readUtf8Text(SQLHSTMT stmt, SQLUSMALLINT column, QString& out) {
     const bool present =
         readPieces(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, sizeof buffer - 1, [&](qsizetype bytes, bool last) {
             if (last && pieces.isEmpty()) {
-                out = QString::fromUtf8(buffer, bytes);  // the usual case: all of it in one piece
+                out = decodeUtf8(QByteArrayView(buffer, bytes));  // the usual case: all of it in one piece
                 decoded = true;
                 return;
             }
@@ -147,7 +156,7 @@ bool readUtf8Text(SQLHSTMT stmt, SQLUSMALLINT column, QString& out) {
             pieces.append(buffer, bytes);
         });
     if (present && !decoded) {
-        out = QString::fromUtf8(pieces);
+        out = decodeUtf8(pieces);
     }
     return present;
 }
@@ -224,7 +233,100 @@ QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT column, DataType type, bool utf8)
     }
 }
 
+bool isInteger(DataType type) {
+    switch (type) {
+        case DataType::Boolean:
+        case DataType::TinyInt:
+        case DataType::SmallInt:
+        case DataType::Integer:
+        case DataType::BigInt:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// What readValue reads as text and keeps as text (not a date, number or bytes).
+bool isText(DataType type) {
+    if (isInteger(type)) {
+        return false;
+    }
+    switch (type) {
+        case DataType::Single:
+        case DataType::Double:
+        case DataType::Numeric:
+        case DataType::VarBinary:
+        case DataType::LongVarBinary:
+        case DataType::DBTimeStamp:
+            return false;
+        default:
+            return true;
+    }
+}
+
 }  // namespace
+
+void RowReader::check(int index) const {
+    if (index < 0 || index >= columnCount()) {
+        throw Error({ErrorRecord{3265,
+                                 QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                                "name or ordinal: %1")
+                                     .arg(index),
+                                 {},
+                                 0}});
+    }
+}
+
+DataType RowReader::columnType(int index) const {
+    return index >= 0 && index < columnCount() ? types_[static_cast<std::size_t>(index)] : DataType::Empty;
+}
+
+QVariant RowReader::value(int index) const {
+    check(index);
+    return readValue(statement_, static_cast<SQLUSMALLINT>(index + 1), types_[static_cast<std::size_t>(index)], utf8_);
+}
+
+bool RowReader::integer(int index, qint64& out) const {
+    check(index);
+    const DataType type = types_[static_cast<std::size_t>(index)];
+    out = 0;
+    if (!isInteger(type)) {
+        const QVariant v = value(index);
+        out = Field(QString(), type, v).toLongLong();
+        return !v.isNull();
+    }
+    SQLBIGINT v = 0;
+    SQLLEN indicator = 0;
+    if (!succeeded(SQLGetData(statement_, static_cast<SQLUSMALLINT>(index + 1), SQL_C_SBIGINT, &v, 0, &indicator))) {
+        throw Error(diagnostics(SQL_HANDLE_STMT, statement_));
+    }
+    if (indicator == SQL_NULL_DATA) {
+        return false;
+    }
+    // As readValue keeps them: yes/no as 0 or 1, the shorter integers as 32 bits.
+    out = type == DataType::Boolean ? (v != 0) : type == DataType::BigInt ? static_cast<qint64>(v)
+                                                                          : static_cast<qint32>(v);
+    return true;
+}
+
+bool RowReader::text(int index, QByteArray& utf8, QString& chars) const {
+    check(index);
+    const DataType type = types_[static_cast<std::size_t>(index)];
+    utf8.clear();
+    chars.clear();
+    const auto column = static_cast<SQLUSMALLINT>(index + 1);
+    if (!isText(type)) {
+        const QVariant v = value(index);
+        chars = v.toString();
+        return !v.isNull();
+    }
+    if (!utf8_) {
+        return readText(statement_, column, chars);
+    }
+    char buffer[8192];
+    return readPieces(statement_, column, SQL_C_CHAR, buffer, sizeof buffer, sizeof buffer - 1,
+                      [&](qsizetype bytes, bool) { utf8.append(buffer, bytes); });
+}
 
 // Closes the cursor of the connection's statement handle when it goes out of scope, so
 // the handle is ready for the next statement whatever happened to this one.
@@ -362,7 +464,12 @@ bool Connection::inTransaction() const {
     return h_->inTransaction;
 }
 
-Recordset Connection::run(const QString& sql, long* recordsAffected, bool translate) {
+void Connection::readRows(const QString& sql, const std::function<void(RowReader&)>& row) {
+    run(sql, nullptr, true, &row);
+}
+
+Recordset Connection::run(const QString& sql, long* recordsAffected, bool translate,
+                          const std::function<void(RowReader&)>* each) {
     errors_.clear();
     if (!h_->connected) {
         errors_.push_back(
@@ -417,6 +524,14 @@ Recordset Connection::run(const QString& sql, long* recordsAffected, bool transl
             result.columns_.push_back(
                 Recordset::Column{fromWide(name, std::min<qsizetype>(nameLength, 255)), adoType(type)});
         }
+        std::optional<RowReader> reader;
+        if (each) {
+            std::vector<DataType> types;
+            for (const Recordset::Column& c : result.columns_) {
+                types.push_back(c.type);
+            }
+            reader.emplace(RowReader(stmt.h, std::move(types), h_->utf8));
+        }
         for (;;) {
             const SQLRETURN fetched = SQLFetch(stmt.h);
             if (fetched == SQL_NO_DATA) {
@@ -424,6 +539,10 @@ Recordset Connection::run(const QString& sql, long* recordsAffected, bool transl
             }
             if (!succeeded(fetched)) {
                 raise(SQL_HANDLE_STMT, stmt.h, QStringLiteral("The rows of the result could not be read."));
+            }
+            if (reader) {
+                (*each)(*reader);
+                continue;
             }
             std::vector<QVariant> row;
             row.reserve(columns);

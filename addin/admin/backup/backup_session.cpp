@@ -148,6 +148,46 @@ Value fieldValue(const platform::ado::Field& f, ColumnKind kind) {
     return Value::null();
 }
 
+// One row of a backup query appended to a table file as EncodeLine writes BackupRow's
+// values, straight from the driver: integers and texts without a Value between, UTF-8
+// texts from a driver that speaks it as their bytes. Columns of other types, and dates
+// and times, go through the values.
+void appendLine(const TableLayout& layout, const platform::ado::RowReader& r, QByteArray& out, QByteArray& utf8,
+                QString& chars) {
+    using platform::ado::DataType;
+    qint64 number = 0;
+    r.integer(0, number);  // a Null Id is written as 0, as BackupRow has it
+    AppendInteger(out, number);
+    for (int i = 0; i < layout.fieldCount(); ++i) {
+        out += kFieldSeparatorUtf8;
+        const int column = i + 1;
+        const ColumnKind kind = layout.kinds[static_cast<std::size_t>(i)];
+        const DataType type = r.columnType(column);
+        const bool integerColumn = type == DataType::Integer || type == DataType::SmallInt ||
+                                   type == DataType::TinyInt || type == DataType::BigInt || type == DataType::Boolean;
+        const bool textColumn = type == DataType::VarWChar || type == DataType::LongVarWChar;
+        if (kind == ColumnKind::Integer && integerColumn) {
+            if (r.integer(column, number))
+                AppendInteger(out, number);
+            else
+                out += "Null";
+        } else if (kind == ColumnKind::Boolean && integerColumn) {
+            r.integer(column, number);  // Null is False
+            out += number != 0 ? "True" : "False";
+        } else if ((kind == ColumnKind::Text || kind == ColumnKind::Memo) && textColumn) {
+            if (!r.text(column, utf8, chars))
+                out += "Null";
+            else if (!utf8.isEmpty())
+                AppendUtf8Text(out, utf8);
+            else
+                AppendText(out, chars);
+        } else {
+            out += EncodeField(kind, fieldValue(platform::ado::Field(QString(), type, r.value(column)), kind));
+        }
+    }
+    out += "\r\n";
+}
+
 QString selection(const TableLayout& layout, qint32 user) {
     const QString n = QString::number(user);
     const QString head = QStringLiteral("Select Id,") + layout.columns.join(u',') + QStringLiteral(" from ") + layout.table;
@@ -193,17 +233,30 @@ BackupSession::BackupSession(Connection& connection, qint32 currentUserId, DataS
                              BackupReporter& reporter, BackupFiles& files)
     : db_(connection), userId_(currentUserId), folders_(std::move(folders)), reporter_(reporter), files_(files) {}
 
-Recordset BackupSession::exec(const QString& sql) {
+QString BackupSelection(const TableLayout& layout, qint32 user) { return selection(layout, user); }
+
+Row BackupRow(const TableLayout& layout, const Recordset& rs) {
+    Row row;
+    row.reserve(static_cast<std::size_t>(layout.fieldCount()) + 1);
+    row.push_back(Value::ofInteger(rs.field(0).toLongLong()));
+    for (int i = 0; i < layout.fieldCount(); ++i)
+        row.push_back(fieldValue(rs.field(i + 1), layout.kinds[static_cast<std::size_t>(i)]));
+    return row;
+}
+
+void BackupSession::countStatement(const QString& sql) {
     if (failStatementAt_ > 0 && --failStatementAt_ == 0)
         throw platform::ado::Error({{-2147467259, QStringLiteral("Statement refused (injected failure): ") + sql, {}, 0}});
+}
+
+Recordset BackupSession::exec(const QString& sql) {
+    countStatement(sql);
     return db_.execute(sql);
 }
 
 std::vector<qint64> BackupSession::insertRows(const TableLayout& layout, const std::vector<Row>& rows,
                                               const QString& businessId) {
-    if (failStatementAt_ > 0 && --failStatementAt_ == 0)
-        throw platform::ado::Error(
-            {{-2147467259, QStringLiteral("Statement refused (injected failure): Insert into ") + layout.table, {}, 0}});
+    countStatement(QStringLiteral("Insert into ") + layout.table);
     return db_.insertRows(
         layout.table, layout.columns, rows.size(),
         [&](std::size_t i, std::vector<QVariant>& values) { InsertValues(layout, rows[i], values); }, businessId);
@@ -263,20 +316,22 @@ void BackupSession::writeTables(const fs::path& target) {
     log(QStringLiteral("Tables: ## Lines saved"), false, 1);
     for (const TableLayout& layout : BackupTables()) {
         reporter_.mark(layout.mark, MarkState::Grey);
-        Recordset rs = exec(selection(layout, userId_));
-        std::vector<Row> rows;
-        for (; !rs.eof(); rs.moveNext()) {
-            Row row;
-            row.reserve(static_cast<std::size_t>(layout.fieldCount()) + 1);
-            row.push_back(Value::ofInteger(rs.field(0).toLongLong()));
-            for (int i = 0; i < layout.fieldCount(); ++i)
-                row.push_back(fieldValue(rs.field(i + 1), layout.kinds[static_cast<std::size_t>(i)]));
-            rows.push_back(std::move(row));
-        }
-        if (!rows.empty())
-            files_.writeFile(target / layout.fileName.toStdString(), WriteTableFile(layout, rows));
+        // Rows go from the driver into the file's bytes one by one (the same bytes
+        // WriteTableFile makes of BackupRow's values), and the file is written whole.
+        const QString sql = selection(layout, userId_);
+        countStatement(sql);
+        QByteArray out(kUtf8Marker);
+        QByteArray utf8;
+        QString chars;
+        std::size_t rows = 0;
+        db_.readRows(sql, [&](const platform::ado::RowReader& r) {
+            appendLine(layout, r, out, utf8, chars);
+            ++rows;
+        });
+        if (rows > 0)
+            files_.writeFile(target / layout.fileName.toStdString(), out);
         reporter_.mark(layout.mark, MarkState::Ticked);
-        log(QString::number(rows.size()) + u'\t' + layout.table, false, 2);
+        log(QString::number(rows) + u'\t' + layout.table, false, 2);
     }
 }
 
@@ -460,7 +515,7 @@ bool BackupSession::DeleteBackup(const QString& name) {
     if (!reporter_.question({QStringLiteral("Please confirm"), QStringLiteral("Delete backup"), name}))
         return false;
     const fs::path path = q2p(folders_.backupsRoot) / name.toStdString();
-    if (!reporter_.question({QStringLiteral("Delete"), p2q(path)}))
+    if (!reporter_.confirm({QStringLiteral("Delete"), p2q(path)}))
         return false;
     log(QStringLiteral("Backup deleted"), true, 0);
     try {

@@ -73,6 +73,9 @@ public:
     virtual void message(const QStringList& lines, int milliseconds) = 0;
     // A question asked whatever the safety setting; true for Yes.
     virtual bool question(const QStringList& lines) = 0;
+    // A question that follows the user's safety setting: with it off, Yes without asking.
+    // Unless told the setting, asked as question() asks.
+    virtual bool confirm(const QStringList& lines) { return question(lines); }
 };
 
 // The folders of the data set, as local paths.
@@ -88,6 +91,13 @@ struct RestoreOutcome {
     QStringList leftOvers;    // set-aside folders that could not be deleted after the commit
     std::map<QString, std::map<qint32, qint32>> idMaps;  // per table: old business id -> new
 };
+
+// The query that selects a table's rows of a data set (user -1: the corporate one) for a
+// backup, Id first, then the layout's columns, in file order.
+QString BackupSelection(const TableLayout& layout, qint32 user);
+// The current row of such a query as values, Id first: what a table file holds for it
+// (WriteTableFile of these rows gives the bytes a backup writes).
+Row BackupRow(const TableLayout& layout, const platform::ado::Recordset& rows);
 
 class BackupSession {
 public:
@@ -114,7 +124,8 @@ public:
     std::optional<QString> Backup(const QDateTime& moment);
     // The sets under the backups root, oldest first.
     QStringList ListBackups() const;
-    // Deletes the set (after the two questions); true when deleted.
+    // Deletes the set after two questions, the second one following the safety setting
+    // (confirm); true when deleted.
     bool DeleteBackup(const QString& name);
     // Replaces the data set by the set's contents; see RestoreOutcome.
     RestoreOutcome Restore(const QString& name);
@@ -122,6 +133,8 @@ public:
 private:
     struct LoadedSet;
     platform::ado::Recordset exec(const QString& sql);
+    // Raises the injected failure when the statement's turn has come.
+    void countStatement(const QString& sql);
     // The rows through the batch insert (one statement for failure injection); their new
     // Ids in row order, each row's businessId column set to its Id when given.
     std::vector<qint64> insertRows(const TableLayout& layout, const std::vector<Row>& rows, const QString& businessId);

@@ -4,6 +4,7 @@
 #include "platform/text/cp1252.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <limits>
 
 namespace duruduz::backup {
@@ -286,6 +287,88 @@ QByteArray WriteTableFile(const TableLayout& layout, const std::vector<Row>& row
         out += "\r\n";
     }
     return out;
+}
+
+void AppendInteger(QByteArray& out, qint64 value) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    // Through the unsigned magnitude, so the most negative value has one too.
+    quint64 magnitude = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--at = '-';
+    out.append(at, end - at);
+}
+
+void AppendText(QByteArray& out, QStringView text) {
+    out += '\'';
+    // Runs of characters beyond ASCII other than the two escaped ones are converted
+    // whole, so a surrogate pair is never split.
+    qsizetype run = -1;
+    auto endRun = [&](qsizetype at) {
+        if (run >= 0)
+            out += text.mid(run, at - run).toUtf8();
+        run = -1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80 && c != kSeparator && c != kBreakMark) {
+            if (run < 0)
+                run = i;
+            continue;
+        }
+        endRun(i);
+        switch (c) {
+        case u'\'': out += "''"; break;
+        case u'\r': out += "\xC2\xBCr"; break;
+        case u'\n': out += "\xC2\xBCn"; break;
+        case kSeparator: out += "\xC2\xBC\xC2\xBB"; break;
+        case kBreakMark: out += "\xC2\xBC\xC2\xBC"; break;
+        default: out += static_cast<char>(c);
+        }
+    }
+    endRun(text.size());
+    out += '\'';
+}
+
+void AppendUtf8Text(QByteArray& out, QByteArrayView utf8) {
+    if (!utf8.isValidUtf8()) {
+        // Decoded as the database connection decodes such a text (a leading U+FEFF kept).
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        AppendText(out, QString(decoder(utf8)));
+        return;
+    }
+    out += '\'';
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    const char* copied = p;  // bytes before this are in out
+    while (p < end) {
+        const char c = *p;
+        const char* escape = nullptr;
+        qsizetype length = 1;
+        if (c == '\'')
+            escape = "''";
+        else if (c == '\r')
+            escape = "\xC2\xBCr";
+        else if (c == '\n')
+            escape = "\xC2\xBCn";
+        else if (c == '\xC2' && p + 1 < end && (p[1] == '\xBB' || p[1] == '\xBC'))
+            escape = p[1] == '\xBB' ? "\xC2\xBC\xC2\xBB" : "\xC2\xBC\xC2\xBC", length = 2;
+        if (!escape) {
+            ++p;
+            continue;
+        }
+        out.append(copied, p - copied);
+        out += escape;
+        p += length;
+        copied = p;
+    }
+    out.append(copied, end - copied);
+    out += '\'';
 }
 
 bool TableFileContent::hasGrammarFault() const {

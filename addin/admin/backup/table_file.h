@@ -63,6 +63,17 @@ QByteArray EncodeLine(const TableLayout& layout, const Row& row);
 // A whole table file: the UTF-8 marker, then one line per row, each ended by CR LF.
 QByteArray WriteTableFile(const TableLayout& layout, const std::vector<Row>& rows);
 
+// The pieces of a line for a writer that makes table files straight from what the
+// database hands over, without making Values first; each appends exactly the bytes
+// EncodeField and EncodeLine write for the same value.
+inline constexpr char kFieldSeparatorUtf8[] = "\xC2\xBB";  // "»"
+void AppendInteger(QByteArray& out, qint64 value);
+// A text between apostrophes, escaped.
+void AppendText(QByteArray& out, QStringView text);
+// The same from UTF-8 bytes; bytes that are not valid UTF-8 are written as U+FFFD, as the
+// database connection reads them.
+void AppendUtf8Text(QByteArray& out, QByteArrayView utf8);
+
 // The marker at the start of a file we write (the UTF-8 byte order mark). A file without
 // it was written by older versions in Windows-1252.
 inline constexpr char kUtf8Marker[] = "\xEF\xBB\xBF";

@@ -357,6 +357,11 @@ bool frmDataMaintenance::question(const QStringList& lines) {
     return AskQuestion(style, 0, 0, 0, 0, lines.join(kLineBreak), true);
 }
 
+bool frmDataMaintenance::confirm(const QStringList& lines) {
+    qint32 style = 0;
+    return AskQuestion(style, 0, 0, 0, 0, lines.join(kLineBreak), false);
+}
+
 void frmDataMaintenance::showChild(const std::function<void()>& show) {
     // The child's return activates this window again; that activation must not refill it.
     bln_Skip_Activate = true;

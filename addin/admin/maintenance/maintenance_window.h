@@ -89,6 +89,7 @@ private:
     void status(const QString& text) override;
     void message(const QStringList& lines, int milliseconds) override;
     bool question(const QStringList& lines) override;
+    bool confirm(const QStringList& lines) override;
 
     void Set_Busy(bool enable, bool clearMarks);
     void Mark_Table_Progress(int number, duruduz::backup::MarkState state);

@@ -135,7 +135,7 @@ TEST_P(ConnectionTest, TextKeepsEveryCharacterInStatementsAndResults) {
     // Accents, a character beyond the basic plane (a surrogate pair in UTF-16), and text
     // only found again when the statement's own text arrives intact.
     const QString names[] = {QStringLiteral("Zoë Ødegård"), QStringLiteral("Smile \U0001F600 \u4E2D\u6587"),
-                             QStringLiteral("O'Brien")};
+                             QStringLiteral("O'Brien"), QStringLiteral("\uFEFFstarts with a byte order mark")};
     for (const QString& name : names) {
         QString quoted = name;
         c_.execute("Insert into t (Name, Memo) Values('" + quoted.replace(u"'"_qs, u"''"_qs) + "', '" + quoted + "')");
@@ -144,6 +144,44 @@ TEST_P(ConnectionTest, TextKeepsEveryCharacterInStatementsAndResults) {
         EXPECT_EQ(rs["Name"].toString(), name);
         EXPECT_EQ(rs["Memo"].toString(), name);
     }
+}
+
+TEST_P(ConnectionTest, ReadRowsHandsOverEachRowAsTheRecordsetHoldsIt) {
+    c_.execute("Insert into t (Name, Memo, Flag, Day, Num, Small) Values('Zo\u00EB \U0001F600', 'a''b', True, "
+               "#01/31/2026#, -2147483648, 7)");
+    c_.execute("Insert into t (Name) Values(Null)");
+    const QString sql = QStringLiteral("Select Id, Name, Memo, Flag, Day, Num, Small from t order by Id");
+    Recordset rs = c_.execute(sql);
+    int rows = 0;
+    c_.readRows(sql, [&](const RowReader& r) {
+        ASSERT_FALSE(rs.eof());
+        ASSERT_EQ(r.columnCount(), rs.fieldCount());
+        for (int i = 0; i < r.columnCount(); ++i) {
+            SCOPED_TRACE(rs.fieldName(i).toStdString());
+            EXPECT_EQ(r.columnType(i), rs.fieldType(i));
+            const Field f = rs.field(i);
+            if (i == 1 || i == 2) {
+                QByteArray utf8;
+                QString chars;
+                EXPECT_EQ(r.text(i, utf8, chars), !f.isNull());
+                EXPECT_TRUE(utf8.isEmpty() || chars.isEmpty());
+                EXPECT_EQ(utf8.isEmpty() ? chars : QString::fromUtf8(utf8), f.toString());
+            } else if (i == 0 || i == 3 || i >= 5) {
+                qint64 n = -1;
+                EXPECT_EQ(r.integer(i, n), !f.isNull());
+                EXPECT_EQ(n, f.toLongLong());
+            } else {
+                EXPECT_EQ(r.value(i), f.value());
+            }
+        }
+        rs.moveNext();
+        ++rows;
+    });
+    EXPECT_EQ(rows, 2);
+    // A failure in the caller's hands ends the query and leaves the connection usable.
+    EXPECT_THROW(c_.readRows(sql, [](const RowReader&) { throw std::runtime_error("stop"); }), std::runtime_error);
+    EXPECT_THROW(c_.readRows(sql, [](const RowReader& r) { r.value(7); }), Error);
+    EXPECT_EQ(c_.execute("Select count(*) from t").field(0).toInt(), 2);
 }
 
 TEST_P(ConnectionTest, SeveralRecordsetsStayOpenTogether) {

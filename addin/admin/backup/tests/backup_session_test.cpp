@@ -1,6 +1,7 @@
 #include "addin/admin/backup/backup_session.h"
 
 #include "addin/core/db/testing/database_fixture.h"
+#include "addin/core/log/log_writer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/mailclient/mailclient.h"
 #include "platform/wordproc/application.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <deque>
+#include <limits>
 
 using namespace duruduz::backup;
 using platform::mailclient::ContactField;
@@ -305,6 +307,50 @@ TEST_P(BackupSessionTest, BackupChangeRestoreGivesTheDataSetBackRenumbered) {
     EXPECT_EQ(replaced->count(), 0) << "the folder was emptied before the restore";
 }
 
+// The table files are written straight from the driver; older sets and restore rely on
+// them being exactly what the values of each row make.
+TEST_P(BackupSessionTest, TableFilesAreWhatTheRowValuesMake) {
+    for (const qint32 user : {kUser, -1}) {
+        SCOPED_TRACE(user);
+        seed(user);
+        auto t = [](const QString& s) { return Value::ofText(s); };
+        auto i = [](qint64 v) { return Value::ofInteger(v); };
+        add("Contacts", {{u"FirstName"_qs, t(u"\uFEFFbom first"_qs)},
+                         {u"LastName"_qs, t(u"\u00BB\u00BC\u00BC\u00BB''\r\n\n\r\U0001F600\u00BB"_qs)},
+                         {u"Fullname"_qs, t(u"\u00E9\u00BBx\u00BC\u4E2D\r"_qs)},
+                         {u"Company_Id"_qs, i(std::numeric_limits<qint32>::min())},
+                         {u"User_Id"_qs, i(user)}});
+        add("Companies", {{u"Bedrijfsnaam"_qs, t(u"\u00BC"_qs)},
+                          {u"Contact_Id"_qs, i(std::numeric_limits<qint32>::max())},
+                          {u"User_Id"_qs, i(user)}});
+        add("DocumentHistory", {{u"Description"_qs, Value::null()},
+                                {u"DateCreated"_qs, Value::null()},
+                                {u"TimeCreated"_qs, Value::ofTime(QTime(0, 0, 1))},
+                                {u"Contact_Id"_qs, Value::null()},
+                                {u"User_Id"_qs, i(user)},
+                                {u"Company_Doc"_qs, Value::ofBoolean(user == -1)}});
+        if (connection().dialect() == platform::ado::Dialect::SQLite) {
+            // What SQLite stores as it comes: bytes that are not UTF-8, a number in a text
+            // column, a text and a fraction in integer columns.
+            connection().execute(
+                u"Insert into Contacts (FirstName,LastName,Attn,Company_Id,Contact_Id,User_Id) Values "
+                "(CAST(X'4F27C328FF0D' AS TEXT), 42, CAST(X'C2BB' AS TEXT), 'abc', 2.5, %1)"_qs.arg(user));
+        }
+        const auto name = session(user).Backup(kMoment.addSecs(user == -1 ? 60 : 0));
+        ASSERT_TRUE(name);
+        for (const TableLayout& layout : BackupTables()) {
+            std::vector<Row> rows;
+            for (auto rs = connection().execute(BackupSelection(layout, user)); !rs.eof(); rs.moveNext())
+                rows.push_back(BackupRow(layout, rs));
+            const QString file = folders.backupsRoot + u"/"_qs + *name + u"/"_qs + layout.fileName;
+            if (rows.empty())
+                EXPECT_FALSE(QFile::exists(file)) << layout.fileName.toStdString();
+            else
+                EXPECT_EQ(readAll(file), WriteTableFile(layout, rows)) << layout.fileName.toStdString();
+        }
+    }
+}
+
 TEST_P(BackupSessionTest, CorporateSetIntoAnotherDatabaseKeepsFilerAndMenus) {
     seed(-1);
     auto s = session(-1);
@@ -413,6 +459,49 @@ TEST_P(BackupSessionTest, FailureAtAnyStepBeforeTheCommitChangesNothing) {
             ASSERT_EQ(snapshot(folders.templates), tpls);
             ASSERT_EQ(contactItems(), items);
         }
+    }
+}
+
+// The log as the maintenance window writes it: into the data set's database, through the
+// connection the restore rolls back.
+class StoredLog : public Recorder {
+public:
+    explicit StoredLog(platform::ado::Connection& c) : connection(c) {}
+    void log(const QString& text, bool topic, int indent) override {
+        duruduz::WriteLog(connection, kUser, text, topic, static_cast<qint16>(indent));
+    }
+    platform::ado::Connection& connection;
+};
+
+TEST_P(BackupSessionTest, AFailedRestoreIsLoggedUnderItsOwnTopic) {
+    seed(kUser);
+    StoredLog log(connection());
+    BackupSession s(connection(), kUser, folders, log, files);
+    const auto name = s.Backup(kMoment);
+    ASSERT_TRUE(name);
+    // The first statement inside the transaction, one of the inserts, and the renaming of
+    // the staged folders just before the commit.
+    for (const auto& [statement, fileOperation] : {std::pair{1, 0}, std::pair{9, 0}, std::pair{0, -1}}) {
+        SCOPED_TRACE(testing::Message() << statement << " " << fileOperation);
+        duruduz::WriteLog(connection(), kUser, u"Earlier topic"_qs, true, 0);
+        s.failAtStatement(statement);
+        if (fileOperation < 0) {
+            // A whole restore ends with the two set-aside folders deleted after the commit:
+            // the operation before them renames the staged documents folder into place.
+            const int before = files.operationCount();
+            ASSERT_TRUE(s.Restore(*name).restored);
+            files.failAtOperation(files.operationCount() - before - 2);
+        }
+        const RestoreOutcome out = s.Restore(*name);
+        s.failAtStatement(0);
+        files.failAtOperation(0);
+        ASSERT_FALSE(out.restored);
+        auto rs = connection().execute(
+            u"Select Logging.Topic from LoggingDetails, Logging where LoggingDetails.Topic_Id = Logging.Id and "
+            "LoggingDetails.LineMessage like '(*) Restore failed%' order by LoggingDetails.Id desc"_qs);
+        ASSERT_FALSE(rs.eof());
+        EXPECT_EQ(rs.field(0).toString(), u"Restore executed"_qs);
+        connection().execute(u"Delete from LoggingDetails"_qs);
     }
 }
 

@@ -297,6 +297,7 @@ TEST_P(MaintenanceWindowTest, BackupRunsBusyTicksTheMarksAndOffersItsLog) {
 }
 
 TEST_P(MaintenanceWindowTest, ARestoreChangesTheDataAndDeletingTheLastSetEmptiesTheList) {
+    modRegistry().SafetyOn = "Yes";  // deleting asks both questions
     connection().execute(
         "Insert into Companies (Company_Id, Bedrijfsnaam, User_Id, Deleted) values (3, 'Zee', 5, false)");
     addin::testing::ScriptedModal modal;
@@ -328,6 +329,34 @@ TEST_P(MaintenanceWindowTest, ARestoreChangesTheDataAndDeletingTheLastSetEmpties
     auto rs = connection().execute("Select Bedrijfsnaam from Companies where User_Id = 5");
     EXPECT_EQ(rs["Bedrijfsnaam"].toString(), "Zee");
     EXPECT_EQ(topics(), (QStringList{"Backup created", "Restore executed", "Backup deleted"}));
+}
+
+TEST_P(MaintenanceWindowTest, TheSecondDeleteQuestionFollowsTheSafetySetting) {
+    const struct {
+        const char* safety;
+        QStringList questions;
+    } cases[] = {
+        {"Yes", {"Please confirm\r\nDelete backup\r\n01-11-26-10-00", "Delete\r\n" + backups() + "/01-11-26-10-00"}},
+        {"No", {"Please confirm\r\nDelete backup\r\n01-11-26-10-00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.safety);
+        modRegistry().SafetyOn = c.safety;
+        addSet("01-11-26-10-00");
+        addSet("02-11-26-10-00");
+        frmDataMaintenance window;
+        show(window);
+        window.lst_Backups->setCurrentRow(0);
+        testsupport::ScriptedDialogs dialogs;
+        for (qsizetype i = 0; i < c.questions.size(); ++i) dialogs.expect(Kind::Question, Button::Yes);
+        window.CompleteBackupMenu_Click("Delete");
+        QStringList asked;
+        for (const auto& seen : dialogs.seen()) asked << seen.text.section("\r\nSelect Options", 0, 0).trimmed();
+        EXPECT_EQ(asked.join(" | ").toStdString(), c.questions.join(" | ").toStdString());
+        EXPECT_FALSE(QDir(backups() + "/01-11-26-10-00").exists());
+        EXPECT_EQ(window.lst_Backups->count(), 1);
+        window.Toolbar_Button_Click("Cancel");
+    }
 }
 
 TEST_P(MaintenanceWindowTest, ARestoreClosesTheOpenDocumentsFirstAndNoToLosingChangesStopsIt) {
