@@ -497,18 +497,29 @@ QByteArrayView lastName(QByteArrayView path) {
 }
 
 // Whether no two sub-keys of one key have names that differ only in case (such keys are
-// one, written once). One table of every key by parent and name, sized once.
+// one, written once). One table of every key by parent and name, sized once; its memory
+// is kept for the next store read unless it is large.
 bool namedOnce(const StoreLayout& layout) {
     struct Slot {
-        quint32 tag;      // part of the hash
+        quint32 nameHash;
         quint32 section;  // + 1; 0: free
     };
     int bits = 6;
     while ((size_t(1) << bits) < layout.sections.size() * 2) {
         ++bits;
     }
-    std::vector<Slot> table(size_t(1) << bits, Slot{0, 0});
+    thread_local std::vector<Slot> kept;
+    std::vector<Slot> table = std::move(kept);
+    table.assign(size_t(1) << bits, Slot{0, 0});
     const size_t mask = table.size() - 1;
+    struct Keep {
+        std::vector<Slot>& table;
+        ~Keep() {
+            if (table.size() <= (size_t(1) << 20)) {
+                kept = std::move(table);
+            }
+        }
+    } keep{table};
     const auto name = [&](const StoreLayout::Section& section) {
         return lastName(headerPath(layout.text, section.header));
     };
@@ -518,15 +529,15 @@ bool namedOnce(const StoreLayout& layout) {
         const uint64_t hash = (uint64_t(added.nameHash) << 32 | added.parent) * 0x9E3779B97F4A7C15ULL;
         size_t slot = static_cast<size_t>(hash >> (64 - bits));
         for (; table[slot].section; slot = (slot + 1) & mask) {
-            if (table[slot].tag != static_cast<quint32>(hash)) {
+            if (table[slot].nameHash != added.nameHash) {
                 continue;
             }
             const auto& s = layout.sections[table[slot].section - 1];
-            if (s.nameHash == added.nameHash && s.parent == added.parent && sameUtf8Name(name(s), name(added))) {
+            if (s.parent == added.parent && sameUtf8Name(name(s), name(added))) {
                 return false;
             }
         }
-        table[slot] = {static_cast<quint32>(hash), static_cast<quint32>(i + 1)};
+        table[slot] = {added.nameHash, static_cast<quint32>(i + 1)};
     }
     return true;
 }
@@ -628,6 +639,65 @@ const char* canonicalNumberEnd(const char* p, const char* end) {
     return q;
 }
 
+// The value names of one key read so far, to find two that differ only in case. Keys hold
+// few values: their names are compared in turn, and hashed first only once there are many.
+class KeyValueNames {
+public:
+    void clear() {
+        names_.clear();
+        decoded_.clear();
+        hashed_ = false;
+    }
+    // Adds a name given as its bytes when they are plain ASCII, else decoded; false when
+    // the key has one already that differs only in case.
+    bool add(QByteArrayView plain, const QString& decoded) {
+        Name added{plain, -1, 0};
+        if (plain.isNull()) {
+            added.decoded = static_cast<qsizetype>(decoded_.size());
+            decoded_.push_back(decoded);
+        }
+        if (hashed_) {
+            added.hash = hashOf(added);
+        }
+        for (const Name& n : names_) {
+            if ((!hashed_ || n.hash == added.hash) && same(n, added)) {
+                return false;
+            }
+        }
+        names_.push_back(added);
+        if (!hashed_ && names_.size() > kComparedInTurn) {
+            for (Name& n : names_) {
+                n.hash = hashOf(n);
+            }
+            hashed_ = true;
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t kComparedInTurn = 8;
+    struct Name {
+        QByteArrayView plain;
+        qsizetype decoded;  // its place in decoded_; -1 for a plain one
+        quint32 hash;       // once hashed_
+    };
+    QString text(const Name& n) const {
+        return n.decoded < 0 ? QString::fromLatin1(n.plain) : decoded_[static_cast<size_t>(n.decoded)];
+    }
+    quint32 hashOf(const Name& n) const {
+        return static_cast<quint32>(n.decoded < 0 ? foldedUtf8NameHash(n.plain) : foldedNameHash(text(n)));
+    }
+    bool same(const Name& a, const Name& b) const {
+        if (a.decoded < 0 && b.decoded < 0) {
+            return a.plain.size() == b.plain.size() && sameUtf8Name(a.plain, b.plain);
+        }
+        return sameName(text(a), text(b));
+    }
+    std::vector<Name> names_;
+    std::vector<QString> decoded_;
+    bool hashed_ = false;
+};
+
 // The layout of a store's text when it is exactly what serialiseStore writes for the tree
 // it holds (a first comment line aside); null for any other text, damaged or not, which
 // parseLines then reads whole; so is one where two values or two sub-keys of a key have
@@ -663,13 +733,7 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
     };
     std::vector<Open> open{{0, 0}};
     QByteArrayView lastPath;
-    // The value names of the last header's key, to find two whose names differ only in case.
-    struct ValueName {
-        size_t hash;
-        QByteArrayView plain;
-        QString decoded;
-    };
-    std::vector<ValueName> values;
+    KeyValueNames values;  // of the last header's key
     RecentNames valueNames;
     std::string scratch;
     QByteArrayView plainName;
@@ -687,18 +751,22 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
                 return nullptr;
             }
             const char* pathEnd = newline - 1;
-            const char* nameStart = pathEnd;
-            bool ascii = true;
-            while (nameStart > path && nameStart[-1] != '\\') {
-                const auto ch = static_cast<unsigned char>(*--nameStart);
-                if (ch < 0x20 || ch == 0x7F) {
-                    return nullptr;
-                }
-                ascii = ascii && ch < 0x80;
-            }
+            const auto* separator =
+                static_cast<const char*>(memrchr(path, '\\', static_cast<size_t>(pathEnd - path)));
+            const char* nameStart = separator ? separator + 1 : path;
             const QByteArrayView name(nameStart, pathEnd - nameStart);
             if (name.isEmpty()) {
                 return nullptr;
+            }
+            uint64_t folding = kNameHashSeed;
+            unsigned bytes = 0;  // every byte of the name or-ed
+            for (const char ch : name) {
+                const auto byte = static_cast<unsigned char>(ch);
+                if (byte < 0x20 || byte == 0x7F) {
+                    return nullptr;
+                }
+                bytes |= byte;
+                folding = foldAscii(folding, ch);
             }
             // The parent: the open key whose path is all before the last separator.
             size_t level = 0;
@@ -716,11 +784,7 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
                 return nullptr;
             }
             quint32 hash;
-            if (ascii) {
-                uint64_t folding = kNameHashSeed;
-                for (const char ch : name) {
-                    folding = foldAscii(folding, ch);
-                }
+            if (bytes < 0x80) {
                 hash = finishHash(folding);
             } else {
                 if (!validUtf8(name)) {
@@ -750,9 +814,8 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
         // The quick path: "plain name"=int:number or "plain name"="text without escapes".
         const char* lineEnd = nullptr;
         const char* q = p + 1;
-        uint64_t folding = kNameHashSeed;
         while (q < end && kPlainNameBytes[static_cast<unsigned char>(*q)]) {
-            folding = foldAscii(folding, *q++);
+            ++q;
         }
         if (end - q >= 2 && q[0] == '"' && q[1] == '=') {
             plainName = QByteArrayView(p + 1, q - p - 1);
@@ -781,10 +844,7 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
                 }
             }
         }
-        size_t hash;
-        if (lineEnd) {
-            hash = finishHash(folding);
-        } else {
+        if (!lineEnd) {
             // Any other value line is as written when reading it and writing it again
             // gives the same bytes.
             lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
@@ -795,18 +855,10 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
             if (!validUtf8(line) || !valueLineAsWritten(line, valueNames, scratch, plainName, decodedName)) {
                 return nullptr;
             }
-            hash = plainName.isNull() ? foldedNameHash(decodedName) : foldedUtf8NameHash(plainName);
         }
-        for (const ValueName& v : values) {
-            if (v.hash == hash &&
-                (!v.plain.isNull() && !plainName.isNull()
-                     ? sameUtf8Name(v.plain, plainName)
-                     : sameName(v.plain.isNull() ? v.decoded : QString::fromLatin1(v.plain),
-                                plainName.isNull() ? decodedName : QString::fromLatin1(plainName)))) {
-                return nullptr;
-            }
+        if (!values.add(plainName, decodedName)) {
+            return nullptr;
         }
-        values.push_back({hash, plainName, plainName.isNull() ? decodedName : QString()});
         p = lineEnd + 1;
     }
     for (const Open& o : open) {
@@ -1058,6 +1110,7 @@ Node& Node::operator=(Node&& other) noexcept {
     children_ = std::move(other.children_);
     values_ = std::move(other.values_);
     index_ = std::move(other.index_);
+    searches_ = other.searches_;
     parent_ = other.parent_;
     ownLayout_ = std::move(other.ownLayout_);
     layout_ = other.layout_;
@@ -1133,10 +1186,8 @@ void Node::expand() {
         ++count;
     }
     children_.reserve(count);
-    rebuildIndex(count);
     for (size_t i = first + 1; i < end; i = sections[i].end) {
-        children_.push_back({nullptr, sections[i].nameHash, static_cast<qint32>(i), static_cast<qint32>(sections[i].end)});
-        indexChild(children_.size() - 1);
+        children_.push_back({nullptr, sections[i].nameHash, static_cast<qint32>(i)});
     }
 }
 
@@ -1148,7 +1199,7 @@ Node* Node::made(Child& c) {
         node->parent_ = this;
         node->layout_ = layout_;
         node->firstSection_ = c.firstSection;
-        node->endSection_ = c.endSection;
+        node->endSection_ = layout_->sections[static_cast<size_t>(c.firstSection)].end;
         node->expanded_ = false;
         node->asRead_ = true;
         c.node = std::move(node);
@@ -1161,7 +1212,13 @@ Node* Node::child(const QString& childName) {
     return findChild(childName, foldedNameHash(childName));
 }
 
+// Searches of a key's many children in turn before they are indexed.
+constexpr quint32 kSearchesBeforeIndex = 4;
+
 Node* Node::findChild(const QString& childName, size_t hash) {
+    if (index_.empty() && children_.size() > kIndexedChildren && ++searches_ > kSearchesBeforeIndex) {
+        rebuildIndex();
+    }
     const auto matching = [&](Child& c) -> Node* {
         if (c.hash != hash) {
             return nullptr;
@@ -1204,7 +1261,7 @@ Node* Node::addChild(const QString& childName) {
 Node* Node::insertChild(std::unique_ptr<Node> added) {
     Node* node = added.get();
     node->parent_ = this;
-    children_.push_back({std::move(added), node->nameHash, -1, -1});
+    children_.push_back({std::move(added), static_cast<quint32>(node->nameHash), -1});
     if (children_.size() > kIndexedChildren && children_.size() * 2 > index_.size()) {
         rebuildIndex(children_.size() * 2);  // the first time there are many, or when the table fills up
     } else {
@@ -1358,7 +1415,7 @@ bool Node::writeTree(const Node& root, std::string& out, const std::function<boo
         }
         const Child& c = top.node->children_[top.next++];
         if (!c.node) {
-            copy(top.node->sectionsText(c.firstSection, c.endSection));
+            copy(top.node->sectionsText(c.firstSection, top.node->layout_->sections[static_cast<size_t>(c.firstSection)].end));
             continue;
         }
         if (!c.node->asRead_) {

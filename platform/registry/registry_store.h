@@ -83,9 +83,8 @@ int parseStoreWhole(const QByteArray& bytes, Node& root);
     // made when looked at, and written back as those sections' bytes until then.
     struct Child {
         std::unique_ptr<Node> node;
-        size_t hash;          // the node's nameHash
-        qint32 firstSection;  // -1 for a key made in memory
-        qint32 endSection;
+        quint32 hash;         // the node's nameHash
+        qint32 firstSection;  // -1 for a key made in memory; its sections end at that one's end
     };
 
     Node* findChild(const QString& name, size_t hash);
@@ -108,11 +107,14 @@ int parseStoreWhole(const QByteArray& bytes, Node& root);
     // Positions in children_ + 1 by hash (open addressing, a power of two slots, at most
     // half full), kept once there are many; empty while few are searched in turn. Each slot
     // keeps part of the hash so a search looks only at the children whose hash matches.
+    // Many sub-keys read from a file are searched in turn (by hash) a few times before they
+    // are indexed: a key opened once costs one pass over them, not a table.
     struct Slot {
         quint32 hash = 0;
         quint32 position = 0;  // 0: free
     };
     std::vector<Slot> index_;
+    quint32 searches_ = 0;  // of many children without an index
     Node* parent_ = nullptr;
     std::unique_ptr<const StoreLayout> ownLayout_;  // the root's
     const StoreLayout* layout_ = nullptr;           // null for a key made in memory

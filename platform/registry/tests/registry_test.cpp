@@ -274,26 +274,33 @@ TEST(Registry, AnyDepthOfTreeIsFreedWithoutRecursion) {
 
 TEST(Registry, ManySiblingsAreFoundWithoutCaseInCreationOrder) {
     // Past a handful of sub-keys the look-up goes through an index; it must answer as
-    // the plain search does, after a reload and after removals.
-    QByteArray stored;
-    QStringList expected;
-    for (int i = 0; i < 60; ++i) {
-        stored += QString("[Software\\Many\\Key%1]\n\"N\"=int:%1\n").arg(i).toUtf8();
-        expected << QString("Key%1").arg(i);
+    // the plain search does, after a reload and after removals. A store in the written
+    // form is searched in turn a few times before its index is made.
+    for (const QByteArray& head : {QByteArray(), QByteArray("[]\n[Software]\n[Software\\Many]\n")}) {
+        SCOPED_TRACE(head.isEmpty() ? "read whole" : "kept as written");
+        QByteArray stored = head;
+        QStringList expected;
+        for (int i = 0; i < 60; ++i) {
+            stored += QString("[Software\\Many\\Key%1]\n\"N\"=int:%1\n").arg(i).toUtf8();
+            expected << QString("Key%1").arg(i);
+        }
+        stored += QString::fromUtf8("[Software\\Many\\\u00c4rger \U0001F600]\n\"N\"=int:-1\n").toUtf8();
+        expected << QString::fromUtf8("\u00c4rger \U0001F600");
+        writeFile(detail::storeFilePath(Root::CurrentUser), stored);
+        EXPECT_EQ(Key::open(Root::CurrentUser, "software\\many\\KEY42")->readInteger("n"), 42);
+        EXPECT_EQ(Key::open(Root::CurrentUser, "software\\many\\key0")->readInteger("n"), 0);
+        EXPECT_FALSE(Key::exists(Root::CurrentUser, "Software\\Many\\Key60"));
+        ASSERT_TRUE(Key::remove(Root::CurrentUser, "Software\\Many\\kEy20"));
+        expected.removeAll("Key20");
+        EXPECT_FALSE(Key::exists(Root::CurrentUser, "Software\\Many\\Key20"));
+        ASSERT_TRUE(Key::open(Root::CurrentUser, "Software\\Many\\key20", true));
+        expected << "key20";
+        EXPECT_EQ(Key::open(Root::CurrentUser, "Software\\Many")->subKeyNames(), expected);
+        EXPECT_EQ(Key::open(Root::CurrentUser, "SOFTWARE\\MANY\\KEY59")->path(), "Software\\Many\\Key59");
+        EXPECT_EQ(
+            Key::open(Root::CurrentUser, QString::fromUtf8("software\\many\\\u00e4RGER \U0001F600"))->readInteger("n"),
+            -1);
     }
-    stored += QString::fromUtf8("[Software\\Many\\\u00c4rger \U0001F600]\n\"N\"=int:-1\n").toUtf8();
-    expected << QString::fromUtf8("\u00c4rger \U0001F600");
-    writeFile(detail::storeFilePath(Root::CurrentUser), stored);
-    EXPECT_EQ(Key::open(Root::CurrentUser, "software\\many\\KEY42")->readInteger("n"), 42);
-    ASSERT_TRUE(Key::remove(Root::CurrentUser, "Software\\Many\\kEy20"));
-    expected.removeAll("Key20");
-    EXPECT_FALSE(Key::exists(Root::CurrentUser, "Software\\Many\\Key20"));
-    ASSERT_TRUE(Key::open(Root::CurrentUser, "Software\\Many\\key20", true));
-    expected << "key20";
-    EXPECT_EQ(Key::open(Root::CurrentUser, "Software\\Many")->subKeyNames(), expected);
-    EXPECT_EQ(Key::open(Root::CurrentUser, "SOFTWARE\\MANY\\KEY59")->path(), "Software\\Many\\Key59");
-    EXPECT_EQ(
-        Key::open(Root::CurrentUser, QString::fromUtf8("software\\many\\\u00e4RGER \U0001F600"))->readInteger("n"), -1);
 }
 
 namespace {
