@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QVarLengthArray>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <limits>
 #include <cerrno>
@@ -330,24 +330,35 @@ char asciiLower(char ch) {
     return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch;
 }
 
-uint64_t foldAscii(uint64_t hash, char ch) {
-    return (hash ^ static_cast<unsigned char>(asciiLower(ch))) * kNameHashPrime;
-}
-
 quint32 finishHash(uint64_t hash) {
     return static_cast<quint32>(hash ^ (hash >> 32));
 }
 
+// Eight ASCII bytes with their capitals made small.
+uint64_t lowerAscii8(uint64_t bytes) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const uint64_t fromA = bytes + (0x80 - 'A') * kOnes;        // top bit set from "A" on
+    const uint64_t pastZ = bytes + (0x80 - 'Z' - 1) * kOnes;    // from past "Z" on
+    return bytes | ((fromA & ~pastZ & 0x80 * kOnes) >> 2);      // 0x20 on the capitals
+}
+
+// The hash of a name whose characters folded are all ASCII, given as those bytes (folded
+// or not), eight at a time.
+quint32 asciiFoldedHash(QByteArrayView name) {
+    uint64_t hash = kNameHashSeed ^ (static_cast<uint64_t>(name.size()) * kNameHashPrime);
+    const char* p = name.data();
+    for (qsizetype left = name.size(); left > 0; left -= 8, p += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, static_cast<size_t>(std::min<qsizetype>(left, 8)));
+        hash = (hash ^ lowerAscii8(word)) * 0x9E3779B97F4A7C15ULL;
+        hash ^= hash >> 29;
+    }
+    return finishHash(hash * kNameHashPrime);
+}
+
 // foldedNameHash of a name as the file spells it, without decoding it when it is ASCII.
 size_t foldedUtf8NameHash(QByteArrayView name) {
-    if (!isAscii(name)) {
-        return foldedNameHash(QString::fromUtf8(name));
-    }
-    uint64_t hash = kNameHashSeed;
-    for (const char ch : name) {
-        hash = foldAscii(hash, ch);
-    }
-    return finishHash(hash);
+    return isAscii(name) ? asciiFoldedHash(name) : foldedNameHash(QString::fromUtf8(name));
 }
 
 // sameName for two names as the file spells them.
@@ -607,15 +618,61 @@ const char* findTextStop(const char* p, const char* end) {
     return p;
 }
 
-// The bytes a value name may hold to be read on the quick path: printable ASCII but the
-// quote and the backslash.
-constexpr std::array<bool, 256> kPlainNameBytes = [] {
-    std::array<bool, 256> plain{};
-    for (int ch = 0x20; ch < 0x7F; ++ch) {
-        plain[static_cast<size_t>(ch)] = ch != '"' && ch != '\\';
+enum class NameBytes { Ascii, PastAscii, Control };
+
+// What bytes a key name holds: printable ASCII only, some past ASCII, or a control byte.
+// `end` is the end of the text the name lies in.
+NameBytes nameBytes(QByteArrayView name, const char* end) {
+#if defined(__SSE2__)
+    if (name.size() <= 16 && end - name.data() >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data()));
+        // Compared as signed, bytes past ASCII are below the space too.
+        const __m128i odd = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+        if ((_mm_movemask_epi8(odd) & ((1u << name.size()) - 1)) == 0) {
+            return NameBytes::Ascii;
+        }
     }
-    return plain;
-}();
+#endif
+    NameBytes kind = NameBytes::Ascii;
+    for (const char ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7F) {
+            return NameBytes::Control;
+        }
+        if (byte >= 0x80) {
+            kind = NameBytes::PastAscii;
+        }
+    }
+    return kind;
+}
+
+// The first byte from p on that a value name read on the quick path may not hold: one
+// that is not printable ASCII, a quote or a backslash; end when there is none.
+const char* findNameStop(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Compared as signed, bytes past ASCII are below the space too.
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                           _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del)));
+        if (const int mask = _mm_movemask_epi8(stops)) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const auto ch = static_cast<unsigned char>(*p);
+        if (ch < 0x20 || ch >= 0x7F || ch == '"' || ch == '\\') {
+            break;
+        }
+    }
+    return p;
+}
 
 // The end of the decimal digits of a number exactly as std::to_chars writes a qint64 (no
 // sign but "-", no leading zero, in range), starting at p; null when there are none such.
@@ -758,15 +815,9 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
             if (name.isEmpty()) {
                 return nullptr;
             }
-            uint64_t folding = kNameHashSeed;
-            unsigned bytes = 0;  // every byte of the name or-ed
-            for (const char ch : name) {
-                const auto byte = static_cast<unsigned char>(ch);
-                if (byte < 0x20 || byte == 0x7F) {
-                    return nullptr;
-                }
-                bytes |= byte;
-                folding = foldAscii(folding, ch);
+            const NameBytes kind = nameBytes(name, end);
+            if (kind == NameBytes::Control) {
+                return nullptr;
             }
             // The parent: the open key whose path is all before the last separator.
             size_t level = 0;
@@ -784,8 +835,8 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
                 return nullptr;
             }
             quint32 hash;
-            if (bytes < 0x80) {
-                hash = finishHash(folding);
+            if (kind == NameBytes::Ascii) {
+                hash = asciiFoldedHash(name);
             } else {
                 if (!validUtf8(name)) {
                     return nullptr;
@@ -802,7 +853,8 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
             }
             open.resize(level + 1);
             open.push_back({number, pathEnd - path});
-            sections.push_back({static_cast<quint32>(p - begin), 0, open[level].section, static_cast<quint32>(level + 1), hash});
+            ++sections[open[level].section].children;
+            sections.push_back({static_cast<quint32>(p - begin), 0, open[level].section, 0, hash});
             lastPath = QByteArrayView(path, pathEnd - path);
             values.clear();
             p = newline + 1;
@@ -813,10 +865,7 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
         }
         // The quick path: "plain name"=int:number or "plain name"="text without escapes".
         const char* lineEnd = nullptr;
-        const char* q = p + 1;
-        while (q < end && kPlainNameBytes[static_cast<unsigned char>(*q)]) {
-            ++q;
-        }
+        const char* q = findNameStop(p + 1, end);
         if (end - q >= 2 && q[0] == '"' && q[1] == '=') {
             plainName = QByteArrayView(p + 1, q - p - 1);
             const char* value = q + 2;
@@ -1053,23 +1102,29 @@ QString valueText(const Value& value) {
 }
 
 size_t foldedNameHash(QStringView name) {
+    // A name whose folded characters are all ASCII hashes as those bytes do, whether it was
+    // spelt in ASCII or not (a Kelvin sign folds to "k"); any other, character by character.
+    QVarLengthArray<char, 64> ascii;
+    bool allAscii = true;
     uint64_t hash = kNameHashSeed;
     for (qsizetype i = 0; i < name.size(); ++i) {
         char32_t ch = name[i].unicode();
-        if (ch < 0x80) {
-            if (ch >= 'A' && ch <= 'Z') {
-                ch += 'a' - 'A';
-            }
-        } else {
+        if (ch >= 0x80) {
             if (QChar::isHighSurrogate(ch) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
                 ch = QChar::surrogateToUcs4(name[i], name[i + 1]);
                 ++i;
             }
             ch = QChar::toCaseFolded(ch);
+        } else if (ch >= 'A' && ch <= 'Z') {
+            ch += 'a' - 'A';
+        }
+        allAscii = allAscii && ch < 0x80;
+        if (allAscii) {
+            ascii.append(static_cast<char>(ch));
         }
         hash = (hash ^ ch) * kNameHashPrime;
     }
-    return finishHash(hash);
+    return allAscii ? asciiFoldedHash(QByteArrayView(ascii.data(), ascii.size())) : finishHash(hash);
 }
 
 void Node::freeTree(std::vector<Child> children) {
@@ -1181,11 +1236,7 @@ void Node::expand() {
     }
     // The sub-keys: the first starts after the key's own section, each one after the
     // last section of the one before.
-    size_t count = 0;
-    for (size_t i = first + 1; i < end; i = sections[i].end) {
-        ++count;
-    }
-    children_.reserve(count);
+    children_.reserve(sections[first].children);
     for (size_t i = first + 1; i < end; i = sections[i].end) {
         children_.push_back({nullptr, sections[i].nameHash, static_cast<qint32>(i)});
     }

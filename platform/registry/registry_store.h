@@ -42,7 +42,7 @@ struct StoreLayout {
         quint32 header;    // offset of the header line's "["
         quint32 end;       // the section after the key's last sub-key's
         quint32 parent;    // the section of the key's parent
-        quint32 depth;     // number of key names in the header's path
+        quint32 children;  // number of sub-keys
         quint32 nameHash;  // foldedNameHash of the key's name
     };
     QByteArrayView text;  // the keys' text: from the root's header "[]" to the end of the file
