@@ -13,6 +13,9 @@
 #include <QTime>
 #include <algorithm>
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -166,32 +169,61 @@ private:
         }
         // At most three bytes for each UTF-16 unit.
         char* out = narrowRoom(3 * text.size());
-        const char16_t* end = text.utf16() + text.size();
-        for (const char16_t* p = text.utf16(); p < end;) {
-            const char16_t c = *p++;
-            if (c < 0x80) {
-                *out++ = char(c);
-                if (c == u'\'' && doubleApostrophes) {
-                    *out++ = '\'';
+        const char16_t* p = text.utf16();
+        const char16_t* const end = p + text.size();
+        while (p < end) {
+#if defined(__SSE2__)
+            // Most texts are ASCII without apostrophes: eight such characters are copied at
+            // once; a group holding any other character goes one by one.
+            if (end - p >= 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))),
+                                                      _mm_setzero_si128());
+                const __m128i apostrophes = _mm_cmpeq_epi16(units, _mm_set1_epi16(short(u'\'')));
+                if (_mm_movemask_epi8(_mm_andnot_si128(apostrophes, ascii)) == 0xFFFF) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+                    p += 8;
+                    out += 8;
+                    continue;
                 }
-            } else if (c < 0x800) {
-                *out++ = char(0xC0 | (c >> 6));
-                *out++ = char(0x80 | (c & 0x3F));
-            } else if (!QChar::isSurrogate(c)) {
-                *out++ = char(0xE0 | (c >> 12));
-                *out++ = char(0x80 | ((c >> 6) & 0x3F));
-                *out++ = char(0x80 | (c & 0x3F));
-            } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
-                const char32_t u = QChar::surrogateToUcs4(c, *p++);
-                *out++ = char(0xF0 | (u >> 18));
-                *out++ = char(0x80 | ((u >> 12) & 0x3F));
-                *out++ = char(0x80 | ((u >> 6) & 0x3F));
-                *out++ = char(0x80 | (u & 0x3F));
-            } else {
-                *out++ = '?';  // half of a character on its own, replaced as QString::toUtf8 does
+            }
+            const char16_t* const stop = std::min(p + 8, end);
+#else
+            const char16_t* const stop = end;
+#endif
+            while (p < stop) {
+                out = putCharacter(out, p, end, doubleApostrophes);
             }
         }
         used_ = out - narrow_.constData();
+    }
+
+    // The UTF-8 of the character at p (moved past it), replacing half of a character on
+    // its own by "?" as QString::toUtf8 does.
+    static char* putCharacter(char* out, const char16_t*& p, const char16_t* end, bool doubleApostrophes) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            *out++ = char(c);
+            if (c == u'\'' && doubleApostrophes) {
+                *out++ = '\'';
+            }
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t u = QChar::surrogateToUcs4(c, *p++);
+            *out++ = char(0xF0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3F));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            *out++ = '?';
+        }
+        return out;
     }
 
     bool wide_;

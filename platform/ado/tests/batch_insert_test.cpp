@@ -112,7 +112,8 @@ TEST_P(BatchInsertTest, StoresWhatRowByRowInsertsStore) {
 // or refused, as a row-by-row insert stores or refuses them.
 TEST_P(BatchInsertTest, LoneHalvesOfACharacterFareAsInARowByRowInsert) {
     const QString high(QChar(0xD83D)), low(QChar(0xDE00));
-    const QString texts[] = {"a" + high + "b", "x" + high + "'" + low + "y" + high, low};
+    const QString texts[] = {"a" + high + "b", "x" + high + "'" + low + "y" + high, low,
+                             QString(7, u'a') + high + QString(8, u'b') + low + QString(9, u'c') + high + low};
     for (int i = 0; i < int(std::size(texts)); ++i) {
         QString quoted = texts[i];
         quoted.replace(u'\'', QStringLiteral("''"));
