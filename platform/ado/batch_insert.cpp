@@ -3,8 +3,9 @@
 // own pass over the text, the database parsing it, a round trip to a server. So the rows
 // go as literals, many to an "Insert into T (c, ...) Values (...), (...), ..." statement
 // ("RETURNING Id" added on PostgreSQL), and one update numbers each statement's rows. The
-// SQLite driver compiles a prepared statement again at every execution, so bound values
-// would save no parsing there (arrays of them were measured slower than literals).
+// SQLite driver compiles a prepared statement with bound values again at every execution,
+// so binding would save no parsing there (arrays of values were measured slower than
+// literals).
 #include "platform/ado/ado.h"
 #include "platform/ado/handles.h"
 
@@ -13,12 +14,12 @@
 #include <QTime>
 #include <algorithm>
 #include <charconv>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::ado {
 namespace {
@@ -307,7 +308,11 @@ std::size_t Connection::insertStatement(InsertText& sql, const QString& table, c
         // consecutive ids, each one past the largest the table has had (nothing else
         // writes while the transaction holds the database), so the last id tells them
         // all; the numbering update or a count below confirms it.
-        runUtf8(sql.utf8());
+        if (h_->utf8) {
+            runUtf8(sql.utf8());
+        } else {
+            run(sql.utf16(), nullptr, false);  // a driver of no known dialect takes the wide calls
+        }
         const qint64 last = lastInsertId();
         for (std::size_t r = 0; r < n; ++r) {
             made.push_back(last - qint64(n) + 1 + qint64(r));
