@@ -785,9 +785,9 @@ ReadStatus readEbookFile(QIODevice& file, const QString& path, QByteArray& bytes
         }
         return true;
     };
-    pieceSize = qMax<qint64>(pieceSize, 1);
+    const qint64 piece = pieceSize > 0 ? pieceSize : qMax<qint64>(size, 1);
     // The first piece holds the header and the largest kind table.
-    if (!readUpTo(qMin(size, qMax(pieceSize, MaxHeaderEnd)))) {
+    if (!readUpTo(qMin(size, qMax(piece, MaxHeaderEnd)))) {
         return ReadStatus::Failed;
     }
     {
@@ -816,7 +816,7 @@ ReadStatus readEbookFile(QIODevice& file, const QString& path, QByteArray& bytes
         if (available == size) {
             break;
         }
-        if (!readUpTo(qMin(size, available + pieceSize))) {
+        if (!readUpTo(qMin(size, available + piece))) {
             return ReadStatus::Failed;
         }
     }
