@@ -275,7 +275,16 @@ public:
           left_(left),
           names_(book, names),
           bookVersion_(book.bookVersion()),
-          renaming_(renamesFiles(book)) {}
+          renaming_(renamesFiles(book)) {
+        // At most one field block waits per record of a kind that has them.
+        qint64 blocks = 0;
+        for (int k = 0; k <= book.kindCount; ++k) {
+            if (kindInfo(k).fieldPositionOffset >= 0) {
+                blocks += book.kinds[static_cast<size_t>(k)].count;
+            }
+        }
+        pending_.reserve(static_cast<size_t>(blocks));
+    }
 
     // Goes on with what the first `available` bytes of the book hold; false at the first
     // damage found.
@@ -289,7 +298,10 @@ private:
         qint64 end;
     };
 
+    enum class Step { Failed, Waiting, KindDone };
+
     void startKind();
+    Step leaveInPlace(qint64 available);
     bool checkFieldBlock(const BlockRef& block, qint64 available);
     bool checkPending(qint64 available);
 
@@ -348,6 +360,15 @@ bool RecordWalk::advance(qint64 available) {
         if (!kindStarted_) {
             startKind();
         }
+        if (inPlace_) {
+            const Step step = leaveInPlace(available);
+            if (step == Step::Failed) {
+                return false;
+            }
+            if (step == Step::Waiting) {
+                return checkPending(available);
+            }
+        }
         const TAEHkindEntry& entry = book_.kinds[static_cast<size_t>(kind_)];
         for (; index_ < entry.count; ++index_) {
             // The header checks put every record of the table inside the file.
@@ -358,17 +379,7 @@ bool RecordWalk::advance(qint64 available) {
             if (position + readSize_ > available || (build_ && !whole)) {
                 return checkPending(available);
             }
-            const char* stored = bytes_.constData() + position;
-            if (inPlace_) {
-                const StoredRecordView view(stored, readSize_);
-                const bool freeSlot = isFreeSlot(*info_, view);
-                if (!freeSlot && !checkFieldBlock(fieldBlock(*info_, view), available)) {
-                    return false;
-                }
-                marks_[index_] = freeSlot ? LeftFree : Left;
-                continue;
-            }
-            readRecord(object_, kind_, index_, entry, stored, readSize_, bookVersion_, names_);
+            readRecord(object_, kind_, index_, entry, bytes_.constData() + position, readSize_, bookVersion_, names_);
             if (!build_) {
                 if (!object_.freeSlot && !checkFieldBlock(fieldBlock(kind_, object_.record), available)) {
                     return false;
@@ -393,9 +404,45 @@ bool RecordWalk::advance(qint64 available) {
     return checkPending(available);
 }
 
+// The records of the current kind that no upgrade changes, checked on their stored bytes
+// from index_ on, as far as `available` reaches. What the loop reads is kept in locals:
+// its byte stores (the marks) may alias anything, and would make every member be read
+// again for each record.
+RecordWalk::Step RecordWalk::leaveInPlace(qint64 available) {
+    const TAEHkindEntry entry = book_.kinds[static_cast<size_t>(kind_)];
+    const KindInfo info = *info_;
+    const qint64 readSize = readSize_;
+    const qint64 fileSize = book_.fileSize;
+    const char* const data = bytes_.constData();
+    quint8* const marks = marks_;
+    qint32 index = index_;
+    qint64 position = recordPosition(book_, entry, index);
+    Step step = Step::KindDone;
+    for (; index < entry.count; ++index, position += entry.recordSize) {
+        // The header checks put every record of the table inside the file.
+        if (position < 0 || position + readSize > fileSize) {
+            step = Step::Failed;
+            break;
+        }
+        if (position + readSize > available) {
+            step = Step::Waiting;
+            break;
+        }
+        const StoredRecordView view(data + position, readSize);
+        const bool freeSlot = isFreeSlot(info, view);
+        if (!freeSlot && !checkFieldBlock(fieldBlock(info, view), available)) {
+            step = Step::Failed;
+            break;
+        }
+        marks[index] = freeSlot ? LeftFree : Left;
+    }
+    index_ = index;
+    return step;
+}
+
 // The field-block check of loadBlocks, without taking the block: now when the block was
 // read whole, otherwise once it is.
-bool RecordWalk::checkFieldBlock(const BlockRef& block, qint64 available) {
+inline bool RecordWalk::checkFieldBlock(const BlockRef& block, qint64 available) {
     qint64 start = 0;
     qint64 length = 0;
     if (!placeBlock(book_, block, start, length)) {
@@ -738,9 +785,9 @@ ReadStatus readEbookFile(QIODevice& file, const QString& path, QByteArray& bytes
         }
         return true;
     };
-    pieceSize = qMax<qint64>(pieceSize, 1);
+    const qint64 piece = pieceSize > 0 ? pieceSize : qMax<qint64>(size, 1);
     // The first piece holds the header and the largest kind table.
-    if (!readUpTo(qMin(size, qMax(pieceSize, MaxHeaderEnd)))) {
+    if (!readUpTo(qMin(size, qMax(piece, MaxHeaderEnd)))) {
         return ReadStatus::Failed;
     }
     {
@@ -769,7 +816,7 @@ ReadStatus readEbookFile(QIODevice& file, const QString& path, QByteArray& bytes
         if (available == size) {
             break;
         }
-        if (!readUpTo(qMin(size, available + pieceSize))) {
+        if (!readUpTo(qMin(size, available + piece))) {
             return ReadStatus::Failed;
         }
     }

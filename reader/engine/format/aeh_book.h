@@ -105,16 +105,18 @@ using ObjectSink = std::function<bool(StoredObject&)>;
 ReadStatus readEbookObjects(const QByteArray& bytes, const QString& path, AehBook& book, const ObjectSink& take,
                             const NameGenerator& names = randomNameGenerator(), LeftMarks* left = nullptr);
 // Reads a whole book from an open file into `bytes` and hands its objects over as
-// readEbookObjects does, reading in pieces of `pieceSize` bytes (the first piece holds at
-// least the header and kind table) and checking each record and field block as soon as
-// the piece that completes it is in, while those bytes are still in the cache. `bytes` is
-// sized to the file when the reading starts: a file that grows meanwhile is read to that
-// size, one that ends early (it shrank) fails. Objects built at open (see `left` above)
-// are built once the whole file is in, and a version-1 book is read whole first.
-inline constexpr qint64 DefaultReadPiece = 256 * 1024;
+// readEbookObjects does. With a `pieceSize` above 0 the file is read in pieces of that
+// size (the first holds at least the header and kind table) and each record and field
+// block is checked as soon as the piece that completes it is in; 0 reads the whole file
+// at once and then checks it. One read was the fastest on the benchmark book: each read
+// costs a system call, and lines the kernel has just copied were no cheaper to check than
+// the same lines after the whole copy. `bytes` is sized to the file when the reading
+// starts: a file that grows meanwhile is read to that size, one that ends early (it
+// shrank) fails. Objects built at open (see `left` above) are built once the whole file
+// is in, and a version-1 book is read whole first.
 ReadStatus readEbookFile(QIODevice& file, const QString& path, QByteArray& bytes, AehBook& book,
                          const ObjectSink& take, const NameGenerator& names = randomNameGenerator(),
-                         LeftMarks* left = nullptr, qint64 pieceSize = DefaultReadPiece);
+                         LeftMarks* left = nullptr, qint64 pieceSize = 0);
 // Builds one object that readEbookObjects left in `bytes` (the same buffer, the `book` it
 // filled): record read and upgraded, blocks as slices of `bytes`. False for an object it
 // did not leave (a file or an image it built, a version-1 book, a kind or index not

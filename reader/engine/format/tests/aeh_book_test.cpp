@@ -419,7 +419,7 @@ TEST(AehBookTest, ReadingInPiecesHandsOverAndRefusesWhatReadingWholeDoes) {
     for (const auto& b : books) {
         const PiecewiseRead whole = readWhole(b.bytes);
         ASSERT_EQ(whole.status, b.expected) << b.what;
-        for (const qint64 piece : {qint64(1), qint64(7), qint64(300), qint64(4096), DefaultReadPiece}) {
+        for (const qint64 piece : {qint64(1), qint64(7), qint64(300), qint64(4096), qint64(0)}) {
             SCOPED_TRACE(std::string(b.what) + ", pieces of " + std::to_string(piece));
             ChangingFile file(b.bytes, b.bytes.size());
             const PiecewiseRead pieces = readInPieces(file, piece);
@@ -442,7 +442,7 @@ TEST(AehBookTest, AFileChangingWhileReadFailsOrOpensWhatItHeld) {
     const QByteArray bytes = aehbuild::build(everyKind()).bytes;
     const PiecewiseRead whole = readWhole(bytes);
     ASSERT_EQ(whole.status, ReadStatus::Ok);
-    for (const qint64 piece : {qint64(64), DefaultReadPiece}) {
+    for (const qint64 piece : {qint64(64), qint64(0)}) {
         SCOPED_TRACE(piece);
         for (const qint64 kept : {qint64(10), bytes.size() / 2, bytes.size() - 1}) {
             ChangingFile shrunk(bytes.left(kept), bytes.size());
