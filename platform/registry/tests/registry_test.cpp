@@ -489,3 +489,36 @@ TEST(Registry, AStoreKeptAsItsBytesReadsAsTheWholeTextDoes) {
         }
     }
 }
+
+TEST(Registry, KeysReadAsWrittenAreFoundByAnySpellingOfTheirNames) {
+    // Names are hashed as the file is read and again when looked for: both hashes must
+    // agree for every spelling that compares equal, short or long, ASCII or not.
+    const QString longName = QString("Long").repeated(20) + "Name";
+    const struct {
+        QString stored;
+        QString lookedFor;
+    } cases[] = {
+        {"Key", "kEY"},
+        {QString::fromUtf8("\u212Aey"), "KEY"},  // a Kelvin sign folds to "k"
+        {longName, longName.toUpper()},
+        {longName + QString::fromUtf8("\u212A"), longName.toLower() + "k"},
+        {QString::fromUtf8("\u00c4rger \U0001F600"), QString::fromUtf8("\u00e4RGER \U0001F600")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        QByteArray text = "[]\n[A]\n";
+        for (int i = 0; i < 40; ++i) {  // enough siblings to be indexed
+            text += "[A\\Other" + QByteArray::number(i) + "]\n";
+        }
+        text += "[A\\" + c.stored.toUtf8() + "]\n\"n\"=int:1\n";
+        for (const bool whole : {false, true}) {
+            detail::Node tree;
+            ASSERT_EQ(whole ? detail::parseStoreWhole(text, tree) : detail::parseStore(text, tree), 0);
+            for (int search = 0; search < 8; ++search) {  // in turn, then through the index
+                detail::Node* found = detail::findNode(tree, {"a", c.lookedFor});
+                ASSERT_TRUE(found) << (whole ? "read whole" : "kept as written");
+                EXPECT_EQ(found->name, c.stored);
+            }
+        }
+    }
+}
