@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -697,12 +698,13 @@ const char* canonicalNumberEnd(const char* p, const char* end) {
 }
 
 // The value names of one key read so far, to find two that differ only in case. Keys hold
-// few values: their names are compared in turn, and hashed first only once there are many.
+// few values: their names are compared in turn; once there are many they are found by hash.
 class KeyValueNames {
 public:
     void clear() {
         names_.clear();
         decoded_.clear();
+        byHash_.clear();
         hashed_ = false;
     }
     // Adds a name given as its bytes when they are plain ASCII, else decoded; false when
@@ -715,16 +717,24 @@ public:
         }
         if (hashed_) {
             added.hash = hashOf(added);
-        }
-        for (const Name& n : names_) {
-            if ((!hashed_ || n.hash == added.hash) && same(n, added)) {
-                return false;
+            for (auto [it, last] = byHash_.equal_range(added.hash); it != last; ++it) {
+                if (same(names_[it->second], added)) {
+                    return false;
+                }
+            }
+            byHash_.emplace(added.hash, names_.size());
+        } else {
+            for (const Name& n : names_) {
+                if (same(n, added)) {
+                    return false;
+                }
             }
         }
         names_.push_back(added);
         if (!hashed_ && names_.size() > kComparedInTurn) {
-            for (Name& n : names_) {
-                n.hash = hashOf(n);
+            for (size_t i = 0; i < names_.size(); ++i) {
+                names_[i].hash = hashOf(names_[i]);
+                byHash_.emplace(names_[i].hash, i);
             }
             hashed_ = true;
         }
@@ -752,6 +762,7 @@ private:
     }
     std::vector<Name> names_;
     std::vector<QString> decoded_;
+    std::unordered_multimap<quint32, size_t> byHash_;  // places in names_, once hashed_
     bool hashed_ = false;
 };
 

@@ -435,6 +435,11 @@ TEST(Registry, AStoreKeptAsItsBytesReadsAsTheWholeTextDoes) {
     // and bad line, and write the same bytes. One line off the written form makes the whole
     // text read whole, so each case holds one such line.
     const QByteArray head = "; Carrow Tessel registry store: HKEY_CURRENT_USER\n[]\n[A]\n";
+    // Past a few values a key's value names are found by hash.
+    QByteArray manyValues;
+    for (int i = 0; i < 12; ++i) {
+        manyValues += "\"v" + QByteArray::number(i) + "\"=int:" + QByteArray::number(i) + "\n";
+    }
     const struct {
         const char* what;
         QByteArray keys;  // after the header of key "A"
@@ -468,6 +473,9 @@ TEST(Registry, AStoreKeptAsItsBytesReadsAsTheWholeTextDoes) {
         {"blanks before a line", "  \"b\"=\"x\"\n", 0},
         {"a quote inside a text", "\"a\"=\"x\"y\"\n", 4},
         {"no newline at the end", "\"a\"=int:1", 0},
+        {"many values", manyValues, 0},
+        {"many values, the last named as the first but for case", manyValues + "\"V0\"=int:-1\n", 0},
+        {"many values, the last named as the ninth but for case", manyValues + "\"V8\"=\"x\"\n", 0},
         {"an empty line", "\"a\"=int:1\n\n\"b\"=int:2\n", 0},
     };
     for (const auto& c : cases) {
