@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -486,6 +487,16 @@ TEST(Registry, AStoreKeptAsItsBytesReadsAsTheWholeTextDoes) {
         EXPECT_EQ(detail::parseStore(text, kept), c.badLine);
         EXPECT_EQ(detail::parseStoreWhole(text, whole), c.badLine);
         EXPECT_EQ(detail::serialiseStore(kept, Root::CurrentUser), detail::serialiseStore(whole, Root::CurrentUser));
+        // Read from a file in pieces, each checked as it comes: lines cut at every place.
+        for (const qsizetype piece : {1, 7, 64}) {
+            QBuffer file;
+            file.setData(text);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            detail::Node pieces;
+            EXPECT_EQ(detail::readStore(file, pieces, piece), c.badLine) << piece;
+            EXPECT_EQ(detail::serialiseStore(pieces, Root::CurrentUser), detail::serialiseStore(whole, Root::CurrentUser))
+                << piece;
+        }
         const QStringList path = {"A"};
         detail::Node* a = detail::findNode(kept, path);
         detail::Node* b = detail::findNode(whole, path);
