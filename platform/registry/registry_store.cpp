@@ -766,10 +766,10 @@ private:
     bool hashed_ = false;
 };
 
-// The layout of a store's text when it is exactly what serialiseStore writes for the tree
-// it holds (a first comment line aside); null for any other text, damaged or not, which
-// parseLines then reads whole; so is one where two values or two sub-keys of a key have
-// names that differ only in case, and one that is not UTF-8.
+// Finds the layout of a store's text when it is exactly what serialiseStore writes for
+// the tree it holds (a first comment line aside); none for any other text, damaged or
+// not, which parseLines then reads whole; nor for one where two values or two sub-keys of
+// a key have names that differ only in case, or one that is not UTF-8.
 // One pass over the bytes checks the lines' form, their UTF-8 and their quotes, and hashes
 // the names of keys and of plain values on the way; a value line of any other kind (escapes,
 // names past ASCII) is checked by reading it and writing it again.
