@@ -1,9 +1,12 @@
 // Reads arbitrary bytes as a registry store, then holds the writer to its reader: what is
 // written reads back without a bad line, and writing that again gives the same bytes. The
 // text is also read whole, line by line: a text the store keeps as its bytes must give the
-// same answer and be written exactly as the whole reading writes it.
+// same answer and be written exactly as the whole reading writes it. So must the text read
+// from a file in pieces, each checked as it comes.
 
 #include "platform/registry/registry_store.h"
+
+#include <QBuffer>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     detail::Node whole;
     if (detail::parseStoreWhole(bytes, whole) != bad ||
         detail::serialiseStore(whole, Root::CurrentUser) != written) {
+        __builtin_trap();
+    }
+    QBuffer file;
+    file.setData(bytes);
+    file.open(QIODevice::ReadOnly);
+    detail::Node pieces;
+    const qsizetype piece = 1 + qsizetype(size % 61);
+    if (detail::readStore(file, pieces, piece) != bad ||
+        detail::serialiseStore(pieces, Root::CurrentUser) != written) {
         __builtin_trap();
     }
     detail::Node again;

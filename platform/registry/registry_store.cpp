@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -697,12 +698,13 @@ const char* canonicalNumberEnd(const char* p, const char* end) {
 }
 
 // The value names of one key read so far, to find two that differ only in case. Keys hold
-// few values: their names are compared in turn, and hashed first only once there are many.
+// few values: their names are compared in turn; once there are many they are found by hash.
 class KeyValueNames {
 public:
     void clear() {
         names_.clear();
         decoded_.clear();
+        byHash_.clear();
         hashed_ = false;
     }
     // Adds a name given as its bytes when they are plain ASCII, else decoded; false when
@@ -715,16 +717,24 @@ public:
         }
         if (hashed_) {
             added.hash = hashOf(added);
-        }
-        for (const Name& n : names_) {
-            if ((!hashed_ || n.hash == added.hash) && same(n, added)) {
-                return false;
+            for (auto [it, last] = byHash_.equal_range(added.hash); it != last; ++it) {
+                if (same(names_[it->second], added)) {
+                    return false;
+                }
+            }
+            byHash_.emplace(added.hash, names_.size());
+        } else {
+            for (const Name& n : names_) {
+                if (same(n, added)) {
+                    return false;
+                }
             }
         }
         names_.push_back(added);
         if (!hashed_ && names_.size() > kComparedInTurn) {
-            for (Name& n : names_) {
-                n.hash = hashOf(n);
+            for (size_t i = 0; i < names_.size(); ++i) {
+                names_[i].hash = hashOf(names_[i]);
+                byHash_.emplace(names_[i].hash, i);
             }
             hashed_ = true;
         }
@@ -752,52 +762,98 @@ private:
     }
     std::vector<Name> names_;
     std::vector<QString> decoded_;
+    std::unordered_multimap<quint32, size_t> byHash_;  // places in names_, once hashed_
     bool hashed_ = false;
 };
 
-// The layout of a store's text when it is exactly what serialiseStore writes for the tree
-// it holds (a first comment line aside); null for any other text, damaged or not, which
-// parseLines then reads whole; so is one where two values or two sub-keys of a key have
-// names that differ only in case, and one that is not UTF-8.
+// Finds the layout of a store's text when it is exactly what serialiseStore writes for
+// the tree it holds (a first comment line aside); none for any other text, damaged or
+// not, which parseLines then reads whole; nor for one where two values or two sub-keys of
+// a key have names that differ only in case, or one that is not UTF-8.
 // One pass over the bytes checks the lines' form, their UTF-8 and their quotes, and hashes
 // the names of keys and of plain values on the way; a value line of any other kind (escapes,
 // names past ASCII) is checked by reading it and writing it again.
-std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
-    const char* p = all.data();
-    const char* const fileEnd = p + all.size();
-    if (all.startsWith(';')) {
-        const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(all.size())));
-        if (!newline || !validUtf8(QByteArrayView(p, newline - p))) {
+class LayoutReader {
+public:
+    // `all` is the whole text; its bytes may arrive in pieces (see check).
+    explicit LayoutReader(QByteArrayView all) : all_(all) {}
+
+    // Checks the lines complete among the first `available` bytes. False once the text is
+    // known not to be in the written form.
+    bool check(qsizetype available) {
+        if (failed_) {
+            return false;
+        }
+        const char* limit = all_.data() + available;
+        if (!layout && !start(limit, false)) {
+            return !failed_;
+        }
+        const auto* lastNewline =
+            p < limit ? static_cast<const char*>(memrchr(p, '\n', static_cast<size_t>(limit - p))) : nullptr;
+        if (lastNewline && !lines(lastNewline + 1)) {
+            failed_ = true;
+        }
+        return !failed_;
+    }
+
+    // Checks the rest of the text: its layout, or null.
+    std::unique_ptr<StoreLayout> finish() {
+        const char* const fileEnd = all_.data() + all_.size();
+        if (failed_ || (!layout && !start(fileEnd, true)) || !lines(fileEnd)) {
             return nullptr;
         }
-        p = newline + 1;
+        auto& sections = layout->sections;
+        for (const Open& o : open) {
+            sections[o.section].end = static_cast<quint32>(sections.size());
+        }
+        if (sections.size() > size_t(std::numeric_limits<qint32>::max())) {
+            return nullptr;
+        }
+        return namedOnce(*layout) ? std::move(layout) : nullptr;
     }
-    const QByteArrayView text(p, fileEnd - p);
-    // Sections are numbered and placed in 32 bits; "[]\n" comes first.
-    if (text.size() > qsizetype(std::numeric_limits<quint32>::max()) || !text.startsWith("[]\n")) {
-        return nullptr;
+
+private:
+    // The first comment line and the root's header, once `limit` is past them (or `last`).
+    // False while they have not all arrived, or when they are not as written (failed_).
+    bool start(const char* limit, bool last) {
+        const char* q = all_.data();
+        const char* const fileEnd = q + all_.size();
+        if (limit > q && *q == ';') {
+            const auto* newline = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(limit - q)));
+            if (!newline) {
+                failed_ = last;
+                return false;
+            }
+            if (!validUtf8(QByteArrayView(q, newline - q))) {
+                failed_ = true;
+                return false;
+            }
+            q = newline + 1;
+        } else if (limit == q) {
+            failed_ = last;
+            return false;
+        }
+        if (limit - q < 3 && !last) {
+            return false;
+        }
+        const QByteArrayView text(q, fileEnd - q);
+        // Sections are numbered and placed in 32 bits; "[]\n" comes first.
+        if (text.size() > qsizetype(std::numeric_limits<quint32>::max()) || !text.startsWith("[]\n")) {
+            failed_ = true;
+            return false;
+        }
+        layout = std::make_unique<StoreLayout>();
+        layout->text = text;
+        layout->sections.reserve(static_cast<size_t>(text.size() / 64));
+        layout->sections.push_back({0, 0, 0, 0, 0});
+        begin = text.data();
+        p = begin + 3;
+        return true;
     }
-    auto layout = std::make_unique<StoreLayout>();
-    layout->text = text;
-    auto& sections = layout->sections;
-    sections.reserve(static_cast<size_t>(text.size() / 64));
-    sections.push_back({0, 0, 0, 0, 0});
-    // The keys of the last header's path: their sections and the length of their path
-    // there; the root first.
-    struct Open {
-        quint32 section;
-        qsizetype pathLength;
-    };
-    std::vector<Open> open{{0, 0}};
-    QByteArrayView lastPath;
-    KeyValueNames values;  // of the last header's key
-    RecentNames valueNames;
-    std::string scratch;
-    QByteArrayView plainName;
-    QString decodedName;
-    const char* const begin = text.data();
-    const char* const end = fileEnd;
-    p = begin + 3;
+
+    // Checks the lines from p up to `end`.
+    bool lines(const char* const end) {
+        auto& sections = layout->sections;
     while (p < end) {
         if (*p == '[') {
             // A sub-key of one of the open keys, spelt as they are: its path is one of
@@ -805,7 +861,7 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
             const char* path = p + 1;
             const auto* newline = static_cast<const char*>(std::memchr(path, '\n', static_cast<size_t>(end - path)));
             if (!newline || newline - path < 2 || newline[-1] != ']') {
-                return nullptr;
+                return false;
             }
             const char* pathEnd = newline - 1;
             const auto* separator =
@@ -813,11 +869,11 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
             const char* nameStart = separator ? separator + 1 : path;
             const QByteArrayView name(nameStart, pathEnd - nameStart);
             if (name.isEmpty()) {
-                return nullptr;
+                return false;
             }
             const NameBytes kind = nameBytes(name, end);
             if (kind == NameBytes::Control) {
-                return nullptr;
+                return false;
             }
             // The parent: the open key whose path is all before the last separator.
             size_t level = 0;
@@ -828,22 +884,22 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
                 }
                 if (level == 0 || open[level].pathLength != parentLength ||
                     std::memcmp(lastPath.data(), path, static_cast<size_t>(parentLength)) != 0) {
-                    return nullptr;
+                    return false;
                 }
             }
             if (level + 1 > static_cast<size_t>(kMaxKeyDepth)) {
-                return nullptr;
+                return false;
             }
             quint32 hash;
             if (kind == NameBytes::Ascii) {
                 hash = asciiFoldedHash(name);
             } else {
                 if (!validUtf8(name)) {
-                    return nullptr;
+                    return false;
                 }
                 const QString decoded = QString::fromUtf8(name);
                 if (decoded.toUtf8() != name) {  // a leading byte-order mark is dropped
-                    return nullptr;
+                    return false;
                 }
                 hash = static_cast<quint32>(foldedNameHash(decoded));
             }
@@ -861,7 +917,7 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
             continue;
         }
         if (*p != '"') {
-            return nullptr;
+            return false;
         }
         // The quick path: "plain name"=int:number or "plain name"="text without escapes".
         const char* lineEnd = nullptr;
@@ -872,7 +928,7 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
             if (end - value >= 4 && std::memcmp(value, "int:", 4) == 0) {
                 const char* digitsEnd = canonicalNumberEnd(value + 4, end);
                 if (!digitsEnd || digitsEnd == end || *digitsEnd != '\n') {
-                    return nullptr;
+                    return false;
                 }
                 lineEnd = digitsEnd;
             } else if (value < end && *value == '"') {
@@ -884,7 +940,7 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
                     }
                     const qsizetype length = utf8Sequence(t, end);
                     if (length == 0) {
-                        return nullptr;
+                        return false;
                     }
                     t += length;
                 }
@@ -898,25 +954,43 @@ std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
             // gives the same bytes.
             lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
             if (!lineEnd) {
-                return nullptr;  // the writer ends every line
+                return false;  // the writer ends every line
             }
             const QByteArrayView line(p, lineEnd - p);
             if (!validUtf8(line) || !valueLineAsWritten(line, valueNames, scratch, plainName, decodedName)) {
-                return nullptr;
+                return false;
             }
         }
         if (!values.add(plainName, decodedName)) {
-            return nullptr;
+            return false;
         }
         p = lineEnd + 1;
     }
-    for (const Open& o : open) {
-        sections[o.section].end = static_cast<quint32>(sections.size());
+        return true;
     }
-    if (sections.size() > size_t(std::numeric_limits<qint32>::max())) {
-        return nullptr;
-    }
-    return namedOnce(*layout) ? std::move(layout) : nullptr;
+
+    QByteArrayView all_;
+    bool failed_ = false;
+    std::unique_ptr<StoreLayout> layout;
+    // The keys of the last header's path: their sections and the length of their path
+    // there; the root first.
+    struct Open {
+        quint32 section;
+        qsizetype pathLength;
+    };
+    std::vector<Open> open{{0, 0}};
+    QByteArrayView lastPath;
+    KeyValueNames values;  // of the last header's key
+    RecentNames valueNames;
+    std::string scratch;
+    QByteArrayView plainName;
+    QString decodedName;
+    const char* begin = nullptr;
+    const char* p = nullptr;  // the next line
+};
+
+std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
+    return LayoutReader(all).finish();
 }
 
 // ---- file, lock and cache -------------------------------------------------------
@@ -1018,9 +1092,13 @@ bool refresh(const QString& path, Root which, Cached& cached) {
             std::fprintf(stderr, "registry: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
             return false;
         }
-        const QByteArray bytes = file.readAll();
+        const int badLine = readStore(file, tree);
+        if (badLine < 0) {
+            std::fprintf(stderr, "registry: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+            return false;
+        }
         file.close();
-        if (const int badLine = parseStore(bytes, tree); badLine != 0) {
+        if (badLine != 0) {
             // Keep the damaged file for inspection and go on with what could be read.
             const QString aside = asideName(path);
             const bool kept = QFile::rename(path, aside);
@@ -1065,14 +1143,51 @@ int parseStore(const QByteArray& bytes, Node& root) {
     // and names and values are decoded from UTF-8 one by one.
     // A file as this store writes it (nearly always) is kept as it is and read key by key
     // when used: plain text values stay in the file's bytes, which the root keeps.
-    root.source = bytes;
-    if (auto layout = layoutOf(QByteArrayView(root.source))) {
-        root.layout_ = layout.get();
-        root.ownLayout_ = std::move(layout);
-        root.firstSection_ = 0;
-        root.endSection_ = static_cast<qsizetype>(root.layout_->sections.size());
-        root.expanded_ = false;
-        root.asRead_ = true;
+    if (auto layout = layoutOf(QByteArrayView(bytes))) {
+        keepAsWritten(root, bytes, std::move(layout));
+        return 0;
+    }
+    return parseStoreWhole(bytes, root);
+}
+
+void keepAsWritten(Node& root, QByteArray bytes, std::unique_ptr<StoreLayout> layout) {
+    root.source = std::move(bytes);  // shares the bytes the layout lies in
+    root.layout_ = layout.get();
+    root.ownLayout_ = std::move(layout);
+    root.firstSection_ = 0;
+    root.endSection_ = static_cast<qsizetype>(root.layout_->sections.size());
+    root.expanded_ = false;
+    root.asRead_ = true;
+}
+
+int readStore(QIODevice& device, Node& root, qsizetype piece) {
+    const qint64 size = device.size();
+    if (size < 0 || size >= std::numeric_limits<qsizetype>::max() / 2) {
+        return -1;
+    }
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    LayoutReader reader{QByteArrayView(bytes)};
+    bool checking = true;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 got = device.read(bytes.data() + done, std::min<qint64>(piece, bytes.size() - done));
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<qsizetype>(got);
+        checking = checking && reader.check(done);
+    }
+    if (done < bytes.size() || !device.atEnd()) {
+        // The file is not the size it was when the read began: go on from what it holds.
+        bytes.truncate(done);
+        bytes += device.readAll();
+        return parseStore(bytes, root);
+    }
+    if (auto layout = checking ? reader.finish() : nullptr) {
+        keepAsWritten(root, std::move(bytes), std::move(layout));
         return 0;
     }
     return parseStoreWhole(bytes, root);

@@ -4,6 +4,7 @@
 
 #include "platform/registry/registry.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -73,10 +74,7 @@ struct Node {
 
 private:
     friend int parseStore(const QByteArray& bytes, Node& root);
-// Reads every line into the tree at once, whatever the text's form: what parseStore does
-// with a text not in the written form. For any text both answer the same, and the trees
-// they leave hold the same keys and values and are written alike.
-int parseStoreWhole(const QByteArray& bytes, Node& root);
+    friend void keepAsWritten(Node& root, QByteArray bytes, std::unique_ptr<StoreLayout> layout);
     friend bool writeStore(const Node& root, Root which, const std::function<bool(QByteArrayView)>& sink);
 
     // A sub-key. One read from a file is first only its sections there (node null): it is
@@ -150,6 +148,12 @@ int parseStore(const QByteArray& bytes, Node& root);
 // with a text not in the written form. For any text both answer the same, and the trees
 // they leave hold the same keys and values and are written alike.
 int parseStoreWhole(const QByteArray& bytes, Node& root);
+// Reads a store from `device` (open for reading) in pieces of `piece` bytes and checks
+// each while it is still in the processor's cache: answers as parseStore does on the
+// same bytes, or -1 when they could not be read (nothing is then read into `root`).
+int readStore(QIODevice& device, Node& root, qsizetype piece = 256 * 1024);
+// `root` (new, empty) keeps `bytes`, whose layout is given, and reads its keys when used.
+void keepAsWritten(Node& root, QByteArray bytes, std::unique_ptr<StoreLayout> layout);
 
 // Runs `fn` on the root's tree while holding a lock that every process using the store
 // shares; the tree is first re-read when its file changed on disk. With `write`, the

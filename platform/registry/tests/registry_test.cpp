@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -435,6 +436,11 @@ TEST(Registry, AStoreKeptAsItsBytesReadsAsTheWholeTextDoes) {
     // and bad line, and write the same bytes. One line off the written form makes the whole
     // text read whole, so each case holds one such line.
     const QByteArray head = "; Carrow Tessel registry store: HKEY_CURRENT_USER\n[]\n[A]\n";
+    // Past a few values a key's value names are found by hash.
+    QByteArray manyValues;
+    for (int i = 0; i < 12; ++i) {
+        manyValues += "\"v" + QByteArray::number(i) + "\"=int:" + QByteArray::number(i) + "\n";
+    }
     const struct {
         const char* what;
         QByteArray keys;  // after the header of key "A"
@@ -468,6 +474,9 @@ TEST(Registry, AStoreKeptAsItsBytesReadsAsTheWholeTextDoes) {
         {"blanks before a line", "  \"b\"=\"x\"\n", 0},
         {"a quote inside a text", "\"a\"=\"x\"y\"\n", 4},
         {"no newline at the end", "\"a\"=int:1", 0},
+        {"many values", manyValues, 0},
+        {"many values, the last named as the first but for case", manyValues + "\"V0\"=int:-1\n", 0},
+        {"many values, the last named as the ninth but for case", manyValues + "\"V8\"=\"x\"\n", 0},
         {"an empty line", "\"a\"=int:1\n\n\"b\"=int:2\n", 0},
     };
     for (const auto& c : cases) {
@@ -478,6 +487,16 @@ TEST(Registry, AStoreKeptAsItsBytesReadsAsTheWholeTextDoes) {
         EXPECT_EQ(detail::parseStore(text, kept), c.badLine);
         EXPECT_EQ(detail::parseStoreWhole(text, whole), c.badLine);
         EXPECT_EQ(detail::serialiseStore(kept, Root::CurrentUser), detail::serialiseStore(whole, Root::CurrentUser));
+        // Read from a file in pieces, each checked as it comes: lines cut at every place.
+        for (const qsizetype piece : {1, 7, 64}) {
+            QBuffer file;
+            file.setData(text);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            detail::Node pieces;
+            EXPECT_EQ(detail::readStore(file, pieces, piece), c.badLine) << piece;
+            EXPECT_EQ(detail::serialiseStore(pieces, Root::CurrentUser), detail::serialiseStore(whole, Root::CurrentUser))
+                << piece;
+        }
         const QStringList path = {"A"};
         detail::Node* a = detail::findNode(kept, path);
         detail::Node* b = detail::findNode(whole, path);
@@ -486,6 +505,39 @@ TEST(Registry, AStoreKeptAsItsBytesReadsAsTheWholeTextDoes) {
         for (size_t i = 0; i < a->values().size(); ++i) {
             EXPECT_EQ(a->values()[i].name, b->values()[i].name);
             EXPECT_EQ(detail::valueText(a->values()[i].value), detail::valueText(b->values()[i].value));
+        }
+    }
+}
+
+TEST(Registry, KeysReadAsWrittenAreFoundByAnySpellingOfTheirNames) {
+    // Names are hashed as the file is read and again when looked for: both hashes must
+    // agree for every spelling that compares equal, short or long, ASCII or not.
+    const QString longName = QString("Long").repeated(20) + "Name";
+    const struct {
+        QString stored;
+        QString lookedFor;
+    } cases[] = {
+        {"Key", "kEY"},
+        {QString::fromUtf8("\u212Aey"), "KEY"},  // a Kelvin sign folds to "k"
+        {longName, longName.toUpper()},
+        {longName + QString::fromUtf8("\u212A"), longName.toLower() + "k"},
+        {QString::fromUtf8("\u00c4rger \U0001F600"), QString::fromUtf8("\u00e4RGER \U0001F600")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        QByteArray text = "[]\n[A]\n";
+        for (int i = 0; i < 40; ++i) {  // enough siblings to be indexed
+            text += "[A\\Other" + QByteArray::number(i) + "]\n";
+        }
+        text += "[A\\" + c.stored.toUtf8() + "]\n\"n\"=int:1\n";
+        for (const bool whole : {false, true}) {
+            detail::Node tree;
+            ASSERT_EQ(whole ? detail::parseStoreWhole(text, tree) : detail::parseStore(text, tree), 0);
+            for (int search = 0; search < 8; ++search) {  // in turn, then through the index
+                detail::Node* found = detail::findNode(tree, {"a", c.lookedFor});
+                ASSERT_TRUE(found) << (whole ? "read whole" : "kept as written");
+                EXPECT_EQ(found->name, c.stored);
+            }
         }
     }
 }
