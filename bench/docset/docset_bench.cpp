@@ -12,9 +12,9 @@
 #include "reader/engine/picture/tests/gif_writer.h"
 #include "tools/aehbuild/aehbuild.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -57,7 +57,9 @@ const QString& bookPath() {
             placement.patches = {aehbuild::Patch::int32(0, i)};
             plan.objects.append(placement);
         }
-        const QString path = QDir::tempPath() + "/docset_bench.aeh";
+        // A folder of this run's own: runs side by side must not rewrite each other's book.
+        static QTemporaryDir folder;
+        const QString path = folder.path() + "/docset_bench.aeh";
         QFile file(path);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(aehbuild::build(plan).bytes);

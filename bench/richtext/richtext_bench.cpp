@@ -1,11 +1,12 @@
 // A page of 200 paragraphs with bold runs and links, laid out for a width and painted into
 // an offscreen image: by the rich text box (layout only, with fixed and with Qt metrics;
 // layout and paint; first show; repaint) and by QTextDocument from the same text as HTML
-// (no margins, no paragraph spacing) doing the same.
+// (no margins, no paragraph spacing, the same image and background) doing the same.
 
 #include "bench/common/peer_ratio.h"
 #include "reader/render/markup/fake_markup_context.h"
 #include "reader/render/richtext/aeh_box.h"
+#include "reader/render/richtext/font_map.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <type_traits>
 
@@ -98,8 +100,13 @@ void BM_LayoutQtMetrics(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutQtMetrics);
 
-// The box and the document of the page, each laid out for Width; both sides paint
-// into an image cleared before each paint.
+// The box and the document of the page, each laid out for Width. Both paint the same
+// picture into an image of the same size: the text on the box's background colour. The
+// box is opaque (nothing is cleared under it before it paints) and fills its background
+// itself; the document has no background, so its side fills the image with that colour
+// first. Each side fills the image once per paint.
+const QColor Background = render::EbookColour(0xC0C0C0);
+
 struct BoxSide {
     // One measurer for the program, as the page window has: its width tables outlive a page.
     static const render::QtTextMeasurer& screenMeasurer() {
@@ -109,24 +116,23 @@ struct BoxSide {
     render::FakeMarkupContext context{&screenMeasurer()};
     render::TAEHbox box;
 
-    int show() {
+    // Answers the text's height; the box takes the given height (when larger).
+    int show(int height = 0) {
         box.setGeometry(0, 0, Width, 100);
         box.SetReadOnly(true);
-        box.SetParagraphs(render::ReadText(page().markup, context));
-        const int height = box.LayoutForWidth(Width);
-        box.resize(Width, height);
-        return height;
+        box.SetBackColor(0xC0C0C0);
+        box.SetParagraphs(render::ReadText(page().markup, context));  // laid out for the box's width
+        const int textHeight = box.TextHeight();
+        box.resize(Width, std::max(textHeight, height));
+        return textHeight;
     }
-    void paint(QImage& image) {
-        image.fill(Qt::white);
-        box.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
+    void paint(QImage& image) { box.render(&image, QPoint(), QRegion(), QWidget::DrawChildren); }
 };
 
 struct DocumentSide {
     QTextDocument document;
 
-    int show() {
+    int show(int = 0) {
         // No frame margin and no paragraph spacing: the box has neither.
         document.setDocumentMargin(0);
         document.setDefaultStyleSheet(QStringLiteral("p { margin: 0 }"));
@@ -135,17 +141,25 @@ struct DocumentSide {
         return static_cast<int>(document.documentLayout()->documentSize().height());
     }
     void paint(QImage& image) {
-        image.fill(Qt::white);
+        image.fill(Background);
         QPainter painter(&image);
         document.drawContents(&painter);
     }
 };
 
+// The height of both sides' images: the taller text (the document's lines are a little
+// taller than the box's).
+int imageHeight() {
+    static const int height = std::max(BoxSide().show(), DocumentSide().show());
+    return height;
+}
+
 // Layout at widths one pixel apart (so every line is broken again), then paint.
 template <typename Side>
 void layoutAndPaint(benchmark::State& state) {
     Side side;
-    const int height = side.show();
+    const int height = imageHeight();
+    side.show(height);
     QImage image(Width, height, QImage::Format_ARGB32_Premultiplied);
     int width = Width;
     for (auto _ : state) {
@@ -166,10 +180,10 @@ void layoutAndPaint(benchmark::State& state) {
 // out and painted.
 template <typename Side>
 void firstShow(benchmark::State& state) {
-    int height = 0;
+    const int height = imageHeight();
     for (auto _ : state) {
         Side side;
-        height = side.show();
+        side.show(height);
         QImage image(Width, height, QImage::Format_ARGB32_Premultiplied);
         side.paint(image);
         benchmark::DoNotOptimize(image.bits());
@@ -181,7 +195,8 @@ void firstShow(benchmark::State& state) {
 template <typename Side>
 void repaint(benchmark::State& state) {
     Side side;
-    const int height = side.show();
+    const int height = imageHeight();
+    side.show(height);
     QImage image(Width, height, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         side.paint(image);

@@ -2,10 +2,12 @@
 // the reader asks when it shows, searches and describes a book: the working copy of every
 // page (with its embedded objects and sub-texts), titles, link hints, neighbour pages,
 // pictures, the clipboard stream of image placements, and a decode of every page content as if it were protected.
+// Before that, the input is also read in small pieces and must read as it does whole.
 
 #include "platform/dialogs/dialogs.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/docset/content_password.h"
+#include "reader/engine/format/aeh_book.h"
 #include "reader/engine/picture/picture.h"
 
 #include <QBuffer>
@@ -39,6 +41,29 @@ QString bookPath() {
     return path;
 }
 
+// Reading the input in small pieces (a size taken from its length, so that records and
+// field blocks are cut at many places) must end as reading it whole does: the same status,
+// the same bytes and the same objects left unbuilt.
+void piecewiseReadAgrees(const QByteArray& input) {
+    const auto ignore = [](engine::StoredObject&) { return true; };
+    const auto names = [] { return 1u; };
+    engine::AehBook whole;
+    engine::LeftMarks wholeLeft;
+    const engine::ReadStatus expected =
+        engine::readEbookObjects(input, bookPath(), whole, ignore, names, &wholeLeft);
+    QBuffer file;
+    file.setData(input);
+    file.open(QIODevice::ReadOnly);
+    QByteArray bytes;
+    engine::AehBook pieces;
+    engine::LeftMarks piecesLeft;
+    const engine::ReadStatus got = engine::readEbookFile(file, bookPath(), bytes, pieces, ignore, names, &piecesLeft,
+                                                         static_cast<qint64>(input.size() % 61) + 1);
+    if (got != expected || (got == engine::ReadStatus::Ok && (bytes != input || piecesLeft != wholeLeft))) {
+        __builtin_trap();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
     engine::TAEHset& books = set();
+    piecewiseReadAgrees(QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     books.LoadEbookFile(bookPath());
     const int pages = books.GetObjectCount(0);
     for (int i = 0; i < pages; ++i) {

@@ -228,11 +228,14 @@ private:
     // `each`, the rows of a query go to it one by one instead of into the recordset.
     Recordset run(const QString& sql, long* recordsAffected, bool translate,
                   const std::function<void(RowReader&)>* each = nullptr);
-    // One insert statement of the rows from `from` on (as many as it takes); appends their
-    // ids and returns the row after the last one it took.
-    std::size_t insertStatement(const QString& table, const QStringList& columns, std::size_t count,
-                                const RowSource& row, std::size_t from, const QString& numberColumn,
-                                std::vector<qint64>& ids, std::vector<QVariant>& values);
+    // One insert statement of the rows from `from` on (as many as it takes), written into
+    // sql; appends their ids and returns the row after the last one it took.
+    class InsertText;
+    std::size_t insertStatement(InsertText& sql, const QString& table, const QStringList& columns,
+                                std::size_t count, const RowSource& row, std::size_t from,
+                                const QString& numberColumn, std::vector<qint64>& ids, std::vector<QVariant>& values);
+    // Runs a statement that gives no rows, as UTF-8 on the narrow calls.
+    void runUtf8(QByteArrayView sql);
     // Checks that `made` holds the ids of `rows` rows and numbers them when asked.
     void numberRows(const QString& table, const QString& numberColumn, const std::vector<qint64>& made,
                     std::size_t rows);

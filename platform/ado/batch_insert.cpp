@@ -1,10 +1,11 @@
 // Many rows into one table with few statements. Through ODBC most of what one inserted row
 // costs is the statement around it: the call through the driver manager, the driver's
-// own pass over the text, the database parsing it, a round trip to a server. So:
-//  - PostgreSQL: "Insert into T (c, ...) Values (...), (...), ... RETURNING Id", a
-//    thousand rows per statement, one round trip each;
-//  - SQLite: one prepared insert, executed over arrays of a thousand rows of bound values
-//    (parsing a long Values list costs SQLite more than inserting its rows).
+// own pass over the text, the database parsing it, a round trip to a server. So the rows
+// go as literals, many to an "Insert into T (c, ...) Values (...), (...), ..." statement
+// ("RETURNING Id" added on PostgreSQL), and one update numbers each statement's rows. The
+// SQLite driver compiles a prepared statement with bound values again at every execution,
+// so binding would save no parsing there (arrays of values were measured slower than
+// literals).
 #include "platform/ado/ado.h"
 #include "platform/ado/handles.h"
 
@@ -12,14 +13,20 @@
 #include <QDateTime>
 #include <QTime>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::ado {
 namespace {
 
 constexpr long kWrongArguments = 3001;          // ADO's "arguments are of the wrong type ..."
 constexpr long kProviderError = -2147467259;    // 0x80004005
-constexpr qsizetype kStatementChars = 1 << 18;  // a statement ends after the row that passes this
+constexpr qsizetype kStatementLength = 1 << 18;  // a statement ends after the row that passes this
 const QString kSavepoint = QStringLiteral("tarn_insert_rows");
 
 [[noreturn]] void raiseArguments(const QString& detail) {
@@ -31,118 +38,239 @@ const QString kSavepoint = QStringLiteral("tarn_insert_rows");
                              0}});
 }
 
-// One value as the database is to get it.
-struct Scalar {
-    enum Shape { Null, Boolean, Integer, Number, Text } shape = Null;
-    qint64 integer = 0;  // Boolean (0/1) and Integer
-    QString text;        // Number (digits) and Text (as stored)
-};
-
-Scalar scalarOf(const QVariant& value) {
-    Scalar s;
-    if (value.isNull() && value.typeId() != QMetaType::QString) {
-        return s;
-    }
-    switch (value.typeId()) {
-        case QMetaType::Bool:
-            s.shape = Scalar::Boolean;
-            s.integer = value.toBool() ? 1 : 0;
-            return s;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-            s.shape = Scalar::Integer;
-            s.integer = value.toLongLong();
-            return s;
-        case QMetaType::ULong:
-        case QMetaType::ULongLong:
-            s.shape = Scalar::Number;
-            s.text = QString::number(value.toULongLong());
-            return s;
-        case QMetaType::Double:
-        case QMetaType::Float: {
-            const double d = value.toDouble();
-            if (!std::isfinite(d)) {
-                raiseArguments(QStringLiteral("a number that is not finite"));
-            }
-            s.shape = Scalar::Number;
-            s.text = QString::number(d, 'g', 17);
-            return s;
-        }
-        case QMetaType::QString:
-            s.shape = Scalar::Text;
-            s.text = value.toString();
-            return s;
-        // Dates and times as the dialect translation writes the add-in's literals.
-        case QMetaType::QDate:
-            s.shape = Scalar::Text;
-            s.text = value.toDate().toString(Qt::ISODate);
-            return s;
-        case QMetaType::QTime:
-            s.shape = Scalar::Text;
-            s.text = value.toTime().toString(QStringLiteral("HH:mm:ss"));
-            return s;
-        case QMetaType::QDateTime:
-            s.shape = Scalar::Text;
-            s.text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            return s;
-        default:
-            raiseArguments(
-                QStringLiteral("a value of type %1 has no literal").arg(QString::fromLatin1(value.typeName())));
-    }
-}
-
-// The literal of one value, as the add-in writes its row-by-row literals once translated:
-// texts between apostrophes with each apostrophe doubled (nothing else is escaped:
-// PostgreSQL sessions run with standard strings, see connection.cpp), yes/no as
-// true/false.
-void appendLiteral(QString& out, const QVariant& value) {
-    const Scalar s = scalarOf(value);
-    switch (s.shape) {
-        case Scalar::Null:
-            out += u"Null";
-            return;
-        case Scalar::Boolean:
-            out += s.integer ? u"true" : u"false";
-            return;
-        case Scalar::Integer:
-            out += QString::number(s.integer);
-            return;
-        case Scalar::Number:
-            out += s.text;
-            return;
-        case Scalar::Text: {
-            out += u'\'';
-            qsizetype copied = 0;
-            for (qsizetype q = s.text.indexOf(u'\''); q >= 0; q = s.text.indexOf(u'\'', q + 1)) {
-                out += QStringView(s.text).mid(copied, q + 1 - copied);
-                out += u'\'';
-                copied = q + 1;
-            }
-            out += QStringView(s.text).mid(copied);
-            out += u'\'';
-            return;
-        }
-    }
-}
-
 }  // namespace
 
-std::size_t Connection::insertStatement(const QString& table, const QStringList& columns, std::size_t count,
-                                        const RowSource& row, std::size_t from, const QString& numberColumn,
-                                        std::vector<qint64>& ids, std::vector<QVariant>& values) {
-    QString sql;
-    sql.reserve(200 * kRowsPerInsert);
-    sql += QStringLiteral("Insert into ") + table + QStringLiteral(" (") + columns.join(u',') +
-           QStringLiteral(") Values ");
+// The text of one insert statement, written straight into one buffer that serves every
+// statement of the call (no QString per value or per statement): the UTF-8 bytes a driver
+// that reads UTF-8 on its narrow calls gets, or UTF-16 for the wide calls. Either is what
+// the whole statement written as a QString and converted would give.
+class Connection::InsertText {
+public:
+    explicit InsertText(bool wide) : wide_(wide) {}
+    void clear() { used_ = 0; }
+    qsizetype size() const { return used_; }  // in characters of the encoding
+    QByteArrayView utf8() const { return QByteArrayView(narrow_.constData(), used_); }
+    // Valid until the next write.
+    QString utf16() const { return QString::fromRawData(wideText_.constData(), used_); }
+
+    // ASCII characters.
+    void put(std::string_view ascii) {
+        const auto n = qsizetype(ascii.size());
+        if (wide_) {
+            QChar* out = wideRoom(n);
+            for (const char c : ascii) {
+                *out++ = QLatin1Char(c);
+            }
+        } else {
+            std::memcpy(narrowRoom(n), ascii.data(), ascii.size());
+        }
+        used_ += n;
+    }
+    template <typename Integer>
+    void putNumber(Integer value) {
+        char digits[24];
+        put(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, value).ptr));
+    }
+    // A text as it stands (the table's and the columns' names).
+    void putText(QStringView text) { putText(text, false); }
+
+    // The literal of one value, as the add-in writes its row-by-row literals once
+    // translated: texts between apostrophes with each apostrophe doubled (nothing else is
+    // escaped: PostgreSQL sessions run with standard strings, see connection.cpp), yes/no
+    // as true/false, dates and times as the dialect translation writes them.
+    void putLiteral(const QVariant& value) {
+        // Texts first: most values are, and a null text is an empty one, not Null.
+        const int type = value.typeId();
+        if (type == QMetaType::QString) {
+            putQuoted(*static_cast<const QString*>(value.constData()));
+            return;
+        }
+        if (value.isNull()) {
+            put("Null");
+            return;
+        }
+        switch (type) {
+            case QMetaType::Bool:
+                put(value.toBool() ? "true" : "false");
+                return;
+            case QMetaType::Int:
+                putNumber(*static_cast<const int*>(value.constData()));
+                return;
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+                putNumber(value.toLongLong());
+                return;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                putNumber(value.toULongLong());
+                return;
+            case QMetaType::Double:
+            case QMetaType::Float: {
+                const double d = value.toDouble();
+                if (!std::isfinite(d)) {
+                    raiseArguments(QStringLiteral("a number that is not finite"));
+                }
+                putText(QString::number(d, 'g', 17));
+                return;
+            }
+            case QMetaType::QDate:
+                putQuoted(value.toDate().toString(Qt::ISODate));
+                return;
+            case QMetaType::QTime:
+                putQuoted(value.toTime().toString(QStringLiteral("HH:mm:ss")));
+                return;
+            case QMetaType::QDateTime:
+                putQuoted(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                return;
+            default:
+                raiseArguments(
+                    QStringLiteral("a value of type %1 has no literal").arg(QString::fromLatin1(value.typeName())));
+        }
+    }
+
+private:
+    // Room for n more characters at the end; a buffer grows by half again at least, so a
+    // call with many statements settles on one allocation.
+    static qsizetype grown(qsizetype size, qsizetype needed) { return std::max(needed, size + size / 2 + 4096); }
+    char* narrowRoom(qsizetype n) {
+        if (narrow_.size() - used_ < n) {
+            narrow_.resize(grown(narrow_.size(), used_ + n));
+        }
+        return narrow_.data() + used_;
+    }
+    QChar* wideRoom(qsizetype n) {
+        if (wideText_.size() - used_ < n) {
+            wideText_.resize(grown(wideText_.size(), used_ + n));
+        }
+        return wideText_.data() + used_;
+    }
+
+    void putQuoted(QStringView text) {
+        put("'");
+        putText(text, true);
+        put("'");
+    }
+    void putText(QStringView text, bool doubleApostrophes) {
+        if (wide_) {
+            QChar* out = wideRoom(2 * text.size());
+            for (const QChar c : text) {
+                *out++ = c;
+                if (c == u'\'' && doubleApostrophes) {
+                    *out++ = c;
+                }
+            }
+            used_ = out - wideText_.constData();
+            return;
+        }
+        // At most three bytes for each UTF-16 unit.
+        char* out = narrowRoom(3 * text.size());
+        const char16_t* p = text.utf16();
+        const char16_t* const end = p + text.size();
+        while (p < end) {
+#if defined(__SSE2__)
+            // Most texts are ASCII without apostrophes: eight such characters are copied at
+            // once; a group holding any other character goes one by one.
+            if (end - p >= 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))),
+                                                      _mm_setzero_si128());
+                const __m128i apostrophes = _mm_cmpeq_epi16(units, _mm_set1_epi16(short(u'\'')));
+                if (_mm_movemask_epi8(_mm_andnot_si128(apostrophes, ascii)) == 0xFFFF) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+                    p += 8;
+                    out += 8;
+                    continue;
+                }
+            }
+            const char16_t* const stop = std::min(p + 8, end);
+#else
+            const char16_t* const stop = end;
+#endif
+            while (p < stop) {
+                out = putCharacter(out, p, end, doubleApostrophes);
+            }
+        }
+        used_ = out - narrow_.constData();
+    }
+
+    // The UTF-8 of the character at p (moved past it), replacing half of a character on
+    // its own by "?" as QString::toUtf8 does.
+    static char* putCharacter(char* out, const char16_t*& p, const char16_t* end, bool doubleApostrophes) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            *out++ = char(c);
+            if (c == u'\'' && doubleApostrophes) {
+                *out++ = '\'';
+            }
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t u = QChar::surrogateToUcs4(c, *p++);
+            *out++ = char(0xF0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3F));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            *out++ = '?';
+        }
+        return out;
+    }
+
+    bool wide_;
+    qsizetype used_ = 0;
+    QByteArray narrow_;
+    QString wideText_;
+};
+
+// Runs one statement that gives no rows, its text already the UTF-8 that a driver taking
+// UTF-8 on its narrow calls reads (see handles.h), handed over as it stands.
+void Connection::runUtf8(QByteArrayView sql) {
+    errors_.clear();
+    if (h_->exec == SQL_NULL_HSTMT && !succeeded(SQLAllocHandle(SQL_HANDLE_STMT, h_->dbc, &h_->exec))) {
+        h_->exec = SQL_NULL_HSTMT;
+        raise(SQL_HANDLE_DBC, h_->dbc, QStringLiteral("No statement could be allocated."));
+    }
+    const SQLRETURN rc = SQLExecDirect(h_->exec, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
+                                       static_cast<SQLINTEGER>(sql.size()));
+    if (rc != SQL_NO_DATA && !succeeded(rc)) {
+        try {
+            raise(SQL_HANDLE_STMT, h_->exec, QStringLiteral("The statement failed: %1").arg(QString::fromUtf8(sql)));
+        } catch (...) {
+            SQLFreeStmt(h_->exec, SQL_CLOSE);
+            throw;
+        }
+    }
+    SQLFreeStmt(h_->exec, SQL_CLOSE);
+}
+
+std::size_t Connection::insertStatement(InsertText& sql, const QString& table, const QStringList& columns,
+                                        std::size_t count, const RowSource& row, std::size_t from,
+                                        const QString& numberColumn, std::vector<qint64>& ids,
+                                        std::vector<QVariant>& values) {
+    sql.clear();
+    sql.put("Insert into ");
+    sql.putText(table);
+    sql.put(" (");
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        if (c > 0) {
+            sql.put(",");
+        }
+        sql.putText(columns[c]);
+    }
+    sql.put(") Values ");
     std::size_t to = from;
-    while (to < count && to - from < std::size_t(kRowsPerInsert) && sql.size() < kStatementChars) {
+    while (to < count && to - from < std::size_t(kRowsPerInsert) && sql.size() < kStatementLength) {
         values.clear();
         row(to, values);
         if (values.size() != static_cast<std::size_t>(columns.size())) {
@@ -152,21 +280,23 @@ std::size_t Connection::insertStatement(const QString& table, const QStringList&
                                .arg(values.size())
                                .arg(columns.size()));
         }
-        sql += to > from ? QStringLiteral(",(") : QStringLiteral("(");
+        sql.put(to > from ? ",(" : "(");
         for (std::size_t c = 0; c < values.size(); ++c) {
             if (c > 0) {
-                sql += u',';
+                sql.put(",");
             }
-            appendLiteral(sql, values[c]);
+            sql.putLiteral(values[c]);
         }
-        sql += u')';
+        sql.put(")");
         ++to;
     }
     const std::size_t n = to - from;
     std::vector<qint64> made;
     made.reserve(n);
     if (dialect() == Dialect::PostgreSQL) {
-        Recordset inserted = run(sql + QStringLiteral(" RETURNING Id"), nullptr, false);
+        // psqlODBC takes statements on its wide calls (see connection.cpp).
+        sql.put(" RETURNING Id");
+        Recordset inserted = run(sql.utf16(), nullptr, false);
         for (; !inserted.eof(); inserted.moveNext()) {
             made.push_back(inserted.field(0).toLongLong());
         }
@@ -178,8 +308,12 @@ std::size_t Connection::insertStatement(const QString& table, const QStringList&
         // consecutive ids, each one past the largest the table has had (nothing else
         // writes while the transaction holds the database), so the last id tells them
         // all; the numbering update or a count below confirms it.
-        run(sql, nullptr, false);
-        const qint64 last = run(QStringLiteral("Select last_insert_rowid()"), nullptr, false).field(0).toLongLong();
+        if (h_->utf8) {
+            runUtf8(sql.utf8());
+        } else {
+            run(sql.utf16(), nullptr, false);  // a driver of no known dialect takes the wide calls
+        }
+        const qint64 last = lastInsertId();
         for (std::size_t r = 0; r < n; ++r) {
             made.push_back(last - qint64(n) + 1 + qint64(r));
         }
@@ -262,10 +396,11 @@ std::vector<qint64> Connection::insertRows(const QString& table, const QStringLi
     try {
         // The databases name the value or constraint a row fails on, not the statement, so
         // a failing row raises the same error here as inserted on its own.
+        InsertText sql(!h_->utf8);
         std::vector<QVariant> values;
         values.reserve(static_cast<std::size_t>(columns.size()));
         for (std::size_t next = 0; next < count;) {
-            next = insertStatement(table, columns, count, row, next, numberColumn, ids, values);
+            next = insertStatement(sql, table, columns, count, row, next, numberColumn, ids, values);
         }
     } catch (...) {
         // Whatever went wrong (a refused row, or the caller's row source), the rows of the

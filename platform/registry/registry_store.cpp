@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -19,6 +20,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::registry::detail {
 namespace {
@@ -326,16 +330,35 @@ char asciiLower(char ch) {
     return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch;
 }
 
+quint32 finishHash(uint64_t hash) {
+    return static_cast<quint32>(hash ^ (hash >> 32));
+}
+
+// Eight ASCII bytes with their capitals made small.
+uint64_t lowerAscii8(uint64_t bytes) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const uint64_t fromA = bytes + (0x80 - 'A') * kOnes;        // top bit set from "A" on
+    const uint64_t pastZ = bytes + (0x80 - 'Z' - 1) * kOnes;    // from past "Z" on
+    return bytes | ((fromA & ~pastZ & 0x80 * kOnes) >> 2);      // 0x20 on the capitals
+}
+
+// The hash of a name whose characters folded are all ASCII, given as those bytes (folded
+// or not), eight at a time.
+quint32 asciiFoldedHash(QByteArrayView name) {
+    uint64_t hash = kNameHashSeed ^ (static_cast<uint64_t>(name.size()) * kNameHashPrime);
+    const char* p = name.data();
+    for (qsizetype left = name.size(); left > 0; left -= 8, p += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, static_cast<size_t>(std::min<qsizetype>(left, 8)));
+        hash = (hash ^ lowerAscii8(word)) * 0x9E3779B97F4A7C15ULL;
+        hash ^= hash >> 29;
+    }
+    return finishHash(hash * kNameHashPrime);
+}
+
 // foldedNameHash of a name as the file spells it, without decoding it when it is ASCII.
 size_t foldedUtf8NameHash(QByteArrayView name) {
-    if (!isAscii(name)) {
-        return foldedNameHash(QString::fromUtf8(name));
-    }
-    uint64_t hash = kNameHashSeed;
-    for (const char ch : name) {
-        hash = (hash ^ static_cast<unsigned char>(asciiLower(ch))) * kNameHashPrime;
-    }
-    return static_cast<size_t>(hash ^ (hash >> 32));
+    return isAscii(name) ? asciiFoldedHash(name) : foldedNameHash(QString::fromUtf8(name));
 }
 
 // sameName for two names as the file spells them.
@@ -472,141 +495,425 @@ bool valueLineAsWritten(QByteArrayView line, RecentNames& names, std::string& sc
     return QByteArrayView(scratch.data(), static_cast<qsizetype>(scratch.size()) - 1) == line;
 }
 
+// The path of the header line at `header` ("[" path "]\n").
+QByteArrayView headerPath(QByteArrayView text, qsizetype header) {
+    const auto* line = text.data() + header;
+    const auto* newline =
+        static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(text.size() - header)));
+    return QByteArrayView(line + 1, newline - line - 2);
+}
+
+QByteArrayView lastName(QByteArrayView path) {
+    return path.sliced(path.lastIndexOf('\\') + 1);
+}
+
 // Whether no two sub-keys of one key have names that differ only in case (such keys are
-// one, written once). One table of every key by parent and name, sized once.
+// one, written once). One table of every key by parent and name, sized once; its memory
+// is kept for the next store read unless it is large.
 bool namedOnce(const StoreLayout& layout) {
     struct Slot {
-        quint32 tag;      // part of the hash
+        quint32 nameHash;
         quint32 section;  // + 1; 0: free
     };
-    size_t capacity = 64;
-    while (capacity < layout.sections.size() * 2) {
-        capacity *= 2;
+    int bits = 6;
+    while ((size_t(1) << bits) < layout.sections.size() * 2) {
+        ++bits;
     }
-    std::vector<Slot> table(capacity, Slot{0, 0});
-    const size_t mask = capacity - 1;
-    const auto headerName = [&](const StoreLayout::Section& section) {
-        const QByteArrayView path = layout.text.sliced(section.header + 1, section.body - section.header - 3);
-        return path.sliced(path.lastIndexOf('\\') + 1);
+    thread_local std::vector<Slot> kept;
+    std::vector<Slot> table = std::move(kept);
+    table.assign(size_t(1) << bits, Slot{0, 0});
+    const size_t mask = table.size() - 1;
+    struct Keep {
+        std::vector<Slot>& table;
+        ~Keep() {
+            if (table.size() <= (size_t(1) << 20)) {
+                kept = std::move(table);
+            }
+        }
+    } keep{table};
+    const auto name = [&](const StoreLayout::Section& section) {
+        return lastName(headerPath(layout.text, section.header));
     };
     for (size_t i = 1; i < layout.sections.size(); ++i) {  // the root has no parent
         const auto& added = layout.sections[i];
-        const size_t hash = (added.nameHash ^ static_cast<size_t>(added.parent)) * 0x9E3779B97F4A7C15ULL;
-        size_t slot = (hash >> 20) & mask;
+        // The top bits of the product depend on every bit of the parent and the name's hash.
+        const uint64_t hash = (uint64_t(added.nameHash) << 32 | added.parent) * 0x9E3779B97F4A7C15ULL;
+        size_t slot = static_cast<size_t>(hash >> (64 - bits));
         for (; table[slot].section; slot = (slot + 1) & mask) {
-            if (table[slot].tag != static_cast<quint32>(hash)) {
+            if (table[slot].nameHash != added.nameHash) {
                 continue;
             }
             const auto& s = layout.sections[table[slot].section - 1];
-            if (s.nameHash == added.nameHash && s.parent == added.parent && sameUtf8Name(headerName(s), headerName(added))) {
+            if (s.parent == added.parent && sameUtf8Name(name(s), name(added))) {
                 return false;
             }
         }
-        table[slot] = {static_cast<quint32>(hash), static_cast<quint32>(i + 1)};
+        table[slot] = {added.nameHash, static_cast<quint32>(i + 1)};
     }
     return true;
 }
 
+// The length of the UTF-8 sequence that starts with the byte past ASCII at p (shortest
+// form, no surrogates, at most U+10FFFF); 0 when there is none.
+qsizetype utf8Sequence(const char* p, const char* end) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    const qsizetype left = end - p;
+    const unsigned lead = u[0];
+    const auto continues = [&](qsizetype i) { return (u[i] & 0xC0) == 0x80; };
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return left >= 2 && continues(1) ? 2 : 0;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+        return left >= 3 && u[1] >= low && u[1] <= high && continues(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+        return left >= 4 && u[1] >= low && u[1] <= high && continues(2) && continues(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+bool validUtf8(QByteArrayView text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
+        } else if (const qsizetype length = utf8Sequence(p, end)) {
+            p += length;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first byte from p on that is a quote, a backslash, a newline or past ASCII; end when
+// there is none. Sixteen bytes at a time where the processor allows.
+const char* findTextStop(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes past ASCII have their top bit set already.
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(bytes, newline), bytes));
+        if (const int mask = _mm_movemask_epi8(stops)) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const char ch = *p;
+        if (ch == '"' || ch == '\\' || ch == '\n' || static_cast<unsigned char>(ch) >= 0x80) {
+            break;
+        }
+    }
+    return p;
+}
+
+enum class NameBytes { Ascii, PastAscii, Control };
+
+// What bytes a key name holds: printable ASCII only, some past ASCII, or a control byte.
+// `end` is the end of the text the name lies in.
+NameBytes nameBytes(QByteArrayView name, const char* end) {
+#if defined(__SSE2__)
+    if (name.size() <= 16 && end - name.data() >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data()));
+        // Compared as signed, bytes past ASCII are below the space too.
+        const __m128i odd = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+        if ((_mm_movemask_epi8(odd) & ((1u << name.size()) - 1)) == 0) {
+            return NameBytes::Ascii;
+        }
+    }
+#endif
+    NameBytes kind = NameBytes::Ascii;
+    for (const char ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7F) {
+            return NameBytes::Control;
+        }
+        if (byte >= 0x80) {
+            kind = NameBytes::PastAscii;
+        }
+    }
+    return kind;
+}
+
+// The first byte from p on that a value name read on the quick path may not hold: one
+// that is not printable ASCII, a quote or a backslash; end when there is none.
+const char* findNameStop(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Compared as signed, bytes past ASCII are below the space too.
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                           _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del)));
+        if (const int mask = _mm_movemask_epi8(stops)) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const auto ch = static_cast<unsigned char>(*p);
+        if (ch < 0x20 || ch >= 0x7F || ch == '"' || ch == '\\') {
+            break;
+        }
+    }
+    return p;
+}
+
+// The end of the decimal digits of a number exactly as std::to_chars writes a qint64 (no
+// sign but "-", no leading zero, in range), starting at p; null when there are none such.
+const char* canonicalNumberEnd(const char* p, const char* end) {
+    const bool negative = p < end && *p == '-';
+    const char* digits = p + (negative ? 1 : 0);
+    const char* q = digits;
+    while (q < end && *q >= '0' && *q <= '9') {
+        ++q;
+    }
+    const qsizetype count = q - digits;
+    if (count == 0 || (count > 1 && *digits == '0') || (negative && count == 1 && *digits == '0') || count > 19) {
+        return nullptr;
+    }
+    if (count == 19) {
+        const QByteArrayView limit = negative ? "9223372036854775808" : "9223372036854775807";
+        if (QByteArrayView(digits, count) > limit) {
+            return nullptr;
+        }
+    }
+    return q;
+}
+
+// The value names of one key read so far, to find two that differ only in case. Keys hold
+// few values: their names are compared in turn, and hashed first only once there are many.
+class KeyValueNames {
+public:
+    void clear() {
+        names_.clear();
+        decoded_.clear();
+        hashed_ = false;
+    }
+    // Adds a name given as its bytes when they are plain ASCII, else decoded; false when
+    // the key has one already that differs only in case.
+    bool add(QByteArrayView plain, const QString& decoded) {
+        Name added{plain, -1, 0};
+        if (plain.isNull()) {
+            added.decoded = static_cast<qsizetype>(decoded_.size());
+            decoded_.push_back(decoded);
+        }
+        if (hashed_) {
+            added.hash = hashOf(added);
+        }
+        for (const Name& n : names_) {
+            if ((!hashed_ || n.hash == added.hash) && same(n, added)) {
+                return false;
+            }
+        }
+        names_.push_back(added);
+        if (!hashed_ && names_.size() > kComparedInTurn) {
+            for (Name& n : names_) {
+                n.hash = hashOf(n);
+            }
+            hashed_ = true;
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t kComparedInTurn = 8;
+    struct Name {
+        QByteArrayView plain;
+        qsizetype decoded;  // its place in decoded_; -1 for a plain one
+        quint32 hash;       // once hashed_
+    };
+    QString text(const Name& n) const {
+        return n.decoded < 0 ? QString::fromLatin1(n.plain) : decoded_[static_cast<size_t>(n.decoded)];
+    }
+    quint32 hashOf(const Name& n) const {
+        return static_cast<quint32>(n.decoded < 0 ? foldedUtf8NameHash(n.plain) : foldedNameHash(text(n)));
+    }
+    bool same(const Name& a, const Name& b) const {
+        if (a.decoded < 0 && b.decoded < 0) {
+            return a.plain.size() == b.plain.size() && sameUtf8Name(a.plain, b.plain);
+        }
+        return sameName(text(a), text(b));
+    }
+    std::vector<Name> names_;
+    std::vector<QString> decoded_;
+    bool hashed_ = false;
+};
+
 // The layout of a store's text when it is exactly what serialiseStore writes for the tree
 // it holds (a first comment line aside); null for any other text, damaged or not, which
 // parseLines then reads whole; so is one where two values or two sub-keys of a key have
-// names that differ only in case.
+// names that differ only in case, and one that is not UTF-8.
+// One pass over the bytes checks the lines' form, their UTF-8 and their quotes, and hashes
+// the names of keys and of plain values on the way; a value line of any other kind (escapes,
+// names past ASCII) is checked by reading it and writing it again.
 std::unique_ptr<StoreLayout> layoutOf(QByteArrayView all) {
-    qsizetype start = 0;
+    const char* p = all.data();
+    const char* const fileEnd = p + all.size();
     if (all.startsWith(';')) {
-        start = all.indexOf('\n') + 1;
-        if (start == 0) {
+        const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(all.size())));
+        if (!newline || !validUtf8(QByteArrayView(p, newline - p))) {
             return nullptr;
         }
+        p = newline + 1;
+    }
+    const QByteArrayView text(p, fileEnd - p);
+    // Sections are numbered and placed in 32 bits; "[]\n" comes first.
+    if (text.size() > qsizetype(std::numeric_limits<quint32>::max()) || !text.startsWith("[]\n")) {
+        return nullptr;
     }
     auto layout = std::make_unique<StoreLayout>();
-    const QByteArrayView text = all.sliced(start);
     layout->text = text;
-    layout->sections.reserve(static_cast<size_t>(text.size() / 64));
-    std::vector<QByteArrayView> open;  // the names of the last header's path
-    std::vector<qsizetype> openSections;  // their sections
+    auto& sections = layout->sections;
+    sections.reserve(static_cast<size_t>(text.size() / 64));
+    sections.push_back({0, 0, 0, 0, 0});
+    // The keys of the last header's path: their sections and the length of their path
+    // there; the root first.
+    struct Open {
+        quint32 section;
+        qsizetype pathLength;
+    };
+    std::vector<Open> open{{0, 0}};
+    QByteArrayView lastPath;
+    KeyValueNames values;  // of the last header's key
     RecentNames valueNames;
     std::string scratch;
-    // The value names of the last header's key, to find two whose names differ only in case.
-    struct ValueName {
-        size_t hash;
-        QByteArrayView plain;
-        QString decoded;
-    };
-    std::vector<ValueName> values;
     QByteArrayView plainName;
     QString decodedName;
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const void* newline = std::memchr(text.data() + pos, '\n', static_cast<size_t>(text.size() - pos));
-        if (!newline) {
-            return nullptr;  // the writer ends every line
-        }
-        const qsizetype end = static_cast<const char*>(newline) - text.data();
-        const QByteArrayView line = text.sliced(pos, end - pos);
-        if (layout->sections.empty()) {
-            if (line != "[]") {
-                return nullptr;  // the root's header comes first
+    const char* const begin = text.data();
+    const char* const end = fileEnd;
+    p = begin + 3;
+    while (p < end) {
+        if (*p == '[') {
+            // A sub-key of one of the open keys, spelt as they are: its path is one of
+            // theirs and one name more.
+            const char* path = p + 1;
+            const auto* newline = static_cast<const char*>(std::memchr(path, '\n', static_cast<size_t>(end - path)));
+            if (!newline || newline - path < 2 || newline[-1] != ']') {
+                return nullptr;
             }
-            layout->sections.push_back({pos, end + 1, 0, 0, 0});
-        } else if (line.size() > 2 && line[0] == '[' && line.back() == ']') {
-            // A sub-key of one of the open keys, spelt as they are: its path is theirs and
-            // one name more.
-            const QByteArrayView path = line.sliced(1, line.size() - 2);
-            qsizetype depth = 0;
-            qsizetype nameStart = 0;
-            while (true) {
-                qsizetype nameEnd = path.indexOf('\\', nameStart);
-                const bool last = nameEnd < 0;
-                if (last) {
-                    nameEnd = path.size();
+            const char* pathEnd = newline - 1;
+            const auto* separator =
+                static_cast<const char*>(memrchr(path, '\\', static_cast<size_t>(pathEnd - path)));
+            const char* nameStart = separator ? separator + 1 : path;
+            const QByteArrayView name(nameStart, pathEnd - nameStart);
+            if (name.isEmpty()) {
+                return nullptr;
+            }
+            const NameBytes kind = nameBytes(name, end);
+            if (kind == NameBytes::Control) {
+                return nullptr;
+            }
+            // The parent: the open key whose path is all before the last separator.
+            size_t level = 0;
+            if (nameStart > path) {
+                const qsizetype parentLength = nameStart - 1 - path;
+                level = open.size();
+                while (--level > 0 && open[level].pathLength > parentLength) {
                 }
-                const QByteArrayView name = path.sliced(nameStart, nameEnd - nameStart);
-                if (name.isEmpty()) {
+                if (level == 0 || open[level].pathLength != parentLength ||
+                    std::memcmp(lastPath.data(), path, static_cast<size_t>(parentLength)) != 0) {
                     return nullptr;
                 }
-                if (last) {
-                    if (depth > static_cast<qsizetype>(open.size()) || depth + 1 > kMaxKeyDepth ||
-                        hasControlBytes(name)) {
-                        return nullptr;
-                    }
-                    if (!isPrintableAscii(name) && QString::fromUtf8(name).toUtf8() != name) {
-                        return nullptr;
-                    }
-                    open.resize(static_cast<size_t>(depth));
-                    openSections.resize(static_cast<size_t>(depth));
-                    open.push_back(name);
-                    openSections.push_back(static_cast<qsizetype>(layout->sections.size()));
-                    break;
-                }
-                if (depth >= static_cast<qsizetype>(open.size()) || open[static_cast<size_t>(depth)] != name) {
+            }
+            if (level + 1 > static_cast<size_t>(kMaxKeyDepth)) {
+                return nullptr;
+            }
+            quint32 hash;
+            if (kind == NameBytes::Ascii) {
+                hash = asciiFoldedHash(name);
+            } else {
+                if (!validUtf8(name)) {
                     return nullptr;
                 }
-                ++depth;
-                nameStart = nameEnd + 1;
+                const QString decoded = QString::fromUtf8(name);
+                if (decoded.toUtf8() != name) {  // a leading byte-order mark is dropped
+                    return nullptr;
+                }
+                hash = static_cast<quint32>(foldedNameHash(decoded));
             }
-            const qsizetype parent = depth == 0 ? 0 : openSections[static_cast<size_t>(depth - 1)];
-            layout->sections.push_back({pos, end + 1, depth + 1, parent, foldedUtf8NameHash(open.back())});
+            const auto number = static_cast<quint32>(sections.size());
+            for (size_t closed = level + 1; closed < open.size(); ++closed) {
+                sections[open[closed].section].end = number;
+            }
+            open.resize(level + 1);
+            open.push_back({number, pathEnd - path});
+            ++sections[open[level].section].children;
+            sections.push_back({static_cast<quint32>(p - begin), 0, open[level].section, 0, hash});
+            lastPath = QByteArrayView(path, pathEnd - path);
             values.clear();
-        } else if (valueLineAsWritten(line, valueNames, scratch, plainName, decodedName)) {
-            const size_t hash = plainName.isNull() ? foldedNameHash(decodedName) : foldedUtf8NameHash(plainName);
-            for (const ValueName& v : values) {
-                if (v.hash == hash &&
-                    (!v.plain.isNull() && !plainName.isNull()
-                         ? sameUtf8Name(v.plain, plainName)
-                         : sameName(v.plain.isNull() ? v.decoded : QString::fromLatin1(v.plain),
-                                    plainName.isNull() ? decodedName : QString::fromLatin1(plainName)))) {
-                    return nullptr;
-                }
-            }
-            values.push_back({hash, plainName, plainName.isNull() ? decodedName : QString()});
-        } else {
+            p = newline + 1;
+            continue;
+        }
+        if (*p != '"') {
             return nullptr;
         }
-        pos = end + 1;
+        // The quick path: "plain name"=int:number or "plain name"="text without escapes".
+        const char* lineEnd = nullptr;
+        const char* q = findNameStop(p + 1, end);
+        if (end - q >= 2 && q[0] == '"' && q[1] == '=') {
+            plainName = QByteArrayView(p + 1, q - p - 1);
+            const char* value = q + 2;
+            if (end - value >= 4 && std::memcmp(value, "int:", 4) == 0) {
+                const char* digitsEnd = canonicalNumberEnd(value + 4, end);
+                if (!digitsEnd || digitsEnd == end || *digitsEnd != '\n') {
+                    return nullptr;
+                }
+                lineEnd = digitsEnd;
+            } else if (value < end && *value == '"') {
+                const char* t = value + 1;
+                while (true) {
+                    t = findTextStop(t, end);
+                    if (t == end || *t == '"' || *t == '\\' || *t == '\n') {
+                        break;
+                    }
+                    const qsizetype length = utf8Sequence(t, end);
+                    if (length == 0) {
+                        return nullptr;
+                    }
+                    t += length;
+                }
+                if (end - t >= 2 && t[0] == '"' && t[1] == '\n') {
+                    lineEnd = t + 1;
+                }
+            }
+        }
+        if (!lineEnd) {
+            // Any other value line is as written when reading it and writing it again
+            // gives the same bytes.
+            lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            if (!lineEnd) {
+                return nullptr;  // the writer ends every line
+            }
+            const QByteArrayView line(p, lineEnd - p);
+            if (!validUtf8(line) || !valueLineAsWritten(line, valueNames, scratch, plainName, decodedName)) {
+                return nullptr;
+            }
+        }
+        if (!values.add(plainName, decodedName)) {
+            return nullptr;
+        }
+        p = lineEnd + 1;
     }
-    // Sections are numbered in 32 bits.
-    if (layout->sections.empty() || layout->sections.size() > size_t(std::numeric_limits<qint32>::max())) {
+    for (const Open& o : open) {
+        sections[o.section].end = static_cast<quint32>(sections.size());
+    }
+    if (sections.size() > size_t(std::numeric_limits<qint32>::max())) {
         return nullptr;
     }
     return namedOnce(*layout) ? std::move(layout) : nullptr;
@@ -756,18 +1063,9 @@ QByteArray serialiseStore(const Node& root, Root which, qsizetype expectedSize) 
 int parseStore(const QByteArray& bytes, Node& root) {
     // The text is read as bytes: every character that gives a line its form is ASCII,
     // and names and values are decoded from UTF-8 one by one.
-    const QByteArrayView all(bytes);
-    const bool validUtf8 = all.isValidUtf8();
-    // Plain text values stay in the file's bytes, which the root keeps. Not from a file
-    // that is not UTF-8: its values are decoded (damage replaced), so that what is written
-    // back is UTF-8.
-    if (!validUtf8) {
-        parseLines(all, false, root);
-        return 1;
-    }
-    root.source = bytes;
     // A file as this store writes it (nearly always) is kept as it is and read key by key
-    // when used; any other is read whole, line by line.
+    // when used: plain text values stay in the file's bytes, which the root keeps.
+    root.source = bytes;
     if (auto layout = layoutOf(QByteArrayView(root.source))) {
         root.layout_ = layout.get();
         root.ownLayout_ = std::move(layout);
@@ -777,6 +1075,19 @@ int parseStore(const QByteArray& bytes, Node& root) {
         root.asRead_ = true;
         return 0;
     }
+    return parseStoreWhole(bytes, root);
+}
+
+int parseStoreWhole(const QByteArray& bytes, Node& root) {
+    // Any other file is read whole, line by line. Not one that is not UTF-8: its values are
+    // decoded (damage replaced), so that what is written back is UTF-8.
+    const QByteArrayView all(bytes);
+    if (!all.isValidUtf8()) {
+        root.source.clear();
+        parseLines(all, false, root);
+        return 1;
+    }
+    root.source = bytes;
     return parseLines(QByteArrayView(root.source), true, root);
 }
 
@@ -791,23 +1102,29 @@ QString valueText(const Value& value) {
 }
 
 size_t foldedNameHash(QStringView name) {
+    // A name whose folded characters are all ASCII hashes as those bytes do, whether it was
+    // spelt in ASCII or not (a Kelvin sign folds to "k"); any other, character by character.
+    QVarLengthArray<char, 64> ascii;
+    bool allAscii = true;
     uint64_t hash = kNameHashSeed;
     for (qsizetype i = 0; i < name.size(); ++i) {
         char32_t ch = name[i].unicode();
-        if (ch < 0x80) {
-            if (ch >= 'A' && ch <= 'Z') {
-                ch += 'a' - 'A';
-            }
-        } else {
+        if (ch >= 0x80) {
             if (QChar::isHighSurrogate(ch) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
                 ch = QChar::surrogateToUcs4(name[i], name[i + 1]);
                 ++i;
             }
             ch = QChar::toCaseFolded(ch);
+        } else if (ch >= 'A' && ch <= 'Z') {
+            ch += 'a' - 'A';
+        }
+        allAscii = allAscii && ch < 0x80;
+        if (allAscii) {
+            ascii.append(static_cast<char>(ch));
         }
         hash = (hash ^ ch) * kNameHashPrime;
     }
-    return static_cast<size_t>(hash ^ (hash >> 32));
+    return allAscii ? asciiFoldedHash(QByteArrayView(ascii.data(), ascii.size())) : finishHash(hash);
 }
 
 void Node::freeTree(std::vector<Child> children) {
@@ -848,6 +1165,7 @@ Node& Node::operator=(Node&& other) noexcept {
     children_ = std::move(other.children_);
     values_ = std::move(other.values_);
     index_ = std::move(other.index_);
+    searches_ = other.searches_;
     parent_ = other.parent_;
     ownLayout_ = std::move(other.ownLayout_);
     layout_ = other.layout_;
@@ -878,9 +1196,7 @@ QByteArrayView Node::sectionsText(qsizetype first, qsizetype end) const {
 }
 
 QByteArrayView Node::headerName(qsizetype section) const {
-    const auto& s = layout_->sections[static_cast<size_t>(section)];
-    const QByteArrayView path = layout_->text.sliced(s.header + 1, s.body - s.header - 3);  // "[" path "]\n"
-    return path.sliced(path.lastIndexOf('\\') + 1);
+    return lastName(headerPath(layout_->text, layout_->sections[static_cast<size_t>(section)].header));
 }
 
 void Node::touch() {
@@ -906,7 +1222,8 @@ void Node::expand() {
     const auto end = static_cast<size_t>(endSection_);
     // The value lines, up to the next header.
     const qsizetype valuesEnd = first + 1 < sections.size() ? sections[first + 1].header : text.size();
-    for (qsizetype pos = sections[first].body; pos < valuesEnd;) {
+    const qsizetype header = sections[first].header;
+    for (qsizetype pos = header + headerPath(text, header).size() + 3; pos < valuesEnd;) {
         const qsizetype lineEnd = text.indexOf('\n', pos);
         QString valueName;
         Value value;
@@ -917,23 +1234,11 @@ void Node::expand() {
         values_.push_back({std::move(valueName), std::move(value)});
         pos = lineEnd + 1;
     }
-    // The sub-keys: each header one level down starts one, which runs to the next header
-    // at that level or above.
-    const qsizetype childDepth = sections[first].depth + 1;
-    size_t count = 0;
-    for (size_t i = first + 1; i < end; ++i) {
-        count += sections[i].depth == childDepth ? 1 : 0;
-    }
-    children_.reserve(count);
-    rebuildIndex(count);
-    for (size_t i = first + 1; i < end;) {
-        size_t next = i + 1;
-        while (next < end && sections[next].depth > childDepth) {
-            ++next;
-        }
-        children_.push_back({nullptr, sections[i].nameHash, static_cast<qint32>(i), static_cast<qint32>(next)});
-        indexChild(children_.size() - 1);
-        i = next;
+    // The sub-keys: the first starts after the key's own section, each one after the
+    // last section of the one before.
+    children_.reserve(sections[first].children);
+    for (size_t i = first + 1; i < end; i = sections[i].end) {
+        children_.push_back({nullptr, sections[i].nameHash, static_cast<qint32>(i)});
     }
 }
 
@@ -945,7 +1250,7 @@ Node* Node::made(Child& c) {
         node->parent_ = this;
         node->layout_ = layout_;
         node->firstSection_ = c.firstSection;
-        node->endSection_ = c.endSection;
+        node->endSection_ = layout_->sections[static_cast<size_t>(c.firstSection)].end;
         node->expanded_ = false;
         node->asRead_ = true;
         c.node = std::move(node);
@@ -958,7 +1263,13 @@ Node* Node::child(const QString& childName) {
     return findChild(childName, foldedNameHash(childName));
 }
 
+// Searches of a key's many children in turn before they are indexed.
+constexpr quint32 kSearchesBeforeIndex = 4;
+
 Node* Node::findChild(const QString& childName, size_t hash) {
+    if (index_.empty() && children_.size() > kIndexedChildren && ++searches_ > kSearchesBeforeIndex) {
+        rebuildIndex();
+    }
     const auto matching = [&](Child& c) -> Node* {
         if (c.hash != hash) {
             return nullptr;
@@ -1001,7 +1312,7 @@ Node* Node::addChild(const QString& childName) {
 Node* Node::insertChild(std::unique_ptr<Node> added) {
     Node* node = added.get();
     node->parent_ = this;
-    children_.push_back({std::move(added), node->nameHash, -1, -1});
+    children_.push_back({std::move(added), static_cast<quint32>(node->nameHash), -1});
     if (children_.size() > kIndexedChildren && children_.size() * 2 > index_.size()) {
         rebuildIndex(children_.size() * 2);  // the first time there are many, or when the table fills up
     } else {
@@ -1155,7 +1466,7 @@ bool Node::writeTree(const Node& root, std::string& out, const std::function<boo
         }
         const Child& c = top.node->children_[top.next++];
         if (!c.node) {
-            copy(top.node->sectionsText(c.firstSection, c.endSection));
+            copy(top.node->sectionsText(c.firstSection, top.node->layout_->sections[static_cast<size_t>(c.firstSection)].end));
             continue;
         }
         if (!c.node->asRead_) {

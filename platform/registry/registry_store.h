@@ -35,14 +35,15 @@ inline constexpr qsizetype kMaxKeyDepth = 512;
 
 // Where each key's header lies in a store file written in the form serialiseStore writes
 // (see parseStore): one section per header, in file order. A section's lines run from its
-// header to the next section's header.
+// header to the next section's header. Offsets and numbers are 32-bit: a larger file is
+// read whole instead.
 struct StoreLayout {
     struct Section {
-        qsizetype header;  // offset of the header line's "["
-        qsizetype body;    // offset of the line after the header
-        qsizetype depth;   // number of key names in the header's path
-        qsizetype parent;  // the section of the key's parent
-        size_t nameHash;   // of the key's name
+        quint32 header;    // offset of the header line's "["
+        quint32 end;       // the section after the key's last sub-key's
+        quint32 parent;    // the section of the key's parent
+        quint32 children;  // number of sub-keys
+        quint32 nameHash;  // foldedNameHash of the key's name
     };
     QByteArrayView text;  // the keys' text: from the root's header "[]" to the end of the file
     std::vector<Section> sections;
@@ -72,15 +73,18 @@ struct Node {
 
 private:
     friend int parseStore(const QByteArray& bytes, Node& root);
+// Reads every line into the tree at once, whatever the text's form: what parseStore does
+// with a text not in the written form. For any text both answer the same, and the trees
+// they leave hold the same keys and values and are written alike.
+int parseStoreWhole(const QByteArray& bytes, Node& root);
     friend bool writeStore(const Node& root, Root which, const std::function<bool(QByteArrayView)>& sink);
 
     // A sub-key. One read from a file is first only its sections there (node null): it is
     // made when looked at, and written back as those sections' bytes until then.
     struct Child {
         std::unique_ptr<Node> node;
-        size_t hash;           // the node's nameHash
-        qint32 firstSection;   // -1 for a key made in memory
-        qint32 endSection;
+        quint32 hash;         // the node's nameHash
+        qint32 firstSection;  // -1 for a key made in memory; its sections end at that one's end
     };
 
     Node* findChild(const QString& name, size_t hash);
@@ -103,11 +107,14 @@ private:
     // Positions in children_ + 1 by hash (open addressing, a power of two slots, at most
     // half full), kept once there are many; empty while few are searched in turn. Each slot
     // keeps part of the hash so a search looks only at the children whose hash matches.
+    // Many sub-keys read from a file are searched in turn (by hash) a few times before they
+    // are indexed: a key opened once costs one pass over them, not a table.
     struct Slot {
         quint32 hash = 0;
         quint32 position = 0;  // 0: free
     };
     std::vector<Slot> index_;
+    quint32 searches_ = 0;  // of many children without an index
     Node* parent_ = nullptr;
     std::unique_ptr<const StoreLayout> ownLayout_;  // the root's
     const StoreLayout* layout_ = nullptr;           // null for a key made in memory
@@ -118,6 +125,7 @@ private:
 };
 
 // Hash of a name's case-folded characters: names equal without regard to case hash alike.
+// Its value fits in 32 bits.
 size_t foldedNameHash(QStringView name);
 
 // The key names of a path: "\" separates them, empty names (leading, trailing or doubled
@@ -138,6 +146,10 @@ bool writeStore(const Node& root, Root which, const std::function<bool(QByteArra
 // Checks every line at once; a text exactly in the written form is then kept in `root`
 // and its keys read when first used. `root` is a new, empty node.
 int parseStore(const QByteArray& bytes, Node& root);
+// Reads every line into the tree at once, whatever the text's form: what parseStore does
+// with a text not in the written form. For any text both answer the same, and the trees
+// they leave hold the same keys and values and are written alike.
+int parseStoreWhole(const QByteArray& bytes, Node& root);
 
 // Runs `fn` on the root's tree while holding a lock that every process using the store
 // shares; the tree is first re-read when its file changed on disk. With `write`, the

@@ -130,7 +130,15 @@ Document* Application::openDocument(const QString& path, bool readOnly) {
             return open.get();
         }
     }
-    documents_.push_back(Document::open(full));
+    return opened(Document::open(full), readOnly);
+}
+
+Document* Application::openCopy(const Document& original) {
+    return opened(original.copy(), false);
+}
+
+Document* Application::opened(std::unique_ptr<Document> opening, bool readOnly) {
+    documents_.push_back(std::move(opening));
     Document* document = documents_.back().get();
     document->setReadOnly(readOnly);
     connect(document, &Document::changed, this, &Application::documentsChanged);
@@ -142,7 +150,11 @@ Document* Application::openDocument(const QString& path, bool readOnly) {
 
 Document* Application::addDocument() {
     const QString name = QStringLiteral("Document") + QString::number(++untitledCount_);
-    documents_.push_back(Document::fromPackage(Document::packageWithBody(QStringLiteral("<w:p/>")), name));
+    return addDocument(Document::fromPackage(Document::packageWithBody(QStringLiteral("<w:p/>")), name));
+}
+
+Document* Application::addDocument(std::unique_ptr<Document> made) {
+    documents_.push_back(std::move(made));
     Document* document = documents_.back().get();
     connect(document, &Document::changed, this, &Application::documentsChanged);
     active_ = document;

@@ -117,6 +117,10 @@ public:
     // opened document becomes the active one. Failures raise DocumentError.
     enum SaveChanges { DoNotSaveChanges = 0, SaveChangesYes = -1, PromptToSaveChanges = -2 };
     virtual Document* openDocument(const QString& path, bool readOnly = false);
+    // Opens a copy of a document read before (Document::copy) as openDocument opens its
+    // file, without reading the file again: always a new document, also when one of
+    // that name is open.
+    virtual Document* openCopy(const Document& original);
     virtual int documentCount() const { return int(documents_.size()); }
     // 1-based, as the collection counts; nothing when out of range.
     virtual Document* document(int index) const;
@@ -129,6 +133,9 @@ public:
     virtual void closeDocument(Document* document, SaveChanges save = DoNotSaveChanges);
     // A new empty document "Document<n>", made the active one (the collection's Add).
     virtual Document* addDocument();
+    // A document made in memory, added as a new document under its own name and made the
+    // active one, as addDocument adds an empty one.
+    virtual Document* addDocument(std::unique_ptr<Document> document);
     // The word processor ends: each open document is closed (its documentBeforeClose
     // first, unsaved changes dropped), then applicationQuit is raised. False, with the
     // remaining documents open and no applicationQuit, when a handler cancelled a close.
@@ -170,6 +177,7 @@ signals:
 private:
     dde::Client& ddeClient();
     bool isOpen(const Document* document) const;
+    Document* opened(std::unique_ptr<Document> document, bool readOnly);
 
     QString caption_;
     QString statusBar_;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace platform::wordproc {
 
@@ -24,11 +23,24 @@ bool named(const pugi::xml_node& node, const char* name) {
     return std::strcmp(node.name(), name) == 0;
 }
 
+// Writes straight into the bytes that become the part: a joined mailing's main part runs
+// to megabytes, and each copy of it costs as much again.
+class ByteArrayWriter : public pugi::xml_writer {
+public:
+    explicit ByteArrayWriter(QByteArray& bytes) : bytes_(bytes) {}
+    void write(const void* data, size_t size) override {
+        bytes_.append(static_cast<const char*>(data), qsizetype(size));
+    }
+
+private:
+    QByteArray& bytes_;
+};
+
 QByteArray serialise(const pugi::xml_document& xml) {
-    std::ostringstream out;
-    xml.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    const std::string text = out.str();
-    return QByteArray(text.data(), qsizetype(text.size()));
+    QByteArray bytes;
+    ByteArrayWriter writer(bytes);
+    xml.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return bytes;
 }
 
 void parse(pugi::xml_document& xml, const QByteArray& bytes, const QString& origin, const char* part) {
@@ -111,6 +123,7 @@ struct Document::Impl {
     // ---- the text index ----
 
     void buildIndex() {
+        bookmarkNamesValid = false;
         paragraphs.clear();
         trailingMarks.clear();
         std::vector<bool> fields;
@@ -121,7 +134,7 @@ struct Document::Impl {
     }
 
     // The main text in one piece, made again after edits.
-    const QString& joined() const {
+    QString& joined() const {
         if (!joinedValid) {
             joinedText.clear();
             joinedText.reserve(totalLength);
@@ -136,15 +149,36 @@ struct Document::Impl {
     mutable QString joinedText;
     mutable bool joinedValid = false;
 
-    void placeParagraphs() {
+    // Positions from paragraph `from` on; the ones before it have not moved.
+    void placeParagraphs(size_t from = 0) {
         joinedValid = false;
-        int position = 0;
-        for (Paragraph& paragraph : paragraphs) {
-            paragraph.start = position;
-            position += int(paragraph.text.size()) + 1;
+        from = std::min(from, paragraphs.size());
+        int position = from == 0 ? 0 : paragraphs[from - 1].start + int(paragraphs[from - 1].text.size()) + 1;
+        for (size_t i = from; i < paragraphs.size(); ++i) {
+            paragraphs[i].start = position;
+            position += int(paragraphs[i].text.size()) + 1;
         }
         totalLength = position;
     }
+
+    // The names of the bookmarks, kept while files are inserted so that each insert need
+    // not walk the whole document; made again after other edits.
+    const std::set<QString>& bookmarkNameSet() {
+        if (!bookmarkNamesValid) {
+            bookmarkNameCache.clear();
+            for (const Paragraph& paragraph : paragraphs) addBookmarkNames(paragraph.marks);
+            addBookmarkNames(trailingMarks);
+            bookmarkNamesValid = true;
+        }
+        return bookmarkNameCache;
+    }
+    void addBookmarkNames(const std::vector<BookmarkMark>& marks) {
+        for (const BookmarkMark& m : marks) {
+            if (m.isStart && !m.name.isEmpty()) bookmarkNameCache.insert(m.name);
+        }
+    }
+    std::set<QString> bookmarkNameCache;
+    bool bookmarkNamesValid = false;
 
     void walkBlocks(const pugi::xml_node& parent, std::vector<bool>& fields, std::vector<BookmarkMark>& pending) {
         for (pugi::xml_node node : parent.children()) {
@@ -224,7 +258,8 @@ struct Document::Impl {
                 paragraph.text += text;
             } else if (named(node, "w:tab") || named(node, "w:br") || named(node, "w:cr") ||
                        named(node, "w:noBreakHyphen")) {
-                const bool pageBreak = named(node, "w:br") && std::strcmp(node.attribute("w:type").value(), "page") == 0;
+                const bool pageBreak =
+                    named(node, "w:br") && std::strcmp(node.attribute("w:type").value(), "page") == 0;
                 const QChar c = named(node, "w:tab")             ? QChar('\t')
                                 : named(node, "w:noBreakHyphen") ? QChar('-')
                                 : pageBreak                      ? QChar('\f')
@@ -240,6 +275,7 @@ struct Document::Impl {
 
     // Re-reads one paragraph after an edit; the field state at its start is kept.
     void reindex(Paragraph& paragraph) {
+        bookmarkNamesValid = false;
         std::vector<bool> fields = paragraph.fieldStateAtStart;
         std::vector<BookmarkMark> leading;
         for (const BookmarkMark& m : paragraph.marks) {
@@ -316,9 +352,13 @@ struct Document::Impl {
                 trailingMarks.insert(trailingMarks.begin(), pending.begin(), pending.end());
             }
         }
+        if (bookmarkNamesValid) {
+            addBookmarkNames(pending);
+            for (const Paragraph& paragraph : added) addBookmarkNames(paragraph.marks);
+        }
         paragraphs.insert(paragraphs.begin() + std::ptrdiff_t(at), std::make_move_iterator(added.begin()),
                           std::make_move_iterator(added.end()));
-        placeParagraphs();
+        placeParagraphs(at);
     }
 
     // ---- editing ----
@@ -631,6 +671,17 @@ std::unique_ptr<Document> Document::fromPackage(Package package, const QString& 
     return std::unique_ptr<Document>(new Document(std::move(impl), fullName));
 }
 
+std::unique_ptr<Document> Document::copy() const {
+    auto impl = std::make_unique<Impl>();
+    impl->package = impl_->package;
+    impl->main.reset(impl_->main);
+    impl->buildIndex();
+    impl->custom = impl_->custom;
+    impl->customLoaded = impl_->customLoaded;
+    impl->customChanged = impl_->customChanged;
+    return std::unique_ptr<Document>(new Document(std::move(impl), fullName_));
+}
+
 Package Document::packageWithBody(const QString& bodyXml) {
     const QByteArray types =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
@@ -901,19 +952,25 @@ std::optional<TextRange> Document::find(const QString& text, const Find& options
 
 int Document::replaceAll(const QString& text, const QString& replacement, const Find& options, TextRange within) {
     refuseWildcards(options);
-    const std::vector<Match> found = matchesIn(impl_->paragraphs, impl_->joined(), text, options, within);
+    QString& joined = impl_->joined();
+    const std::vector<Match> found = matchesIn(impl_->paragraphs, joined, text, options, within);
     // From the last match back, so earlier offsets stay valid and nothing inserted is
-    // looked at again; each changed paragraph is read again once.
+    // looked at again; each changed paragraph is read again once, and its new text put in
+    // the joined text in place of the old (the paragraphs before it have not moved), so
+    // that a series of replacements does not join the whole text again each time.
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
         Paragraph& paragraph = impl_->paragraphs[it->paragraph];
         impl_->replaceIn(paragraph, it->offset, it->offset + int(text.size()), replacement);
         if (std::next(it) == found.rend() || std::next(it)->paragraph != it->paragraph) {
+            const qsizetype oldLength = paragraph.text.size();
             impl_->reindex(paragraph);
+            joined.replace(paragraph.start, oldLength, paragraph.text);
         }
     }
     const int count = int(found.size());
     if (count > 0) {
-        impl_->placeParagraphs();
+        impl_->placeParagraphs(found.front().paragraph);
+        impl_->joinedValid = true;
         selection_->setRange(selection_->start(), selection_->end());
         touch();
     }
@@ -994,6 +1051,18 @@ void Document::insertFile(const QString& path, int position) {
     const Package source = Package::fromFile(path);
     pugi::xml_document sourceMain;
     parse(sourceMain, source.part(kMainPart), path, kMainPart);
+    insertMainText(source, sourceMain, path, position);
+}
+
+void Document::insertDocument(const Document& source, int position) {
+    if (&source == this) {
+        throw DocumentError(QStringLiteral("%1: a document cannot be inserted into itself").arg(fullName_));
+    }
+    insertMainText(source.impl_->package, source.impl_->main, source.fullName_, position);
+}
+
+void Document::insertMainText(const Package& source, const pugi::xml_document& sourceMain, const QString& path,
+                              int position) {
     const pugi::xml_node sourceBody = sourceMain.child("w:document").child("w:body");
     if (!sourceBody) {
         throw DocumentError(QStringLiteral("%1: the main document part has no body").arg(path));
@@ -1016,7 +1085,7 @@ void Document::insertFile(const QString& path, int position) {
     const std::vector<pugi::xml_node> copies = impl_->insertBlocks(blocks, before);
 
     // Bookmarks: names this document has already are dropped, the others get free ids.
-    const QStringList existing = bookmarkNames();
+    const std::set<QString>& existing = impl_->bookmarkNameSet();
     // The first free bookmark id is found once; later inserts go on from it without
     // walking the grown document again.
     if (impl_->nextBookmarkId < 0) {
@@ -1029,15 +1098,21 @@ void Document::insertFile(const QString& path, int position) {
     std::map<std::string, int> bookmarkIds;  // old id -> new id, or -1 when dropped
     std::vector<pugi::xml_node> dropped;
     for (const pugi::xml_node& copy : copies) {
+        // The copy's bookmark marks in document order, the copy itself first.
         std::vector<pugi::xml_node> marks;
-        if (named(copy, "w:bookmarkStart") || named(copy, "w:bookmarkEnd")) marks.push_back(copy);
-        for (pugi::xpath_node found : copy.select_nodes(".//w:bookmarkStart | .//w:bookmarkEnd")) {
-            marks.push_back(found.node());
+        for (pugi::xml_node node = copy; node;) {
+            if (named(node, "w:bookmarkStart") || named(node, "w:bookmarkEnd")) marks.push_back(node);
+            if (node.first_child()) {
+                node = node.first_child();
+                continue;
+            }
+            while (node != copy && !node.next_sibling()) node = node.parent();
+            node = node == copy ? pugi::xml_node() : node.next_sibling();
         }
         for (pugi::xml_node m : marks) {
             const std::string oldId = m.attribute("w:id").value();
             if (named(m, "w:bookmarkStart")) {
-                const bool taken = existing.contains(QString::fromUtf8(m.attribute("w:name").value()));
+                const bool taken = existing.count(QString::fromUtf8(m.attribute("w:name").value())) > 0;
                 bookmarkIds[oldId] = taken ? -1 : nextBookmarkId++;
             }
             const auto it = bookmarkIds.find(oldId);
@@ -1094,7 +1169,7 @@ void Document::insertFile(const QString& path, int position) {
                     sourceTypes.child("Types").find_child_by_attribute("Default", "Extension", extension.c_str());
                 pugi::xml_node sourceOverride =
                     sourceTypes.child("Types").find_child_by_attribute("Override", "PartName", ("/" + part).c_str());
-                const char* contentType = sourceOverride   ? sourceOverride.attribute("ContentType").value()
+                const char* contentType = sourceOverride  ? sourceOverride.attribute("ContentType").value()
                                           : sourceDefault ? sourceDefault.attribute("ContentType").value()
                                                           : "application/octet-stream";
                 pugi::xml_node override = typesRoot.append_child("Override");

@@ -16,6 +16,10 @@
 #include <optional>
 #include <vector>
 
+namespace pugi {
+class xml_document;
+}
+
 namespace platform::wordproc {
 
 struct TextRange {
@@ -112,6 +116,10 @@ public:
     // A package holding only a main document part whose body is `bodyXml` (paragraphs
     // and tables in the main document namespace, prefix "w").
     static Package packageWithBody(const QString& bodyXml);
+    // A new document holding what this one holds now (text, parts, properties) under the
+    // same name, as a file that was just opened: saved, writable, selection at the start.
+    // Reading a template once and copying it per letter saves reading the file again.
+    std::unique_ptr<Document> copy() const;
     ~Document() override;
 
     QString fullName() const { return fullName_; }
@@ -133,6 +141,10 @@ public:
     // name this document has already is left out. A missing or damaged file raises
     // DocumentError naming it and changes nothing.
     void insertFile(const QString& path, int position);
+    // The same for a document in memory (as it stands, unsaved changes included), so a
+    // letter need not be saved and read back to be joined. Inserting a document into
+    // itself raises DocumentError.
+    void insertDocument(const Document& source, int position);
     // Inserts a paragraph holding a page break (shown as "\f") before the paragraph
     // that holds `position`.
     void insertPageBreak(int position);
@@ -197,6 +209,8 @@ private:
     struct Impl;
     Document(std::unique_ptr<Impl> impl, const QString& fullName);
     void touch();
+    void insertMainText(const Package& source, const pugi::xml_document& sourceMain, const QString& origin,
+                        int position);
 
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<Selection> selection_;

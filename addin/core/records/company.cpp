@@ -48,23 +48,7 @@ bool Company::Read_From_Recordset() {
         auto& rs = openShared("Select * from Companies where Company_Id = " + number(lng_Company_Id_));
         if (!(rs.bof() && rs.eof())) {
             rs.moveFirst();
-            setStrBedrijfsnaam(textField(rs, "Bedrijfsnaam"));
-            setStrZakelijkAdres(textField(rs, "ZakelijkAdres"));
-            setStrZakelijkPostCode(textField(rs, "ZakelijkPostcode"));
-            setStrZakelijkPlaats(textField(rs, "ZakelijkPlaats"));
-            setStrPostAdres(textField(rs, "PostAdres"));
-            setStrPostPostCode(textField(rs, "PostPostcode"));
-            setStrPostPlaats(textField(rs, "PostPlaats"));
-            setStrTelefoonNummer(textField(rs, "TelefoonNummer"));
-            setStrFaxNummer(textField(rs, "FaxNummer"));
-            setStrBtwNummer(textField(rs, "BtwNummer"));
-            setStrDistrict(textField(rs, "District"));
-            setStrLand(textField(rs, "Land"));
-            lng_Company_Id_ = rs.field(QStringLiteral("Company_Id")).toInt();
-            blnDeleted_ = rs.field(QStringLiteral("Deleted")).toBool();
-            intUser_Id_ = rs.field(QStringLiteral("User_Id")).toInt();
-            lng_Contact_Id_ =
-                rs.field(QStringLiteral("Contact_Id")).toInt();  // the field only: nothing is written back
+            Read_From_Row(rs);
             found = true;
         }
     }
@@ -78,6 +62,25 @@ bool Company::Read_From_Recordset() {
     }
     closeShared();
     return found;
+}
+
+void Company::Read_From_Row(const platform::ado::Recordset& rs) {
+    setStrBedrijfsnaam(textField(rs, "Bedrijfsnaam"));
+    setStrZakelijkAdres(textField(rs, "ZakelijkAdres"));
+    setStrZakelijkPostCode(textField(rs, "ZakelijkPostcode"));
+    setStrZakelijkPlaats(textField(rs, "ZakelijkPlaats"));
+    setStrPostAdres(textField(rs, "PostAdres"));
+    setStrPostPostCode(textField(rs, "PostPostcode"));
+    setStrPostPlaats(textField(rs, "PostPlaats"));
+    setStrTelefoonNummer(textField(rs, "TelefoonNummer"));
+    setStrFaxNummer(textField(rs, "FaxNummer"));
+    setStrBtwNummer(textField(rs, "BtwNummer"));
+    setStrDistrict(textField(rs, "District"));
+    setStrLand(textField(rs, "Land"));
+    lng_Company_Id_ = rs.field(QStringLiteral("Company_Id")).toInt();
+    blnDeleted_ = rs.field(QStringLiteral("Deleted")).toBool();
+    intUser_Id_ = rs.field(QStringLiteral("User_Id")).toInt();
+    lng_Contact_Id_ = rs.field(QStringLiteral("Contact_Id")).toInt();  // the field only: nothing is written back
 }
 
 bool Company::Write_To_Recordset() {

@@ -10,6 +10,10 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace platform::ado {
+class Recordset;
+}  // namespace platform::ado
+
 namespace addin::records {
 
 class Company {
@@ -72,6 +76,9 @@ public:
     // Reads the row of lng_Company_Id; true when found. Works out blnDocumentHistory when
     // it is clear, whether or not the row was found.
     bool Read_From_Recordset();
+    // The company's fields from the current row of a recordset over Companies (what
+    // Read_From_Recordset reads, without the history, for callers that read many rows).
+    void Read_From_Row(const platform::ado::Recordset& rs);
     // The fields of a company about to be made: name "New Company Name", the other texts
     // empty, id 0. Contact person, owner, flags and hand-over values stay.
     void Read_Empty_Company_Into_Object();

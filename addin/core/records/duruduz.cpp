@@ -95,20 +95,7 @@ bool Duruduz::Read_From_Recordset() {
         auto& rs = openShared("Select * from Contacts where Contact_Id = " + number(Contact_Id_));
         if (!(rs.bof() && rs.eof())) {
             rs.moveFirst();
-            setStrFirstName(textField(rs, "FirstName"));
-            setStrMiddleName(textField(rs, "MiddleName"));
-            setStrLastName(textField(rs, "LastName"));
-            setStrFullName(ComposeFullName(strFirstName_, strMiddleName_, strLastName_));
-            setStrAttentionOf(textField(rs, "Attn"));
-            setStrSalutation(textField(rs, "Salutation"));
-            setStrFunction(textField(rs, "Function"));
-            setStrDepartment(textField(rs, "Department"));
-            setStrPhone(textField(rs, "Phone"));
-            setStrMobile(textField(rs, "Mobile"));
-            setStrFax(textField(rs, "Fax"));
-            setStrEmail(textField(rs, "EmailAddress"));
-            setBlnDeleted(rs.field(QStringLiteral("Deleted")).toBool());
-            setIntUser_Id(static_cast<qint16>(rs.field(QStringLiteral("USER_ID")).toInt()));
+            Read_From_Row(rs);
             found = true;
         }
     }
@@ -118,23 +105,45 @@ bool Duruduz::Read_From_Recordset() {
         "RelationContactsAndCompanies.Company_Id = Companies.Company_Id WHERE "
         "(((RelationContactsAndCompanies.Contact_Id)= " +
         number(Contact_Id_) + " ))");
-    if (link.bof() && link.eof()) {
-        lngCompany_Id_ = 0;
-        strFaxNumberForMerge_.clear();
-    } else {
-        link.moveFirst();
-        lngCompany_Id_ = link.field(QStringLiteral("Company_Id")).toInt();
-        const QString companyFax = textField(link, "FaxNummer");
-        if (blnValid_Fax_) {
-            strFaxNumberForMerge_ = strFax_;
-        } else if (companyFax.trimmed().isEmpty()) {
-            strFaxNumberForMerge_.clear();
-        } else {
-            strFaxNumberForMerge_ = companyFax;
-        }
-    }
+    const bool linked = !(link.bof() && link.eof());
+    if (linked) link.moveFirst();
+    Read_Company_Link(linked ? &link : nullptr);
     closeShared();
     return found;
+}
+
+void Duruduz::Read_From_Row(const platform::ado::Recordset& rs) {
+    setStrFirstName(textField(rs, "FirstName"));
+    setStrMiddleName(textField(rs, "MiddleName"));
+    setStrLastName(textField(rs, "LastName"));
+    setStrFullName(ComposeFullName(strFirstName_, strMiddleName_, strLastName_));
+    setStrAttentionOf(textField(rs, "Attn"));
+    setStrSalutation(textField(rs, "Salutation"));
+    setStrFunction(textField(rs, "Function"));
+    setStrDepartment(textField(rs, "Department"));
+    setStrPhone(textField(rs, "Phone"));
+    setStrMobile(textField(rs, "Mobile"));
+    setStrFax(textField(rs, "Fax"));
+    setStrEmail(textField(rs, "EmailAddress"));
+    setBlnDeleted(rs.field(QStringLiteral("Deleted")).toBool());
+    setIntUser_Id(static_cast<qint16>(rs.field(QStringLiteral("USER_ID")).toInt()));
+}
+
+void Duruduz::Read_Company_Link(const platform::ado::Recordset* link) {
+    if (!link) {
+        lngCompany_Id_ = 0;
+        strFaxNumberForMerge_.clear();
+        return;
+    }
+    lngCompany_Id_ = link->field(QStringLiteral("Company_Id")).toInt();
+    const QString companyFax = textField(*link, "FaxNummer");
+    if (blnValid_Fax_) {
+        strFaxNumberForMerge_ = strFax_;
+    } else if (companyFax.trimmed().isEmpty()) {
+        strFaxNumberForMerge_.clear();
+    } else {
+        strFaxNumberForMerge_ = companyFax;
+    }
 }
 
 bool Duruduz::Write_To_Recordset() {

@@ -13,6 +13,10 @@
 
 #include <optional>
 
+namespace platform::ado {
+class Recordset;
+}  // namespace platform::ado
+
 namespace platform::mailclient {
 class ContactItem;
 }
@@ -74,6 +78,13 @@ public:
     // Reads the row of Contact_Id, its company link and the fax number for merging.
     // Contact_Id 0 empties the record instead. True when the row was found.
     bool Read_From_Recordset();
+    // The contact's fields from the current row of a recordset over Contacts (what
+    // Read_From_Recordset reads, for callers that read many rows at once).
+    void Read_From_Row(const platform::ado::Recordset& rs);
+    // The company link from the current row of a recordset holding the linked company's
+    // Company_Id and FaxNummer, or no company when `link` is null; the fax number for
+    // merging follows from it and the contact's own fax.
+    void Read_Company_Link(const platform::ado::Recordset* link);
     // Inserts (blnNewContact) or updates the row, and mirrors it into the mail client in a
     // personal data set. False, with nothing written, when another undeleted contact of
     // the owner has the same full name.

@@ -21,6 +21,10 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <map>
+#include <memory>
+#include <optional>
+
 namespace addin::office {
 
 using duruduz::SendEntry;
@@ -56,6 +60,12 @@ bool isOpen(Application& app, const Document* document) {
         if (app.document(i) == document) return true;
     }
     return false;
+}
+
+void closeMerges(Application& app, const std::vector<QPointer<Document>>& merges) {
+    for (const QPointer<Document>& letter : merges) {
+        if (letter && isOpen(app, letter)) app.closeDocument(letter, Application::DoNotSaveChanges);
+    }
 }
 
 // What a run must put back however it ends: its merge documents closed, its temporary
@@ -99,20 +109,95 @@ struct RunTraces {
     }
 };
 
+// One member of a mailing: the contact, when its row still exists, and its company.
+struct Member {
+    qint32 contactId = 0;
+    std::optional<records::Duruduz> contact;
+    records::Company company;
+};
+
+// The members in the mailing's order with their contacts and companies, read in three
+// statements for the whole mailing rather than several per member. As a single contact's
+// read does, a contact with several company links takes the first link.
+std::vector<Member> readMembers(qint32 mailingId, qint32 userId) {
+    const QString mailing = QString::number(mailingId);
+    std::vector<Member> members;
+    {
+        platform::ado::Recordset rs = database().execute(
+            "SELECT Mailing_Definition.Mailing_Id, RelationContactsAndMailing.Contact_Id "
+            "FROM Mailing_Definition INNER JOIN RelationContactsAndMailing "
+            "ON Mailing_Definition.Mailing_Id = RelationContactsAndMailing.Mailing_Id "
+            "WHERE (((Mailing_Definition.User_Id)=" +
+            QString::number(userId) + ")) and Mailing_Definition.mailing_Id = " + mailing +
+            " order by RelationContactsAndMailing.Id");
+        if (!(rs.bof() && rs.eof())) {
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext()) members.push_back({rs["Contact_Id"].toInt(), {}, {}});
+        }
+    }
+    if (members.empty()) return members;
+
+    std::map<qint32, records::Duruduz> contacts;
+    {
+        platform::ado::Recordset rs = database().execute(
+            "SELECT Contacts.* FROM RelationContactsAndMailing INNER JOIN Contacts "
+            "ON RelationContactsAndMailing.Contact_Id = Contacts.Contact_Id "
+            "WHERE RelationContactsAndMailing.Mailing_Id = " +
+            mailing);
+        if (!(rs.bof() && rs.eof())) {
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                const qint32 id = rs["Contact_Id"].toInt();
+                if (contacts.count(id)) continue;
+                records::Duruduz& contact = contacts[id];
+                contact.setContact_Id(id);
+                contact.Read_From_Row(rs);
+                contact.Read_Company_Link(nullptr);
+            }
+        }
+    }
+    std::map<qint32, records::Company> companies;  // by contact
+    {
+        platform::ado::Recordset rs = database().execute(
+            "SELECT RelationContactsAndCompanies.Contact_Id AS Member_Contact_Id, Companies.* "
+            "FROM RelationContactsAndMailing INNER JOIN RelationContactsAndCompanies "
+            "ON RelationContactsAndMailing.Contact_Id = RelationContactsAndCompanies.Contact_Id "
+            "INNER JOIN Companies ON RelationContactsAndCompanies.Company_Id = Companies.Company_Id "
+            "WHERE RelationContactsAndMailing.Mailing_Id = " +
+            mailing + " order by RelationContactsAndCompanies.Id");
+        if (!(rs.bof() && rs.eof())) {
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                const qint32 id = rs["Member_Contact_Id"].toInt();
+                const auto contact = contacts.find(id);
+                if (contact == contacts.end() || companies.count(id)) continue;
+                contact->second.Read_Company_Link(&rs);
+                companies[id].Read_From_Row(rs);
+            }
+        }
+    }
+    for (Member& member : members) {
+        if (const auto contact = contacts.find(member.contactId); contact != contacts.end()) {
+            member.contact = contact->second;
+        }
+        if (const auto company = companies.find(member.contactId); company != companies.end()) {
+            member.company = company->second;
+        }
+    }
+    return members;
+}
+
 }  // namespace
 
 QString MailingKindName(qint16 kind) {
     switch (kind) {
-    case KindStandard:
-        return QStringLiteral("Standard");
-    case KindFax:
-        return QStringLiteral("Fax");
-    case KindEmail:
-        return QStringLiteral("Email");
-    case KindEmailAttachment:
-        return QStringLiteral("Email with attachment");
-    default:
-        return {};
+        case KindStandard:
+            return QStringLiteral("Standard");
+        case KindFax:
+            return QStringLiteral("Fax");
+        case KindEmail:
+            return QStringLiteral("Email");
+        case KindEmailAttachment:
+            return QStringLiteral("Email with attachment");
+        default:
+            return {};
     }
 }
 
@@ -126,25 +211,25 @@ QString SendDocumentAsEmail(const SendEntry& entry, qint16 kind, bool silent) {
         return entry.fullName + " - (" + entry.companyName + ") " + cause;
     };
     switch (kind) {
-    case KindFax:
-        if (entry.faxNumber.isEmpty()) return failure(LoadResString(455));
-        if (!mailingServices().faxMergeDocument) return failure(QStringLiteral("faxing is not available"));
-        try {
-            return mailingServices().faxMergeDocument(entry, modRegistry().FaxSchedule == "Yes");
-        } catch (const std::exception& error) {
-            return failure(QString::fromUtf8(error.what()));
-        }
-    case KindEmail:
-    case KindEmailAttachment:
-        if (!entry.validEmail) return failure(LoadResString(456));
-        try {
-            duruduz::SendDocumentAsEmailMessage(entry, kind == KindEmailAttachment, silent);
-        } catch (const std::exception& error) {
-            return failure(QString::fromUtf8(error.what()));
-        }
-        return {};
-    default:
-        return {};
+        case KindFax:
+            if (entry.faxNumber.isEmpty()) return failure(LoadResString(455));
+            if (!mailingServices().faxMergeDocument) return failure(QStringLiteral("faxing is not available"));
+            try {
+                return mailingServices().faxMergeDocument(entry, modRegistry().FaxSchedule == "Yes");
+            } catch (const std::exception& error) {
+                return failure(QString::fromUtf8(error.what()));
+            }
+        case KindEmail:
+        case KindEmailAttachment:
+            if (!entry.validEmail) return failure(LoadResString(456));
+            try {
+                duruduz::SendDocumentAsEmailMessage(entry, kind == KindEmailAttachment, silent);
+            } catch (const std::exception& error) {
+                return failure(QString::fromUtf8(error.what()));
+            }
+            return {};
+        default:
+            return {};
     }
 }
 
@@ -152,34 +237,59 @@ QString MailingDocumentName() {
     return ownDocumentsFolder() + "/Mailing.doc";
 }
 
-Document* BuildMailingDocument(const QStringList& mergeDocuments) {
+MailingDocumentBuilder::MailingDocumentBuilder()
+    : joined_(Document::fromPackage(Document::packageWithBody(QStringLiteral("<w:p/>")),
+                                    QFileInfo(MailingDocumentName()).absoluteFilePath())) {}
+
+MailingDocumentBuilder::~MailingDocumentBuilder() = default;
+
+int MailingDocumentBuilder::nextPosition() {
+    if (!joined_) throw DocumentError(QStringLiteral("the mailing document is finished already"));
+    Selection& end = joined_->selection();
+    if (count_ > 0) {
+        end.goToLine(Selection::GoToLast);
+        joined_->insertPageBreak(end.start());
+    }
+    end.goToLine(Selection::GoToLast);
+    return end.start();
+}
+
+void MailingDocumentBuilder::append(const Document& letter) {
+    joined_->insertDocument(letter, nextPosition());
+    ++count_;
+}
+
+void MailingDocumentBuilder::appendFile(const QString& path) {
+    joined_->insertFile(path, nextPosition());
+    ++count_;
+    QFile::remove(path);
+}
+
+Document* MailingDocumentBuilder::finish() {
+    if (!joined_) throw DocumentError(QStringLiteral("the mailing document is finished already"));
     Application& app = word();
-    const QString target = QFileInfo(MailingDocumentName()).absoluteFilePath();
+    const QString target = joined_->fullName();
     // An earlier run's result still open would hide the new one under the same name.
     for (int i = app.documentCount(); i >= 1; --i) {
         if (app.document(i)->fullName() == target) app.closeDocument(app.document(i), Application::DoNotSaveChanges);
     }
     QDir().mkpath(ownDocumentsFolder());
-    Document* mailing = app.addDocument();
+    Document* mailing = app.addDocument(std::move(joined_));
     try {
-        mailing->saveAs(target);
-        for (qsizetype i = 0; i < mergeDocuments.size(); ++i) {
-            mailing->selection().goToLine(Selection::GoToLast);
-            mailing->insertFile(mergeDocuments[i], mailing->selection().start());
-            if (i + 1 < mergeDocuments.size()) {
-                mailing->selection().goToLine(Selection::GoToLast);
-                mailing->insertPageBreak(mailing->selection().start());
-            }
-            QFile::remove(mergeDocuments[i]);
-        }
         mailing->selection().goToLine(Selection::GoToFirst);
         mailing->setViewType(Document::kViewPrintLayout);
-        mailing->save();
+        mailing->saveAs(target);
     } catch (...) {
         if (isOpen(app, mailing)) app.closeDocument(mailing, Application::DoNotSaveChanges);
         throw;
     }
     return mailing;
+}
+
+Document* BuildMailingDocument(const QStringList& mergeDocuments) {
+    MailingDocumentBuilder builder;
+    for (const QString& path : mergeDocuments) builder.appendFile(path);
+    return builder.finish();
 }
 
 void ExecuteMailing(qint32& mailingId) {
@@ -195,9 +305,9 @@ void ExecuteMailing(qint32& mailingId) {
     QString body;
     qint32 templateId = 0;
     {
-        platform::ado::Recordset rs = database().execute("Select * from Mailing_Definition where Mailing_Id = " +
-                                                         QString::number(mailingId) +
-                                                         " and USER_ID = " + QString::number(state.CurrentUserId));
+        platform::ado::Recordset rs =
+            database().execute("Select * from Mailing_Definition where Mailing_Id = " + QString::number(mailingId) +
+                               " and USER_ID = " + QString::number(state.CurrentUserId));
         if (!(rs.bof() && rs.eof())) {
             rs.moveFirst();
             const char* columns[] = {"Standard", "Fax", "Email", "Email_attm"};
@@ -210,7 +320,8 @@ void ExecuteMailing(qint32& mailingId) {
             mailingName = rs["Mailing_Name"].toString();
         }
     }
-    const qint32 topic = duruduz::WriteLog(database(), state.CurrentUserId, QStringLiteral("Mailing executed"), true, 0);
+    const qint32 topic =
+        duruduz::WriteLog(database(), state.CurrentUserId, QStringLiteral("Mailing executed"), true, 0);
     logLine("Which mailing: " + mailingName + ": (" + MailingKindName(kind) + ")");
 
     if (modRegistry().FaxInstalled == "No" && kind == KindFax) {
@@ -230,18 +341,12 @@ void ExecuteMailing(qint32& mailingId) {
     bool hadErrors = false;
     try {
         if (!run.folder.isValid()) {
-            throw DocumentError(QStringLiteral("no temporary folder for the merge documents: %1")
-                                    .arg(run.folder.errorString()));
+            throw DocumentError(
+                QStringLiteral("no temporary folder for the merge documents: %1").arg(run.folder.errorString()));
         }
         app.setCaption(LoadResString(272) + " / " + LoadResString(273));
-        const QString templateFile = TemplateFileName(templateId);
-        platform::ado::Recordset members = database().execute(
-            "SELECT Mailing_Definition.Mailing_Id, RelationContactsAndMailing.Contact_Id "
-            "FROM Mailing_Definition INNER JOIN RelationContactsAndMailing "
-            "ON Mailing_Definition.Mailing_Id = RelationContactsAndMailing.Mailing_Id "
-            "WHERE (((Mailing_Definition.User_Id)=" +
-            QString::number(state.CurrentUserId) + ")) and Mailing_Definition.mailing_Id = " + QString::number(mailingId) +
-            " order by RelationContactsAndMailing.Id");
+        const QString templateFile = QFileInfo(TemplateFileName(templateId)).absoluteFilePath();
+        const std::vector<Member> members = readMembers(mailingId, state.CurrentUserId);
 
         if (kind == KindFax) {
             if (!state.IsWindowsNT) {
@@ -258,40 +363,49 @@ void ExecuteMailing(qint32& mailingId) {
 
         std::vector<SendEntry> entries;
         qint32 count = 0;
-        if (!(members.bof() && members.eof())) {
-            for (members.moveFirst(); !members.eof(); members.moveNext()) {
-                records::Duruduz contact;
-                contact.setContact_Id(members["Contact_Id"].toInt());
-                if (!contact.Read_From_Recordset()) {
-                    logLine(QStringLiteral("Contact %1 no longer exists: no letter made").arg(contact.Contact_Id()));
-                    hadErrors = true;
-                    continue;
-                }
-                records::Company company;
-                company.setLng_Company_Id(contact.lngCompany_Id());
-                if (contact.lngCompany_Id() > 0) company.Read_From_Recordset();
-                Document* letter = app.openDocument(templateFile);
-                run.merges.emplace_back(letter);
-                letter->selection().homeKey();
-                MergeContactFields(contact.Contact_Id() == 0, contact);
-                letter->selection().homeKey();
-                MergeCompanyFields(company.lng_Company_Id() == 0, company);
-                FinishMerge();
-                if (++count > 32767) throw DocumentError(QStringLiteral("a mailing holds at most 32767 letters"));
+        // The template is read once, when the first letter is made; each letter is a copy.
+        std::unique_ptr<Document> templateDocument;
+        std::optional<MailingDocumentBuilder> joining;
+        if (kind == KindStandard) joining.emplace();
+        for (const Member& member : members) {
+            if (!member.contact) {
+                logLine(QStringLiteral("Contact %1 no longer exists: no letter made").arg(member.contactId));
+                hadErrors = true;
+                continue;
+            }
+            const records::Duruduz& contact = *member.contact;
+            const records::Company& company = member.company;
+            if (!templateDocument) templateDocument = Document::open(templateFile);
+            Document* letter = app.openCopy(*templateDocument);
+            run.merges.emplace_back(letter);
+            letter->selection().homeKey();
+            MergeContactFields(contact.Contact_Id() == 0, contact);
+            letter->selection().homeKey();
+            MergeCompanyFields(company.lng_Company_Id() == 0, company);
+            FinishMerge();
+            if (++count > 32767) throw DocumentError(QStringLiteral("a mailing holds at most 32767 letters"));
+            // The letters of the other kinds are sent from a file.
+            if (!joining) {
                 letter->saveAs(DocumentFileName(run.folder.path(), "MERGEDOCUMENT" + QString::number(count), true));
+            }
 
-                SendEntry entry;
-                // A valid fax of the contact's own counts also when no company is linked.
-                entry.faxNumber = contact.blnValid_Fax() ? contact.strFax() : contact.strFaxNumberForMerge();
-                entry.fullName = contact.StrFullName();
-                entry.companyName = contact.lngCompany_Id() > 0 ? company.strBedrijfsnaam() : QString();
-                entry.companyId = company.lng_Company_Id();
-                entry.validEmail = contact.blnValid_Email();
-                entry.emailAddress = contact.strEmail();
-                entry.subject = subject;
-                entry.body = body;
-                entry.documentPath = letter->fullName();
-                entries.push_back(entry);
+            SendEntry entry;
+            // A valid fax of the contact's own counts also when no company is linked.
+            entry.faxNumber = contact.blnValid_Fax() ? contact.strFax() : contact.strFaxNumberForMerge();
+            entry.fullName = contact.StrFullName();
+            entry.companyName = contact.lngCompany_Id() > 0 ? company.strBedrijfsnaam() : QString();
+            entry.companyId = company.lng_Company_Id();
+            entry.validEmail = contact.blnValid_Email();
+            entry.emailAddress = contact.strEmail();
+            entry.subject = subject;
+            entry.body = body;
+            entry.documentPath = letter->fullName();
+            entries.push_back(entry);
+            // A standard mailing's letter is joined as it stands and closed, so that no more
+            // than one letter is open at a time.
+            if (joining) {
+                joining->append(*letter);
+                app.closeDocument(letter, Application::DoNotSaveChanges);
             }
         }
 
@@ -308,13 +422,13 @@ void ExecuteMailing(qint32& mailingId) {
                 app.closeDocument(app.activeDocument(), Application::DoNotSaveChanges);
             }
         }
-        // The standard kind's letters were all saved just now; the others are closed.
-        for (const QPointer<Document>& letter : run.merges) {
-            if (letter && isOpen(app, letter)) app.closeDocument(letter, Application::DoNotSaveChanges);
-        }
-
+        // The other kinds' letters were sent from their files; those are joined. A standard
+        // mailing's letters were joined as they were made.
+        closeMerges(app, run.merges);
         app.setCaption(LoadResString(280));
-        if (count > 0) {
+        if (joining && joining->count() > 0) {
+            joining->finish();
+        } else if (count > 0) {
             QStringList files;
             for (const SendEntry& entry : entries) files.append(entry.documentPath);
             BuildMailingDocument(files);

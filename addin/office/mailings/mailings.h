@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QListWidget;
@@ -56,6 +57,32 @@ QString SendDocumentAsEmail(const duruduz::SendEntry& entry, qint16 kind, bool s
 // file, and leaves it open and active with the cursor at its start. A file that cannot
 // be inserted raises platform::wordproc::DocumentError naming it.
 platform::wordproc::Document* BuildMailingDocument(const QStringList& mergeDocuments);
+// Joins letters into "Mailing.doc" one at a time as a run makes them, in memory: a page
+// break between two letters, no letter kept open or saved for it. finish() closes an
+// older "Mailing.doc" left open, adds the joined document to the word processor, saves
+// it in the user's own documents folder and leaves it active with the cursor at its
+// start; until then an older file stays as it was, and a failed save leaves it so.
+class MailingDocumentBuilder {
+public:
+    MailingDocumentBuilder();
+    ~MailingDocumentBuilder();
+    MailingDocumentBuilder(const MailingDocumentBuilder&) = delete;
+    MailingDocumentBuilder& operator=(const MailingDocumentBuilder&) = delete;
+
+    // The letter's text as it stands, unsaved changes included.
+    void append(const platform::wordproc::Document& letter);
+    // A letter's file, deleted once it is in; one that cannot be read raises DocumentError
+    // naming it.
+    void appendFile(const QString& path);
+    qsizetype count() const { return count_; }
+    platform::wordproc::Document* finish();
+
+private:
+    int nextPosition();
+
+    std::unique_ptr<platform::wordproc::Document> joined_;
+    qsizetype count_ = 0;
+};
 // "Mailing.doc" in the user's own documents folder.
 QString MailingDocumentName();
 

@@ -44,8 +44,11 @@ void mergeFields(bool recordIsEmpty, bool company, const std::function<QString(c
     // The property list is read once: the replacements do not change it.
     const std::vector<CustomProperty> properties = activeDocument().customProperties();
     for (const CustomProperty& property : properties) {
+        const QStringView name(property.name);
+        if (!name.startsWith(kPropertyPrefix)) continue;
         for (const FieldKey& field : fieldKeys()) {
-            if (field.company == company && property.name == field.property()) {
+            // The name is "Db " and the key; compared in place, as no property name is made per key.
+            if (field.company == company && name.mid(kPropertyPrefix.size()) == field.key) {
                 QString key = field.key;
                 ReplacePlaceholder(key, value(field), recordIsEmpty);
             }
@@ -144,7 +147,8 @@ void FinishMerge() {
     Document& document = activeDocument();
     Find options;
     options.matchCase = true;
-    for (const auto& [guarded, mark] : {std::pair{kGuardedOpen, kPlaceholderOpen}, {kGuardedClose, kPlaceholderClose}}) {
+    for (const auto& [guarded, mark] :
+         {std::pair{kGuardedOpen, kPlaceholderOpen}, {kGuardedClose, kPlaceholderClose}}) {
         document.replaceAll(QString(guarded), mark, options, document.contentRange());
     }
 }

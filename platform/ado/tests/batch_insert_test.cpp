@@ -86,6 +86,9 @@ TEST_P(BatchInsertTest, StoresWhatRowByRowInsertsStore) {
         {"2147483647,'Zoë \U0001F600 \u4E2D','" + memo + "',Null,#01/31/1999#,#00:00:00#",
          {2147483647, QStringLiteral("Zoë \U0001F600 \u4E2D"), memo, QVariant(), QDate(1999, 1, 31), QTime(0, 0)}},
         {"Null,Null,Null,True,Null,Null", {QVariant(), QVariant(), QVariant(), true, QVariant(), QVariant()}},
+        {"42,'\uFFFF','',Null,Null,Null",
+         {qulonglong(42), QStringLiteral("\uFFFF"), QString(), QVariant(QMetaType::fromType<bool>()),
+          QVariant(QMetaType::fromType<QDate>()), QVariant()}},
     };
     Rows rows;
     for (int i = 0; i < int(std::size(cases)); ++i) {
@@ -103,6 +106,31 @@ TEST_P(BatchInsertTest, StoresWhatRowByRowInsertsStore) {
         EXPECT_EQ(c_.execute(QStringLiteral("Select Code from twin where Id = %1").arg(ids[i]))["Code"].toInt(),
                   int(i));
     }
+}
+
+// Texts holding half of a character on its own (broken text from elsewhere) are stored,
+// or refused, as a row-by-row insert stores or refuses them.
+TEST_P(BatchInsertTest, LoneHalvesOfACharacterFareAsInARowByRowInsert) {
+    const QString high(QChar(0xD83D)), low(QChar(0xDE00));
+    const QString texts[] = {"a" + high + "b", "x" + high + "'" + low + "y" + high, low,
+                             QString(7, u'a') + high + QString(8, u'b') + low + QString(9, u'c') + high + low};
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        QString quoted = texts[i];
+        quoted.replace(u'\'', QStringLiteral("''"));
+        std::optional<std::string> alone;
+        try {
+            c_.execute(QStringLiteral("Insert into t (Code, Name) Values(%1,'%2')").arg(i).arg(quoted));
+        } catch (const Error& e) {
+            alone = e.description().toStdString();
+        }
+        try {
+            c_.insertRows("twin", {"Code", "Name"}, {{i, texts[i]}});
+            EXPECT_FALSE(alone.has_value()) << *alone;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.description().toStdString(), alone.value_or("stored row by row"));
+        }
+    }
+    EXPECT_EQ(dump("twin"), dump("t"));
 }
 
 // Rows beyond one statement: every id is the engine's own for that row, and the numbering

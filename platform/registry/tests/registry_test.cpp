@@ -274,26 +274,33 @@ TEST(Registry, AnyDepthOfTreeIsFreedWithoutRecursion) {
 
 TEST(Registry, ManySiblingsAreFoundWithoutCaseInCreationOrder) {
     // Past a handful of sub-keys the look-up goes through an index; it must answer as
-    // the plain search does, after a reload and after removals.
-    QByteArray stored;
-    QStringList expected;
-    for (int i = 0; i < 60; ++i) {
-        stored += QString("[Software\\Many\\Key%1]\n\"N\"=int:%1\n").arg(i).toUtf8();
-        expected << QString("Key%1").arg(i);
+    // the plain search does, after a reload and after removals. A store in the written
+    // form is searched in turn a few times before its index is made.
+    for (const QByteArray& head : {QByteArray(), QByteArray("[]\n[Software]\n[Software\\Many]\n")}) {
+        SCOPED_TRACE(head.isEmpty() ? "read whole" : "kept as written");
+        QByteArray stored = head;
+        QStringList expected;
+        for (int i = 0; i < 60; ++i) {
+            stored += QString("[Software\\Many\\Key%1]\n\"N\"=int:%1\n").arg(i).toUtf8();
+            expected << QString("Key%1").arg(i);
+        }
+        stored += QString::fromUtf8("[Software\\Many\\\u00c4rger \U0001F600]\n\"N\"=int:-1\n").toUtf8();
+        expected << QString::fromUtf8("\u00c4rger \U0001F600");
+        writeFile(detail::storeFilePath(Root::CurrentUser), stored);
+        EXPECT_EQ(Key::open(Root::CurrentUser, "software\\many\\KEY42")->readInteger("n"), 42);
+        EXPECT_EQ(Key::open(Root::CurrentUser, "software\\many\\key0")->readInteger("n"), 0);
+        EXPECT_FALSE(Key::exists(Root::CurrentUser, "Software\\Many\\Key60"));
+        ASSERT_TRUE(Key::remove(Root::CurrentUser, "Software\\Many\\kEy20"));
+        expected.removeAll("Key20");
+        EXPECT_FALSE(Key::exists(Root::CurrentUser, "Software\\Many\\Key20"));
+        ASSERT_TRUE(Key::open(Root::CurrentUser, "Software\\Many\\key20", true));
+        expected << "key20";
+        EXPECT_EQ(Key::open(Root::CurrentUser, "Software\\Many")->subKeyNames(), expected);
+        EXPECT_EQ(Key::open(Root::CurrentUser, "SOFTWARE\\MANY\\KEY59")->path(), "Software\\Many\\Key59");
+        EXPECT_EQ(
+            Key::open(Root::CurrentUser, QString::fromUtf8("software\\many\\\u00e4RGER \U0001F600"))->readInteger("n"),
+            -1);
     }
-    stored += QString::fromUtf8("[Software\\Many\\\u00c4rger \U0001F600]\n\"N\"=int:-1\n").toUtf8();
-    expected << QString::fromUtf8("\u00c4rger \U0001F600");
-    writeFile(detail::storeFilePath(Root::CurrentUser), stored);
-    EXPECT_EQ(Key::open(Root::CurrentUser, "software\\many\\KEY42")->readInteger("n"), 42);
-    ASSERT_TRUE(Key::remove(Root::CurrentUser, "Software\\Many\\kEy20"));
-    expected.removeAll("Key20");
-    EXPECT_FALSE(Key::exists(Root::CurrentUser, "Software\\Many\\Key20"));
-    ASSERT_TRUE(Key::open(Root::CurrentUser, "Software\\Many\\key20", true));
-    expected << "key20";
-    EXPECT_EQ(Key::open(Root::CurrentUser, "Software\\Many")->subKeyNames(), expected);
-    EXPECT_EQ(Key::open(Root::CurrentUser, "SOFTWARE\\MANY\\KEY59")->path(), "Software\\Many\\Key59");
-    EXPECT_EQ(
-        Key::open(Root::CurrentUser, QString::fromUtf8("software\\many\\\u00e4RGER \U0001F600"))->readInteger("n"), -1);
 }
 
 namespace {
@@ -419,5 +426,66 @@ TEST(Registry, DamageDeepInAWrittenStoreIsFoundWhenItOpens) {
             QFileInfo(file).dir().entryInfoList({QFileInfo(file).fileName() + ".damaged-*"}, QDir::Files);
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(readFile(aside.first().filePath()), stored);
+    }
+}
+
+TEST(Registry, AStoreKeptAsItsBytesReadsAsTheWholeTextDoes) {
+    // A text in the written form is kept as its bytes and its keys read when used; any other
+    // is read whole. Near the written form both readings must give the same keys, values
+    // and bad line, and write the same bytes. One line off the written form makes the whole
+    // text read whole, so each case holds one such line.
+    const QByteArray head = "; Carrow Tessel registry store: HKEY_CURRENT_USER\n[]\n[A]\n";
+    const struct {
+        const char* what;
+        QByteArray keys;  // after the header of key "A"
+        int badLine;
+    } cases[] = {
+        {"numbers at their limits", "\"max\"=int:9223372036854775807\n\"min\"=int:-9223372036854775808\n", 0},
+        {"a number past the limit", "\"n\"=int:9223372036854775808\n", 4},
+        {"a negative zero", "\"a\"=int:-0\n", 0},
+        {"a leading zero", "\"a\"=int:007\n", 0},
+        {"a plus sign", "\"a\"=int:+5\n", 0},
+        {"text past ASCII across sixteen bytes", "\"t\"=\"0123456789abcd\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 end\"\n", 0},
+        {"a broken sequence after sixteen bytes", "\"t\"=\"0123456789abcdef\xc3(\"\n", 1},
+        {"a surrogate", "\"t\"=\"\xed\xa0\x80\"\n", 1},
+        {"an overlong slash", "[A\\\xc0\xaf]\n", 1},
+        {"a sequence cut by the end of the file", "\"t\"=\"\xe2\x82", 1},
+        {"a byte-order mark before a key name", "[A\\\xef\xbb\xbf" "B]\n", 0},
+        {"a key whose parent has no header", "[A\\B\\C]\n\"x\"=int:1\n", 0},
+        {"a parent spelt in another case", "[a\\B]\n", 0},
+        {"a sibling of another spelling", "[A\\B]\n[A\\b]\n\"x\"=int:1\n", 0},
+        {"a Kelvin sign beside a K", "[A\\K]\n[A\\\xe2\x84\xaa]\n", 0},
+        {"values named alike past ASCII", "\"B\xc3\xbc" "cher\"=int:1\n\"B\xc3\x9c" "CHER\"=int:2\n", 0},
+        {"brackets inside names", "[A\\]B]]\n[A\\[]\n", 0},
+        {"a separator at the end of a path", "[A\\]\n", 0},
+        {"a separator at the start of a path", "[\\A]\n", 0},
+        {"raw control bytes in a text", "\"t\"=\"a\tb\x7f\"\n", 0},
+        {"a raw control byte in a name", "\"a\tb\"=int:1\n", 0},
+        {"escapes as written", "\"a\\\\b\"=\"\\\"q\\\" \\x01\\t\"\n", 0},
+        {"an escape not as written", "\"c\"=\"\\x09\"\n", 0},
+        {"an empty name", "\"\"=\"\"\n", 0},
+        {"a blank after a line", "\"a\"=int:1 \n", 0},
+        {"blanks before a line", "  \"b\"=\"x\"\n", 0},
+        {"a quote inside a text", "\"a\"=\"x\"y\"\n", 4},
+        {"no newline at the end", "\"a\"=int:1", 0},
+        {"an empty line", "\"a\"=int:1\n\n\"b\"=int:2\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray text = head + c.keys;
+        detail::Node kept;
+        detail::Node whole;
+        EXPECT_EQ(detail::parseStore(text, kept), c.badLine);
+        EXPECT_EQ(detail::parseStoreWhole(text, whole), c.badLine);
+        EXPECT_EQ(detail::serialiseStore(kept, Root::CurrentUser), detail::serialiseStore(whole, Root::CurrentUser));
+        const QStringList path = {"A"};
+        detail::Node* a = detail::findNode(kept, path);
+        detail::Node* b = detail::findNode(whole, path);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->values().size(), b->values().size());
+        for (size_t i = 0; i < a->values().size(); ++i) {
+            EXPECT_EQ(a->values()[i].name, b->values()[i].name);
+            EXPECT_EQ(detail::valueText(a->values()[i].value), detail::valueText(b->values()[i].value));
+        }
     }
 }

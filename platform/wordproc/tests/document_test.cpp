@@ -22,7 +22,6 @@ std::unique_ptr<Document> fromBody(const QString& body) {
     return Document::fromPackage(Document::packageWithBody(body), testsupport::scratchDir() + "/fixture.docx");
 }
 
-
 int replaceEverywhere(Document& document, const QString& key, const QString& value) {
     Find& find = document.contentFind();
     find.text = "\u00AB" + key + "\u00BB";
@@ -38,6 +37,28 @@ QString mainXml(const Document& document) {
 }
 
 const QString P = "<w:p><w:r><w:t xml:space=\"preserve\">%1</w:t></w:r></w:p>";
+
+const QByteArray kPicture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray("picture bytes");
+
+// A letter as a mailing makes them: text, a hyperlink, a bookmark and a picture.
+Package letterPackage(const QString& name, const QString& text) {
+    Package package = Document::packageWithBody(
+        "<w:p><w:r><w:t>" + text +
+        "</w:t></w:r><w:hyperlink r:id=\"rId7\"><w:r><w:t xml:space=\"preserve\"> site</w:t></w:r>"
+        "</w:hyperlink></w:p>"
+        "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"StartTyping\"/><w:bookmarkEnd w:id=\"0\"/>"
+        "<w:r><w:drawing><a:blip r:embed=\"rId5\"/></w:drawing></w:r></w:p>"
+        "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>");
+    package.setPart("word/_rels/document.xml.rels",
+                    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                    "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                    "relationships/image\" Target=\"media/image1.png\"/>"
+                    "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                    "relationships/hyperlink\" Target=\"https://example.org/" +
+                        name.toUtf8() + "\" TargetMode=\"External\"/></Relationships>");
+    package.setPart("word/media/image1.png", kPicture);
+    return package;
+}
 
 }  // namespace
 
@@ -67,10 +88,11 @@ TEST(DocumentFind, ReplacesInTheMainTextOnly) {
          "<w:proofErr w:type=\"spellStart\"/><w:r><w:t>lNa</w:t></w:r><w:bookmarkStart w:id=\"3\" w:name=\"Mid\"/>"
          "<w:bookmarkEnd w:id=\"3\"/><w:r><w:t xml:space=\"preserve\">me\u00BB, hi</w:t></w:r></w:p>",
          "Smith", "Dear Smith, hi\r", 1},
-        {"twice in one run and once in the next paragraph", P.arg("\u00ABlName\u00BB-\u00ABlName\u00BB") + P.arg("\u00ABlName\u00BB"),
-         "Jo", "Jo-Jo\rJo\r", 3},
-        {"in a hyperlink", "<w:p><w:hyperlink r:id=\"rId9\"><w:r><w:t>\u00ABlName\u00BB</w:t></w:r></w:hyperlink></w:p>",
-         "Smith", "Smith\r", 1},
+        {"twice in one run and once in the next paragraph",
+         P.arg("\u00ABlName\u00BB-\u00ABlName\u00BB") + P.arg("\u00ABlName\u00BB"), "Jo", "Jo-Jo\rJo\r", 3},
+        {"in a hyperlink",
+         "<w:p><w:hyperlink r:id=\"rId9\"><w:r><w:t>\u00ABlName\u00BB</w:t></w:r></w:hyperlink></w:p>", "Smith",
+         "Smith\r", 1},
         {"in a table cell and a content control",
          "<w:tbl><w:tr><w:tc><w:p><w:sdt><w:sdtContent><w:r><w:t>\u00ABlName\u00BB</w:t></w:r></w:sdtContent></w:sdt>"
          "</w:p></w:tc></w:tr></w:tbl>",
@@ -87,8 +109,8 @@ TEST(DocumentFind, ReplacesInTheMainTextOnly) {
          "Smith", "ok\r", 0},
         {"a value with a replace code stays literal", P.arg("[\u00ABlName\u00BB]"), "^c^p\\1", "[^c^p\\1]\r", 1},
         {"an empty value removes the placeholder", P.arg("a \u00ABlName\u00BB b"), "", "a  b\r", 1},
-        {"a value holding the placeholder is not searched again", P.arg("\u00ABlName\u00BB"),
-         "x\u00ABlName\u00BBy", "x\u00ABlName\u00BBy\r", 1},
+        {"a value holding the placeholder is not searched again", P.arg("\u00ABlName\u00BB"), "x\u00ABlName\u00BBy",
+         "x\u00ABlName\u00BBy\r", 1},
         {"XML specials, a line break, a tab and a character beyond the BMP stay text", P.arg("\u00ABlName\u00BB"),
          QString::fromUtf8("<&>\"\nb\tc\U0001F600\x01"), QString::fromUtf8("<&>\"\vb\tc\U0001F600\r"), 1},
         {"a long value", P.arg("\u00ABlName\u00BB."), QString(1000, 'v'), QString(1000, 'v') + ".\r", 1},
@@ -139,10 +161,12 @@ TEST(DocumentFind, SelectionSearchStartsAtTheSelectionAndFindsBackwards) {
 }
 
 TEST(DocumentPackage, BookmarksPropertiesAndUnknownPartsSurviveASave) {
-    Package package = Document::packageWithBody(P.arg("Dear Sir,") +
-                                                "<w:p><w:bookmarkStart w:id=\"7\" w:name=\"StartTyping\"/><w:r><w:t>"
-                                                "here</w:t></w:r><w:bookmarkEnd w:id=\"7\"/><w:unknownThing a=\"1\"/></w:p>");
-    package.setPart("word/header1.xml", "<w:hdr xmlns:w=\"x\"><w:p><w:r><w:t>\u00ABlName\u00BB</w:t></w:r></w:p></w:hdr>");
+    Package package =
+        Document::packageWithBody(P.arg("Dear Sir,") +
+                                  "<w:p><w:bookmarkStart w:id=\"7\" w:name=\"StartTyping\"/><w:r><w:t>"
+                                  "here</w:t></w:r><w:bookmarkEnd w:id=\"7\"/><w:unknownThing a=\"1\"/></w:p>");
+    package.setPart("word/header1.xml",
+                    "<w:hdr xmlns:w=\"x\"><w:p><w:r><w:t>\u00ABlName\u00BB</w:t></w:r></w:p></w:hdr>");
     package.setPart("customXml/item1.xml", "<keep/>");
     const QString path = testsupport::scratchDir() + "/letter.doc";
     auto document = Document::fromPackage(package, path);
@@ -228,7 +252,8 @@ TEST(DocumentBookmarks, AddedAtAPlaceInsideARunAndMovedByAddingAgain) {
     // Two runs, the first bold, and a bookmark of someone else that must stay.
     auto document = fromBody(
         "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Dear</w:t></w:r><w:r><w:t xml:space=\"preserve\"> Sir,</w:t></w:r></w:p>"
-        "<w:p><w:bookmarkStart w:id=\"3\" w:name=\"Other\"/><w:r><w:t>Body</w:t></w:r><w:bookmarkEnd w:id=\"3\"/></w:p>");
+        "<w:p><w:bookmarkStart w:id=\"3\" w:name=\"Other\"/><w:r><w:t>Body</w:t></w:r><w:bookmarkEnd "
+        "w:id=\"3\"/></w:p>");
     struct Case {
         TextRange range;
         QStringList names;
@@ -285,28 +310,34 @@ TEST(DocumentSelection, TypingReplacesTheSelectionAndSelectsWhatWasTyped) {
     EXPECT_EQ(document->content(), "Dear \u00ABlName\u00BB,\rBody\r");
 }
 
+// A merge runs one replacement after another over the same text: each must see the text
+// the ones before it left, in the right places, as the document read afresh shows it.
+TEST(DocumentFind, ReplacementsInSeriesSeeTheTextTheOnesBeforeLeft) {
+    auto document = fromBody(P.arg("\u00ABa\u00BB and \u00ABb\u00BB") + P.arg("middle") +
+                             P.arg("\u00ABb\u00BB, \u00ABa\u00BB\u00ABa\u00BB"));
+    ASSERT_EQ(document->content(),
+              "\u00ABa\u00BB and \u00ABb\u00BB\rmiddle\r\u00ABb\u00BB, \u00ABa\u00BB\u00ABa\u00BB\r");
+    EXPECT_EQ(replaceEverywhere(*document, "a", "a longer value"), 3);
+    EXPECT_EQ(replaceEverywhere(*document, "b", ""), 2);
+    const QString expected = "a longer value and \rmiddle\r, a longer valuea longer value\r";
+    EXPECT_EQ(document->content(), expected);
+    EXPECT_EQ(document->copy()->content(), expected);
+    EXPECT_EQ(document->length(), expected.size());
+    Find options;
+    options.matchCase = true;
+    EXPECT_EQ(document->find("middle", options, document->contentRange()), (TextRange{20, 26}));
+    EXPECT_EQ(document->find("valuea", options, document->contentRange()), (TextRange{38, 44}));
+    EXPECT_EQ(Document::fromPackage(document->package(), "again")->content(), expected);
+}
+
 // Letters put one after another into one document, as a mailing joins its letters:
 // text, page breaks, pictures and hyperlinks carried over, bookmarks not doubled.
 TEST(DocumentInsertFile, JoinsLettersWithPageBreaksAndTheirRelationships) {
     const QString dir = testsupport::scratchDir();
-    const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray("picture bytes");
+    const QByteArray& picture = kPicture;
     auto letter = [&](const QString& name, const QString& text) {
-        Package package = Document::packageWithBody(
-            "<w:p><w:r><w:t>" + text + "</w:t></w:r><w:hyperlink r:id=\"rId7\"><w:r><w:t xml:space=\"preserve\"> site</w:t></w:r>"
-            "</w:hyperlink></w:p>"
-            "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"StartTyping\"/><w:bookmarkEnd w:id=\"0\"/>"
-            "<w:r><w:drawing><a:blip r:embed=\"rId5\"/></w:drawing></w:r></w:p>"
-            "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>");
-        package.setPart("word/_rels/document.xml.rels",
-                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                        "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                        "relationships/image\" Target=\"media/image1.png\"/>"
-                        "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                        "relationships/hyperlink\" Target=\"https://example.org/" + name.toUtf8() +
-                            "\" TargetMode=\"External\"/></Relationships>");
-        package.setPart("word/media/image1.png", picture);
         const QString path = dir + "/" + name + ".doc";
-        Document::fromPackage(package, path)->saveAs(path);
+        Document::fromPackage(letterPackage(name, text), path)->saveAs(path);
         return path;
     };
     const QStringList letters = {letter("one", "First"), letter("two", "Second"), letter("three", "Third")};
@@ -371,6 +402,89 @@ TEST(DocumentInsertFile, JoinsLettersWithPageBreaksAndTheirRelationships) {
         EXPECT_TRUE(error.message().contains("damaged.doc")) << error.what();
     }
     EXPECT_EQ(joined->content(), before);
+}
+
+// A mailing joins its letters from memory: the result must be what joining their saved
+// files gives, and the bookmarks the joined document holds must be known after edits.
+TEST(DocumentInsertDocument, JoinsALetterInMemoryAsItsSavedFileWouldBeJoined) {
+    const QString dir = testsupport::scratchDir();
+    Application app;
+    const auto join = [&](bool fromMemory) {
+        Document* joined = app.addDocument();
+        for (const QString name : {"one", "two"}) {
+            // Each letter changed after it was made, as a merge changes it.
+            auto letter =
+                Document::fromPackage(letterPackage(name, "Dear \u00ABName\u00BB"), dir + "/" + name + ".doc");
+            EXPECT_EQ(replaceEverywhere(*letter, "Name", name), 1);
+            joined->selection().goToLine(Selection::GoToLast);
+            if (fromMemory) {
+                joined->insertDocument(*letter, joined->selection().start());
+            } else {
+                letter->saveAs(letter->fullName());
+                joined->insertFile(letter->fullName(), joined->selection().start());
+            }
+            joined->insertPageBreak(joined->length() - 1);
+        }
+        return joined;
+    };
+    Document* fromFiles = join(false);
+    Document* fromMemory = join(true);
+    EXPECT_EQ(fromMemory->content(), "Dear one site\r\r\f\rDear two site\r\r\f\r\r");
+    const Package expected = fromFiles->package();
+    const Package actual = fromMemory->package();
+    EXPECT_EQ(actual.names(), expected.names());
+    for (const std::string& part : expected.names()) {
+        EXPECT_EQ(actual.part(part), expected.part(part)) << part;
+    }
+
+    // A bookmark removed from the joined document no longer keeps a letter's bookmark out;
+    // one added keeps it out.
+    ASSERT_TRUE(fromMemory->deleteBookmark("StartTyping"));
+    auto letter = Document::fromPackage(letterPackage("three", "Third"), dir + "/three.doc");
+    fromMemory->insertDocument(*letter, fromMemory->length() - 1);
+    EXPECT_EQ(fromMemory->bookmarkNames(), QStringList{"StartTyping"});
+    fromMemory->addBookmark("Kept", {0, 4});
+    letter->addBookmark("Kept", {0, 2});
+    fromMemory->insertDocument(*letter, fromMemory->length() - 1);
+    EXPECT_EQ(fromMemory->bookmarkNames(), (QStringList{"Kept", "StartTyping"}));
+    EXPECT_EQ(fromMemory->bookmarkRange("Kept"), (TextRange{0, 4}));
+    EXPECT_EQ(mainXml(*fromMemory).count("w:name=\"Kept\""), 1);
+
+    EXPECT_THROW(fromMemory->insertDocument(*fromMemory, 0), DocumentError);
+}
+
+// A template read once and copied per letter: each copy opens as the file would, and
+// changing one changes neither the original nor the other copies.
+TEST(DocumentCopy, OpensAsTheFileWouldAndStandsAlone) {
+    const QString path = testsupport::scratchDir() + "/22.doc";
+    auto made = Document::fromPackage(letterPackage("t", "Dear \u00ABName\u00BB"), path);
+    made->setCustomProperty({"Db Name", PropertyType::String, QString(), false});
+    made->saveAs(path);
+    const auto original = Document::open(path);
+
+    Application app;
+    Document* first = app.openCopy(*original);
+    Document* second = app.openCopy(*original);
+    ASSERT_EQ(app.documentCount(), 2);
+    EXPECT_EQ(app.activeDocument(), second);
+    for (Document* copy : {first, second}) {
+        EXPECT_EQ(copy->fullName(), original->fullName());
+        EXPECT_TRUE(copy->saved());
+        EXPECT_EQ(copy->content(), original->content());
+        EXPECT_EQ(copy->bookmarkNames(), QStringList{"StartTyping"});
+        ASSERT_TRUE(copy->customProperty("Db Name").has_value());
+    }
+    EXPECT_EQ(replaceEverywhere(*first, "Name", "Eva"), 1);
+    first->setCustomProperty({"Db Filed", PropertyType::String, "No", false});
+    EXPECT_EQ(first->content(), "Dear Eva site\r\r");
+    EXPECT_EQ(second->content(), "Dear \u00ABName\u00BB site\r\r");
+    EXPECT_EQ(original->content(), second->content());
+    EXPECT_FALSE(second->customProperty("Db Filed").has_value());
+    EXPECT_FALSE(original->customProperty("Db Filed").has_value());
+    // Saved elsewhere, the copy is a whole package: its picture came along.
+    first->saveAs(testsupport::scratchDir() + "/letter.doc");
+    EXPECT_EQ(Package::fromFile(testsupport::scratchDir() + "/letter.doc").part("word/media/image1.png"), kPicture);
+    EXPECT_EQ(Document::open(path)->content(), second->content());
 }
 
 TEST(DocumentPackage, AReadOnlyDocumentIsSavedOnlyUnderAnotherName) {

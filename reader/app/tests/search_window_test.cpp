@@ -137,7 +137,9 @@ TEST_F(SearchWindowTest, CriteriaListAndItsPicture) {
     EXPECT_EQ(window_->AEHListViewPagPar->item(0)->data(Qt::UserRole).toInt(), 0);
     EXPECT_EQ(window_->AEHListViewPagPar->item(1)->data(Qt::UserRole).toInt(), 2);
     window_->show();
-    const QString png = QDir::currentPath() + QStringLiteral("/search_criteria_list.png");
+    const QString folder =
+        qEnvironmentVariableIsSet("TARN_SHOT_DIR") ? qEnvironmentVariable("TARN_SHOT_DIR") : QDir::tempPath();
+    const QString png = folder + QStringLiteral("/search_criteria_list.png");
     EXPECT_TRUE(window_->grab().save(png));
     // A click shows the page and looks for the word there, else the "or" word.
     emit window_->AEHListViewPagPar->itemClicked(window_->AEHListViewPagPar->item(1));

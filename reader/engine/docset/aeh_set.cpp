@@ -79,25 +79,23 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
 
     bool ok = false;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         fileName_ = path;
         // The file is read once into one buffer, and nothing reads it again: page texts,
         // field blocks and the contents of files and images are parts of that buffer (see
         // byte_slice.h), and objects are built from it when first looked up (files and
         // images at once when an upgrade may rename them). Every record is still checked
-        // here, so that a damaged book fails to open as it always did.
-        QByteArray bytes(qMax<qint64>(file.size(), 0), Qt::Uninitialized);
-        const qint64 got = bytes.isEmpty() ? 0 : file.read(bytes.data(), bytes.size());
-        bytes.truncate(qMax<qint64>(got, 0));
-        file.close();
+        // here, piece by piece as the file is read, so that a damaged book fails to open
+        // as it always did.
+        QByteArray bytes;
         std::array<std::vector<std::unique_ptr<TAEHoggetto>>, KindCount> loaded;
-        std::array<std::vector<quint8>, KindCount> left;
+        LeftMarks left;
         auto book = std::make_unique<AehBook>();
         const auto slotsOf = [&book](int kind) {
             return static_cast<size_t>(qMax(book->kinds[static_cast<size_t>(kind)].count, 0));
         };
-        const ReadStatus status = readEbookObjects(
-            bytes, path, *book,
+        const ReadStatus status = readEbookFile(
+            file, path, bytes, *book,
             [&](StoredObject& stored) {
                 auto& list = loaded[static_cast<size_t>(stored.kind)];
                 if (list.empty()) {
@@ -106,14 +104,8 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
                 placeLoadedObject(list, stored);
                 return true;
             },
-            randomNameGenerator(),
-            [&](int kind, qint32 index, bool freeSlot) {
-                auto& marks = left[static_cast<size_t>(kind)];
-                if (marks.empty()) {
-                    marks.resize(slotsOf(kind), NotLeft);
-                }
-                marks[static_cast<size_t>(index)] = freeSlot ? LeftFree : Left;
-            });
+            randomNameGenerator(), &left);
+        file.close();
         if (status == ReadStatus::Ok) {
             const int styleKind = kindNumber(TOggettiHel::stileParagrafo);
             const size_t styleCount = qMax(loaded[static_cast<size_t>(styleKind)].size(), left[styleKind].size());
@@ -210,6 +202,8 @@ TAEHoggetto* TAEHset::SlotObject(int kind, size_t index) const {
 }
 
 TAEHset::LeftSlot TAEHset::LeftAt(int kind, size_t index) const {
+    static_assert(int(NotLeft) == int(engine::NotLeft) && int(Left) == int(engine::Left) &&
+                  int(LeftFree) == int(engine::LeftFree));
     const auto& marks = left_[static_cast<size_t>(kind)];
     return index < marks.size() ? static_cast<LeftSlot>(marks[index]) : NotLeft;
 }

@@ -138,6 +138,7 @@ private:
     // object and its entry in `left_` says that the book's bytes hold one (Left, or
     // LeftFree for a free slot). Looking an object up builds it, so the lists change in
     // const look-ups.
+    // The marks the book's reading leaves (LeftMark in aeh_book.h).
     enum LeftSlot : quint8 { NotLeft = 0, Left = 1, LeftFree = 2 };
     // The object in a slot of a kind's list, built first when the book left it unbuilt.
     TAEHoggetto* SlotObject(int kind, size_t index) const;

@@ -13,6 +13,9 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <algorithm>
+#include <vector>
+
 namespace engine {
 namespace {
 
@@ -252,11 +255,245 @@ bool renamesFiles(const AehBook& book) {
     return false;
 }
 
-// The field-block check of loadBlocks, on a book held in memory, without taking the block.
-bool fieldBlockIsSound(QByteArrayView bytes, const AehBook& book, const BlockRef& block) {
+// The largest header with its kind table and record-area length.
+constexpr qint64 MaxHeaderEnd = layout::HeaderSize + qint64(layout::MaxKindCount + 1) * KindEntrySize + 4;
+
+// Checks the records of a version-2 book in order, kind by kind and index by index, and
+// hands each over (`take`) or leaves it (`leave`), as far as the bytes read so far allow:
+// a record is taken up once it lies wholly inside them, and a field block is checked once
+// it does (until then it waits in `pending_`), so each part of the book is checked while
+// it is still fresh in the cache. Objects that are built (files and images an upgrade may
+// rename, or every object without `leave`) wait until the whole book is in, since their
+// blocks are handed out as slices of it.
+class RecordWalk {
+public:
+    RecordWalk(const QByteArray& bytes, AehBook& book, const ObjectSink& take, const NameGenerator& names,
+               LeftMarks* left)
+        : bytes_(bytes),
+          book_(book),
+          take_(take),
+          left_(left),
+          names_(book, names),
+          bookVersion_(book.bookVersion()),
+          renaming_(renamesFiles(book)) {
+        // At most one field block waits per record of a kind that has them.
+        qint64 blocks = 0;
+        for (int k = 0; k <= book.kindCount; ++k) {
+            if (kindInfo(k).fieldPositionOffset >= 0) {
+                blocks += book.kinds[static_cast<size_t>(k)].count;
+            }
+        }
+        pending_.reserve(static_cast<size_t>(blocks));
+    }
+
+    // Goes on with what the first `available` bytes of the book hold; false at the first
+    // damage found.
+    bool advance(qint64 available);
+    // True once every record and every field block was checked.
+    bool done() const { return kind_ > book_.kindCount && pendingHead_ == pending_.size(); }
+
+private:
+    struct Pending {
+        qint64 start;
+        qint64 end;
+    };
+
+    enum class Step { Failed, Waiting, KindDone };
+
+    void startKind();
+    Step leaveInPlace(qint64 available);
+    bool checkFieldBlock(const BlockRef& block, qint64 available);
+    bool checkPending(qint64 available);
+
+    const QByteArray& bytes_;
+    AehBook& book_;
+    const ObjectSink& take_;
+    LeftMarks* const left_;
+    const UniqueFileNames names_;
+    const qint32 bookVersion_;
+    const bool renaming_;
+
+    int kind_ = 0;
+    qint32 index_ = 0;
+    bool kindStarted_ = false;
+    const KindInfo* info_ = nullptr;
+    qint64 readSize_ = 0;
+    bool keep_ = false;
+    bool build_ = false;
+    bool inPlace_ = false;
+    quint8* marks_ = nullptr;  // the kind's marks in `left_`
+    StoredObject object_;
+
+    std::vector<Pending> pending_;  // field blocks not wholly read yet
+    size_t pendingHead_ = 0;        // those before it are checked
+    bool pendingSorted_ = true;     // by end, from pendingHead_ on
+};
+
+void RecordWalk::startKind() {
+    const TAEHkindEntry& entry = book_.kinds[static_cast<size_t>(kind_)];
+    info_ = &kindInfo(kind_);
+    readSize_ = qMin<qint64>(entry.recordSize, TAEHobjectRecord::Size);
+    // Only the names of files and images are looked at again (unique file names).
+    keep_ = info_->contentStaysInFile && (renaming_ || !left_);
+    build_ = keep_ || !left_;
+    // A record no upgrade changes is checked on its stored bytes, without a copy.
+    inPlace_ = !build_ && !upgradeMayChange(kind_, entry.recordSize);
+    if (keep_) {
+        book_.objects[static_cast<size_t>(kind_)].reserve(entry.count);
+    }
+    marks_ = nullptr;
+    if (!build_ && entry.count > 0) {
+        std::vector<quint8>& marks = (*left_)[static_cast<size_t>(kind_)];
+        marks.assign(static_cast<size_t>(entry.count), NotLeft);
+        marks_ = marks.data();
+    }
+    kindStarted_ = true;
+}
+
+bool RecordWalk::advance(qint64 available) {
+    const bool whole = available >= book_.fileSize;
+    const auto slices = [this](qint64 position, qint64 length, QByteArray& out) {
+        out = sharedSlice(bytes_, position, length);
+        return true;
+    };
+    while (kind_ <= book_.kindCount) {
+        if (!kindStarted_) {
+            startKind();
+        }
+        if (inPlace_) {
+            const Step step = leaveInPlace(available);
+            if (step == Step::Failed) {
+                return false;
+            }
+            if (step == Step::Waiting) {
+                return checkPending(available);
+            }
+        }
+        const TAEHkindEntry& entry = book_.kinds[static_cast<size_t>(kind_)];
+        for (; index_ < entry.count; ++index_) {
+            // The header checks put every record of the table inside the file.
+            const qint64 position = recordPosition(book_, entry, index_);
+            if (position < 0 || position + readSize_ > book_.fileSize) {
+                return false;
+            }
+            if (position + readSize_ > available || (build_ && !whole)) {
+                return checkPending(available);
+            }
+            readRecord(object_, kind_, index_, entry, bytes_.constData() + position, readSize_, bookVersion_, names_);
+            if (!build_) {
+                if (!object_.freeSlot && !checkFieldBlock(fieldBlock(kind_, object_.record), available)) {
+                    return false;
+                }
+                marks_[index_] = object_.freeSlot ? LeftFree : Left;
+                continue;
+            }
+            if (!loadBlocks(slices, book_, object_)) {
+                return false;
+            }
+            if (keep_) {
+                book_.objects[static_cast<size_t>(kind_)].append(object_);
+            }
+            if (!take_(object_)) {
+                return false;
+            }
+        }
+        ++kind_;
+        index_ = 0;
+        kindStarted_ = false;
+    }
+    return checkPending(available);
+}
+
+// The records of the current kind that no upgrade changes, checked on their stored bytes
+// from index_ on, as far as `available` reaches. What the loop reads is kept in locals:
+// its byte stores (the marks) may alias anything, and would make every member be read
+// again for each record.
+RecordWalk::Step RecordWalk::leaveInPlace(qint64 available) {
+    const TAEHkindEntry entry = book_.kinds[static_cast<size_t>(kind_)];
+    const KindInfo info = *info_;
+    const qint64 readSize = readSize_;
+    const qint64 fileSize = book_.fileSize;
+    const char* const data = bytes_.constData();
+    quint8* const marks = marks_;
+    qint32 index = index_;
+    qint64 position = recordPosition(book_, entry, index);
+    Step step = Step::KindDone;
+    for (; index < entry.count; ++index, position += entry.recordSize) {
+        // The header checks put every record of the table inside the file.
+        if (position < 0 || position + readSize > fileSize) {
+            step = Step::Failed;
+            break;
+        }
+        if (position + readSize > available) {
+            step = Step::Waiting;
+            break;
+        }
+        const StoredRecordView view(data + position, readSize);
+        const bool freeSlot = isFreeSlot(info, view);
+        if (!freeSlot && !checkFieldBlock(fieldBlock(info, view), available)) {
+            step = Step::Failed;
+            break;
+        }
+        marks[index] = freeSlot ? LeftFree : Left;
+    }
+    index_ = index;
+    return step;
+}
+
+// The field-block check of loadBlocks, without taking the block: now when the block was
+// read whole, otherwise once it is.
+inline bool RecordWalk::checkFieldBlock(const BlockRef& block, qint64 available) {
     qint64 start = 0;
     qint64 length = 0;
-    return !placeBlock(book, block, start, length) || isWellFormedFieldBlock(bytes.sliced(start, length));
+    if (!placeBlock(book_, block, start, length)) {
+        return true;  // no block, or one outside the file: read as none
+    }
+    const qint64 end = start + length;
+    if (end <= available) {
+        return isWellFormedFieldBlock(QByteArrayView(bytes_.constData() + start, length));
+    }
+    if (pendingHead_ < pending_.size() && end < pending_.back().end) {
+        pendingSorted_ = false;
+    }
+    pending_.push_back({start, end});
+    return true;
+}
+
+bool RecordWalk::checkPending(qint64 available) {
+    if (!pendingSorted_) {
+        std::sort(pending_.begin() + static_cast<std::ptrdiff_t>(pendingHead_), pending_.end(),
+                  [](const Pending& a, const Pending& b) { return a.end < b.end; });
+        pendingSorted_ = true;
+    }
+    for (; pendingHead_ < pending_.size() && pending_[pendingHead_].end <= available; ++pendingHead_) {
+        const Pending& block = pending_[pendingHead_];
+        if (!isWellFormedFieldBlock(QByteArrayView(bytes_.constData() + block.start, block.end - block.start))) {
+            return false;
+        }
+    }
+    if (pendingHead_ == pending_.size()) {
+        pending_.clear();
+        pendingHead_ = 0;
+    }
+    return true;
+}
+
+// A version-1 book is read whole and renumbered, then handed over.
+ReadStatus handOverVersion1(QIODevice& device, const QString& path, AehBook& book, const ObjectSink& take,
+                            const NameGenerator& names) {
+    const ReadStatus status = readEbook(device, path, book, names);
+    if (status != ReadStatus::Ok) {
+        return status;
+    }
+    for (QList<StoredObject>& list : book.objects) {
+        for (StoredObject& object : list) {
+            if (!take(object)) {
+                return ReadStatus::Failed;
+            }
+        }
+        list.clear();
+    }
+    return ReadStatus::Ok;
 }
 
 }  // namespace
@@ -514,7 +751,7 @@ ReadStatus readEbook(QIODevice& file, const QString& path, AehBook& book, const 
 }
 
 ReadStatus readEbookObjects(const QByteArray& bytes, const QString& path, AehBook& book, const ObjectSink& take,
-                            const NameGenerator& names, const LeftObjectSink& leave) {
+                            const NameGenerator& names, LeftMarks* left) {
     QByteArray whole = bytes;
     QBuffer buffer(&whole);
     buffer.open(QIODevice::ReadOnly);
@@ -523,75 +760,67 @@ ReadStatus readEbookObjects(const QByteArray& bytes, const QString& path, AehBoo
         return header;
     }
     if (book.formatVersion == 1) {
-        // The renumbering needs every object at once: read the book whole, then hand over.
-        const ReadStatus status = readEbook(buffer, path, book, names);
-        if (status != ReadStatus::Ok) {
-            return status;
-        }
-        for (QList<StoredObject>& list : book.objects) {
-            for (StoredObject& object : list) {
-                if (!take(object)) {
-                    return ReadStatus::Failed;
-                }
-            }
-            list.clear();
-        }
-        return ReadStatus::Ok;
+        return handOverVersion1(buffer, path, book, take, names);
     }
-    const UniqueFileNames uniqueNames(book, names);
-    const qint32 bookVersion = book.bookVersion();
-    const auto slices = [&bytes](qint64 position, qint64 length, QByteArray& out) {
-        out = sharedSlice(bytes, position, length);
+    RecordWalk walk(bytes, book, take, names, left);
+    return walk.advance(bytes.size()) && walk.done() ? ReadStatus::Ok : ReadStatus::Failed;
+}
+
+ReadStatus readEbookFile(QIODevice& file, const QString& path, QByteArray& bytes, AehBook& book,
+                         const ObjectSink& take, const NameGenerator& names, LeftMarks* left,
+                         qint64 pieceSize) {
+    const qint64 size = qMax<qint64>(file.size(), 0);
+    bytes = QByteArray(size, Qt::Uninitialized);
+    // Written through this pointer only: no part of the buffer is handed out before the
+    // whole file is in it.
+    char* const out = bytes.data();
+    qint64 available = 0;
+    const auto readUpTo = [&](qint64 end) {
+        while (available < end) {
+            const qint64 got = file.read(out + available, end - available);
+            if (got <= 0) {
+                return false;  // the file ended early (it shrank) or could not be read
+            }
+            available += got;
+        }
         return true;
     };
-    const bool renaming = renamesFiles(book);
-    for (int k = 0; k <= book.kindCount; ++k) {
-        const TAEHkindEntry& entry = book.kinds[static_cast<size_t>(k)];
-        const qint64 readSize = qMin<qint64>(entry.recordSize, TAEHobjectRecord::Size);
-        // Only the names of files and images are looked at again (unique file names).
-        const bool keep = kindInfo(k).contentStaysInFile && (renaming || !leave);
-        const bool build = keep || !leave;
-        // A record no upgrade changes is checked on its stored bytes, without a copy.
-        const bool inPlace = !build && !upgradeMayChange(k, entry.recordSize);
-        if (keep) {
-            book.objects[static_cast<size_t>(k)].reserve(entry.count);
-        }
-        StoredObject object;
-        for (qint32 i = 0; i < entry.count; ++i) {
-            // The header checks put every record of the table inside the file.
-            const qint64 position = recordPosition(book, entry, i);
-            if (position < 0 || position + readSize > book.fileSize) {
-                return ReadStatus::Failed;
-            }
-            if (inPlace) {
-                const StoredRecordView view(bytes.constData() + position, readSize);
-                const bool freeSlot = isFreeSlot(k, view);
-                if (!freeSlot && !fieldBlockIsSound(bytes, book, fieldBlock(k, view))) {
-                    return ReadStatus::Failed;
-                }
-                leave(k, i, freeSlot);
-                continue;
-            }
-            readRecord(object, k, i, entry, bytes.constData() + position, readSize, bookVersion, uniqueNames);
-            if (!build) {
-                if (!object.freeSlot && !fieldBlockIsSound(bytes, book, fieldBlock(k, object.record))) {
-                    return ReadStatus::Failed;
-                }
-                leave(k, i, object.freeSlot);
-                continue;
-            }
-            if (!loadBlocks(slices, book, object)) {
-                return ReadStatus::Failed;
-            }
-            if (keep) {
-                book.objects[static_cast<size_t>(k)].append(object);
-            }
-            if (!take(object)) {
-                return ReadStatus::Failed;
-            }
+    const qint64 piece = pieceSize > 0 ? pieceSize : qMax<qint64>(size, 1);
+    // The first piece holds the header and the largest kind table.
+    if (!readUpTo(qMin(size, qMax(piece, MaxHeaderEnd)))) {
+        return ReadStatus::Failed;
+    }
+    {
+        QBuffer buffer;
+        buffer.setData(QByteArray::fromRawData(out, size));
+        buffer.open(QIODevice::ReadOnly);
+        const ReadStatus header = readHeader(buffer, path, book);
+        if (header != ReadStatus::Ok) {
+            return header;
         }
     }
-    return ReadStatus::Ok;
+    if (book.formatVersion == 1) {
+        // The renumbering needs every object at once.
+        if (!readUpTo(size)) {
+            return ReadStatus::Failed;
+        }
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return handOverVersion1(buffer, path, book, take, names);
+    }
+    RecordWalk walk(bytes, book, take, names, left);
+    for (;;) {
+        if (!walk.advance(available)) {
+            return ReadStatus::Failed;
+        }
+        if (available == size) {
+            break;
+        }
+        if (!readUpTo(qMin(size, available + piece))) {
+            return ReadStatus::Failed;
+        }
+    }
+    return walk.done() ? ReadStatus::Ok : ReadStatus::Failed;
 }
 
 bool readStoredObject(const QByteArray& bytes, const AehBook& book, int kind, qint32 index, StoredObject& object) {

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace engine {
 
@@ -91,16 +92,31 @@ ReadStatus readEbook(QIODevice& file, const QString& path, AehBook& book,
 // reading with Failed. A version-1 book is read whole and renumbered first, then handed
 // over.
 //
-// With `leave`, the objects of a version-2 book are checked as closely as they are when
+// With `left`, the objects of a version-2 book are checked as closely as they are when
 // read (record, free-slot mark, blocks inside the file, field block well-formed) but not
-// built: `leave` is told their kind, index and whether they are free slots, and
+// built: the list of their kind in `left` gets one mark per stored index (Left, or
+// LeftFree for a free slot; NotLeft for one built and handed over), and
 // readStoredObject builds one when it is needed. Files and images are still built and
 // handed over (and kept in `book.objects`) when an upgrade of their records may rename
 // them, since each name is then made unique among those before it.
+enum LeftMark : quint8 { NotLeft = 0, Left = 1, LeftFree = 2 };
+using LeftMarks = std::array<std::vector<quint8>, KindCount>;
 using ObjectSink = std::function<bool(StoredObject&)>;
-using LeftObjectSink = std::function<void(int kind, qint32 index, bool freeSlot)>;
 ReadStatus readEbookObjects(const QByteArray& bytes, const QString& path, AehBook& book, const ObjectSink& take,
-                            const NameGenerator& names = randomNameGenerator(), const LeftObjectSink& leave = {});
+                            const NameGenerator& names = randomNameGenerator(), LeftMarks* left = nullptr);
+// Reads a whole book from an open file into `bytes` and hands its objects over as
+// readEbookObjects does. With a `pieceSize` above 0 the file is read in pieces of that
+// size (the first holds at least the header and kind table) and each record and field
+// block is checked as soon as the piece that completes it is in; 0 reads the whole file
+// at once and then checks it. One read was the fastest on the benchmark book: each read
+// costs a system call, and lines the kernel has just copied were no cheaper to check than
+// the same lines after the whole copy. `bytes` is sized to the file when the reading
+// starts: a file that grows meanwhile is read to that size, one that ends early (it
+// shrank) fails. Objects built at open (see `left` above) are built once the whole file
+// is in, and a version-1 book is read whole first.
+ReadStatus readEbookFile(QIODevice& file, const QString& path, QByteArray& bytes, AehBook& book,
+                         const ObjectSink& take, const NameGenerator& names = randomNameGenerator(),
+                         LeftMarks* left = nullptr, qint64 pieceSize = 0);
 // Builds one object that readEbookObjects left in `bytes` (the same buffer, the `book` it
 // filled): record read and upgraded, blocks as slices of `bytes`. False for an object it
 // did not leave (a file or an image it built, a version-1 book, a kind or index not

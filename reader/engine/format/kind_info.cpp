@@ -154,50 +154,14 @@ const KindInfo& kindInfo(int kind) {
     return table[static_cast<size_t>(kind)];
 }
 
-namespace {
-
-// The same reading on a record and on a record's stored bytes read in place.
-template <typename Record>
-bool freeSlotIn(int kind, const Record& record) {
-    const KindInfo& info = kindInfo(kind);
-    switch (info.freeMarker) {
-        case FreeSlotMarker::Subtype:
-            return record.byteAt(layout::common::Subtype) == info.freeSubtype;
-        case FreeSlotMarker::DashName: {
-            // The short string (at most its capacity, never past the record) is "-".
-            const int at = layout::keyword::Name;
-            const int length = qMin(qMin<int>(record.byteAt(at), layout::keyword::NameCapacity),
-                                    TAEHobjectRecord::Size - at - 1);
-            return length == 1 && record.byteAt(at + 1) == '-';
-        }
-        case FreeSlotMarker::None:
-            break;
-    }
-    return false;
-}
-
-template <typename Record>
-BlockRef fieldBlockIn(int kind, const Record& record) {
-    const KindInfo& info = kindInfo(kind);
-    if (info.fieldPositionOffset < 0) {
-        return {};
-    }
-    BlockRef block{record.int32At(info.fieldPositionOffset), record.int32At(info.fieldLengthOffset)};
-    if (block.position < 0 || block.length < 0) {
-        return {};
-    }
-    return block;
-}
-
-}  // namespace
-
 bool isFreeSlot(int kind, const TAEHobjectRecord& record) {
-    return freeSlotIn(kind, record);
+    return detail::freeSlotIn(kindInfo(kind), record);
 }
 
 bool isFreeSlot(int kind, const StoredRecordView& record) {
-    return freeSlotIn(kind, record);
+    return detail::freeSlotIn(kindInfo(kind), record);
 }
+
 
 BlockRef contentBlock(int kind, const TAEHobjectRecord& record) {
     const KindInfo& info = kindInfo(kind);
@@ -226,12 +190,13 @@ BlockRef contentBlock(int kind, const TAEHobjectRecord& record) {
 }
 
 BlockRef fieldBlock(int kind, const TAEHobjectRecord& record) {
-    return fieldBlockIn(kind, record);
+    return detail::fieldBlockIn(kindInfo(kind), record);
 }
 
 BlockRef fieldBlock(int kind, const StoredRecordView& record) {
-    return fieldBlockIn(kind, record);
+    return detail::fieldBlockIn(kindInfo(kind), record);
 }
+
 
 QByteArray storedTitle(int kind, const TAEHobjectRecord& record) {
     const KindInfo& info = kindInfo(kind);

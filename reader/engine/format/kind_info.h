@@ -43,14 +43,55 @@ struct BlockRef {
     bool present() const { return length > 0; }
 };
 
+namespace detail {
+// The same reading on a record and on a record's stored bytes read in place.
+template <typename Record>
+bool freeSlotIn(const KindInfo& info, const Record& record) {
+    switch (info.freeMarker) {
+        case FreeSlotMarker::Subtype:
+            return record.byteAt(layout::common::Subtype) == info.freeSubtype;
+        case FreeSlotMarker::DashName: {
+            // The short string (at most its capacity, never past the record) is "-".
+            const int at = layout::keyword::Name;
+            const int length = qMin(qMin<int>(record.byteAt(at), layout::keyword::NameCapacity),
+                                    TAEHobjectRecord::Size - at - 1);
+            return length == 1 && record.byteAt(at + 1) == '-';
+        }
+        case FreeSlotMarker::None:
+            break;
+    }
+    return false;
+}
+
+template <typename Record>
+BlockRef fieldBlockIn(const KindInfo& info, const Record& record) {
+    if (info.fieldPositionOffset < 0) {
+        return {};
+    }
+    BlockRef block{record.int32At(info.fieldPositionOffset), record.int32At(info.fieldLengthOffset)};
+    if (block.position < 0 || block.length < 0) {
+        return {};
+    }
+    return block;
+}
+
+}  // namespace detail
+
 // True when the record marks a free slot of its kind.
 bool isFreeSlot(int kind, const TAEHobjectRecord& record);
 bool isFreeSlot(int kind, const StoredRecordView& record);
+// The same with the kind's description looked up once for many records.
+inline bool isFreeSlot(const KindInfo& info, const StoredRecordView& record) {
+    return detail::freeSlotIn(info, record);
+}
 // The object's content block; length 0 when the kind has none.
 BlockRef contentBlock(int kind, const TAEHobjectRecord& record);
 // The object's field block; a negative position or length means none (both 0).
 BlockRef fieldBlock(int kind, const TAEHobjectRecord& record);
 BlockRef fieldBlock(int kind, const StoredRecordView& record);
+inline BlockRef fieldBlock(const KindInfo& info, const StoredRecordView& record) {
+    return detail::fieldBlockIn(info, record);
+}
 // The title stored in the record for kinds that keep one at a fixed place.
 QByteArray storedTitle(int kind, const TAEHobjectRecord& record);
 

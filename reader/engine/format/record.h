@@ -6,6 +6,7 @@
 // capacity + 1 bytes. Field offsets live in layout.h.
 
 #include <QByteArray>
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <array>
@@ -130,6 +131,11 @@ public:
 
 private:
     quint32 readLe(int at, int width) const {
+        if (at >= 0 && at + width <= count_) {
+            // Wholly inside the stored bytes: read at once (the common case when checking).
+            const quint8* p = bytes_ + at;
+            return width == 4 ? qFromLittleEndian<quint32>(p) : width == 2 ? qFromLittleEndian<quint16>(p) : *p;
+        }
         if (at < 0 || at + width > Size) {
             return 0;
         }

@@ -150,11 +150,8 @@ bool atLetter(const MarkupStream& s, char letter) {
     return s.peek() == letter;
 }
 
-// Reads the letter's value when the letter stands at the position.
-std::optional<qint64> readLetterValue(MarkupStream& s, char letter, bool colour, MarkupContext& context) {
-    if (!atLetter(s, letter)) {
-        return std::nullopt;
-    }
+// Reads the value after a letter (the stream at the letter).
+std::optional<qint64> readLetterValue(MarkupStream& s, bool colour, MarkupContext& context) {
     s.skip(1);
     if (colour) {
         const auto c = readColour(s, context);
@@ -194,24 +191,62 @@ constexpr LetterSpec OpenerLetters[] = {
     {ParaLetter::LinkStyle, 'Y', false},
 };
 
+// The letters of a run tag, in their order.
+enum RunLetter { RunColour, RunFontName, RunSize, RunItalic, RunBold, RunBits, RunVertPosition };
+
+// The place of each letter in its fixed order (-1: no letter). Letters are read in that
+// order, each only where it stands next: a letter whose place has been passed ends the
+// letters, so a tag is read in one pass with one look-up per letter. No letter occurs
+// twice in an order.
+struct LetterOrder {
+    signed char place[256];
+    constexpr explicit LetterOrder(const char* letters) : place{} {
+        for (int c = 0; c < 256; ++c) {
+            place[c] = -1;
+        }
+        for (int i = 0; letters[i] != '\0'; ++i) {
+            place[static_cast<unsigned char>(letters[i])] = static_cast<signed char>(i);
+        }
+    }
+};
+
+constexpr char OpenerLetterChars[] = "cFsypPANMLIlrtbCSY";
+constexpr LetterOrder OpenerOrder(OpenerLetterChars);
+constexpr LetterOrder RunOrder("cFsigyp");
+
+constexpr bool openerOrderMatches() {
+    for (size_t i = 0; i < std::size(OpenerLetters); ++i) {
+        if (OpenerLetters[i].ch != OpenerLetterChars[i] || OpenerOrder.place[static_cast<unsigned char>(OpenerLetters[i].ch)] != static_cast<int>(i)) {
+            return false;
+        }
+    }
+    return std::size(OpenerLetters) + 1 == std::size(OpenerLetterChars);
+}
+static_assert(openerOrderMatches(), "the opener's letters are read in the order of their table");
+
 }  // namespace
 
 std::optional<qint32> ReadOpenerStyleIndex(MarkupStream& s, MarkupContext& context) {
-    const std::optional<qint64> index = readLetterValue(s, 'S', false, context);
+    if (!atLetter(s, 'S')) {
+        return std::nullopt;
+    }
+    const std::optional<qint64> index = readLetterValue(s, false, context);
     return index ? std::optional<qint32>(static_cast<qint32>(*index)) : std::nullopt;
 }
 
 void ReadOpenerLetters(MarkupStream& s, MarkupContext& context, TAEHParaStyle& style) {
-    for (const LetterSpec& entry : OpenerLetters) {
-        if (entry.letter == ParaLetter::FontName) {
-            if (atLetter(s, 'F')) {
-                if (auto name = readFontName(s, context)) {
-                    style.SetFontName(*name);
-                }
-            }
-            continue;
+    for (int next = 0;;) {
+        const int place = OpenerOrder.place[static_cast<unsigned char>(s.peek())];
+        if (place < next) {
+            return;
         }
-        if (auto v = readLetterValue(s, entry.ch, entry.colour, context)) {
+        next = place + 1;
+        const LetterSpec& entry = OpenerLetters[place];
+        if (entry.letter == ParaLetter::FontName) {
+            if (auto name = readFontName(s, context)) {
+                style.SetFontName(*name);
+            }
+        } else if (auto v = readLetterValue(s, entry.colour, context)) {
             style.setValue(entry.letter, entry.sevenBits ? (*v & 0x7F) : *v);
         }
     }
@@ -230,46 +265,142 @@ quint8 RunLetters::styleBits(quint8 inherited) const {
 
 RunLetters ReadRunLetters(MarkupStream& s, MarkupContext& context) {
     RunLetters r;
-    r.colour = readLetterValue(s, 'c', true, context);
-    if (atLetter(s, 'F')) {
-        r.fontName = readFontName(s, context);
+    for (int next = 0;;) {
+        const int place = RunOrder.place[static_cast<unsigned char>(s.peek())];
+        if (place < next) {
+            return r;
+        }
+        next = place + 1;
+        switch (place) {
+            case RunColour:
+                r.colour = readLetterValue(s, true, context);
+                break;
+            case RunFontName:
+                r.fontName = readFontName(s, context);
+                break;
+            case RunSize:
+                r.size = readLetterValue(s, false, context);
+                break;
+            case RunItalic:
+                r.italic = readLetterValue(s, false, context);
+                break;
+            case RunBold:
+                r.bold = readLetterValue(s, false, context);
+                break;
+            case RunBits:
+                r.bits = readLetterValue(s, false, context);
+                break;
+            default:
+                r.vertPosition = readLetterValue(s, false, context);
+                break;
+        }
     }
-    r.size = readLetterValue(s, 's', false, context);
-    r.italic = readLetterValue(s, 'i', false, context);
-    r.bold = readLetterValue(s, 'g', false, context);
-    r.bits = readLetterValue(s, 'y', false, context);
-    r.vertPosition = readLetterValue(s, 'p', false, context);
-    return r;
 }
 
 namespace {
 
-// The font name as text. Run tags and openers mostly name the font of the one before,
-// so the last name decoded is kept (per thread, as readers may run on several).
-const QString& decodedFontName(const QByteArray& name) {
-    thread_local QByteArray lastName;
-    thread_local QString lastDecoded;
-    if (name != lastName || lastDecoded.isNull()) {
-        lastDecoded = MakeFontSpec(name, 0, 0).name;
-        lastName = name;
-    }
-    return lastDecoded;
-}
+// The fonts of the text being read, each known by a small number from its stored name,
+// size and style bits. A name is decoded, and a font's metrics and widths are asked of the
+// measurer, once per text; runs then compare numbers.
+class FontTable {
+public:
+    explicit FontTable(const TextMeasurer& measurer) : measurer_(measurer) {}
 
-// Font names are mostly the same string from one tag to the next: assigning it again
-// would only touch its reference count.
-void assignName(QString& to, const QString& from) {
-    if (!to.isSharedWith(from)) {
-        to = from;
-    }
-}
+    struct Font {
+        int name = 0;
+        int pointSize = 0;
+        quint8 style = 0;
+        FontMetrics metrics;
+        std::shared_ptr<const FontWidths> widths;
+    };
 
-static_assert(sizeof(FontSpec) == sizeof(QString) + 2 * sizeof(int), "copyFont copies every member");
-void copyFont(FontSpec& to, const FontSpec& from) {
-    assignName(to.name, from.name);
-    to.pointSize = from.pointSize;
-    to.style = from.style;
-}
+    // The style objects hand out the same bytes from one paragraph to the next, so a name
+    // is recognised by its address before its bytes are compared.
+    int nameId(const QByteArray& stored) {
+        for (size_t i = 0; i < names_.size(); ++i) {
+            const QByteArray& known = names_[i].stored;
+            if ((known.constData() == stored.constData() && known.size() == stored.size()) || known == stored) {
+                return static_cast<int>(i);
+            }
+        }
+        names_.push_back({stored, MakeFontSpec(stored, 0, 0).name});
+        return static_cast<int>(names_.size()) - 1;
+    }
+
+    // The number of a paragraph's font name: its style object's unless it names its own.
+    int nameId(const TAEHParaStyle& style) {
+        if (style.has(ParaLetter::FontName)) {
+            return nameId(style.GetFontName());
+        }
+        const StyleObject* base = &style.Base();
+        if (base != lastBase_) {
+            lastBaseName_ = nameId(base->fontName);
+            lastBase_ = base;
+        }
+        return lastBaseName_;
+    }
+
+    int fontId(int name, int pointSize, quint8 style) {
+        const quint64 key = fontKey(name, pointSize, style);
+        if (key == lastKey_) {
+            return lastFont_;
+        }
+        lastKey_ = key;
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            if (keys_[i] == key) {
+                lastFont_ = static_cast<int>(i);
+                return lastFont_;
+            }
+        }
+        const FontSpec spec{names_[static_cast<size_t>(name)].decoded, pointSize, style};
+        Font font{name, pointSize, style, measurer_.metrics(spec), nullptr};
+        font.widths = measurer_.fontWidths(spec);
+        fonts_.push_back(std::move(font));
+        keys_.push_back(key);
+        lastFont_ = static_cast<int>(fonts_.size()) - 1;
+        return lastFont_;
+    }
+
+    const Font& font(int id) const { return fonts_[static_cast<size_t>(id)]; }
+
+    // The font of a paragraph that overrides none of its style object's font letters,
+    // made once per style object.
+    const TAEHFontStyle& baseFont(const StyleObject* base) {
+        for (const auto& [object, font] : baseFonts_) {
+            if (object == base) {
+                return *font;
+            }
+        }
+        auto font = std::make_unique<TAEHFontStyle>();
+        font->Assign(TAEHParaStyle(base));
+        baseFonts_.emplace_back(base, std::move(font));
+        return *baseFonts_.back().second;
+    }
+
+private:
+    struct Name {
+        QByteArray stored;
+        QString decoded;
+    };
+    // Name, size and style bits in one number, so that a font is found by one comparison
+    // per font known.
+    static quint64 fontKey(int name, int pointSize, quint8 style) {
+        return (static_cast<quint64>(static_cast<quint32>(name)) << 40) |
+               (static_cast<quint64>(static_cast<quint32>(pointSize)) << 8) | style;
+    }
+
+    const TextMeasurer& measurer_;
+    std::vector<Name> names_;
+    std::vector<Font> fonts_;
+    std::vector<quint64> keys_;
+    std::vector<std::pair<const StyleObject*, std::unique_ptr<TAEHFontStyle>>> baseFonts_;
+    // The last font found and the last style object whose name was numbered: runs and
+    // paragraphs mostly repeat the one before.
+    quint64 lastKey_ = ~quint64(0);  // no font's: style bits stop at 15
+    int lastFont_ = -1;
+    const StyleObject* lastBase_ = nullptr;
+    int lastBaseName_ = -1;
+};
 
 // What lies before the next paragraph opener "<Z" within n bytes: where it starts (or n),
 // and how many run tags and marks may come first, so that the paragraph's vectors are
@@ -360,8 +491,8 @@ char commonReference(MarkupStream& s) {
 // The state of one paragraph being read.
 class ParagraphReader {
 public:
-    ParagraphReader(TAEHparag& p, MarkupStream& s, MarkupContext& c, const PasteTranslation* t)
-        : para_(p), s_(s), context_(c), translation_(t), measurer_(c.measurer()) {}
+    ParagraphReader(TAEHparag& p, MarkupStream& s, MarkupContext& c, const PasteTranslation* t, FontTable& fonts)
+        : para_(p), s_(s), context_(c), translation_(t), fonts_(fonts), length_(p.text.size()), room_(length_) {}
 
     bool read();
 
@@ -372,36 +503,56 @@ private:
     void readRunTag();
     void readMark();
     void appendChar(char ch);
-    void appendRun(const char* p, qsizetype n);
+    void appendRun(const char* p, qsizetype n) {
+        if (n > room_ - length_) {
+            grow(n);
+        }
+        std::memcpy(text_ + length_, p, static_cast<size_t>(n));
+        length_ += n;
+    }
+    void grow(qsizetype n);
     template <class Style>
-    void setRunFont(const Style& style);
+    void setRunFont(const Style& style, int name);
     void appendObject(MarkupObject* object);
     void measure();
     void beginRun();
-    qint32 fontIndex();
+    qint32 widthsIndex(const std::shared_ptr<const FontWidths>& widths);
     void setLinkFont();
     void skipToTagEnd() { s_.seek(s_.find('>') + 1); }
+    int length() const { return static_cast<int>(length_); }
 
     TAEHparag& para_;
     MarkupStream& s_;
     MarkupContext& context_;
     const PasteTranslation* translation_;
-    const TextMeasurer& measurer_;
+    FontTable& fonts_;
 
-    // The run font (from the last run tag) and the font in force (the link font inside
-    // a link).
-    FontSpec runFont_;
+    // The paragraph's characters are written into its text, made as long as the
+    // paragraph's stored bytes at the opener (a character takes at least one), and cut to
+    // their length at the end.
+    char* text_ = nullptr;
+    qsizetype length_;
+    qsizetype room_;
+
+    // The run font (from the last run tag: its name, size and style bits, and its number)
+    // and the font in force (the link font inside a link).
+    // The paragraph font, which a run tag starts from, and the number of its name.
+    TAEHFontStyle paraFont_;
+    int paraName_ = 0;
+    int runName_ = 0;
+    int runSize_ = 0;
+    quint8 runStyle_ = 0;
+    int runFont_ = -1;
     quint8 runVert_ = 0;
-    FontSpec font_;
+    int font_ = -1;
     qint32 link_ = -1;
     int height_ = 0;
     int ascent_ = 0;
     // The font last measured, its metrics and the index of its widths in the paragraph's
     // fonts.
-    FontSpec measuredFont_;
+    int measuredFont_ = -1;
     FontMetrics metrics_;
     qint32 widthsIndex_ = -1;
-    bool measured_ = false;
 };
 
 bool ParagraphReader::read() {
@@ -415,14 +566,21 @@ bool ParagraphReader::read() {
     }
     bool textEnded = false;
     readContent(textEnded);
-    if (para_.text.isEmpty()) {
-        copyFont(font_, runFont_);
+    para_.text.resize(length_);
+    if (length_ == 0) {
+        font_ = runFont_;
         measure();
     }
     if (para_.defaultLineHeight <= 0) {
         para_.defaultLineHeight = 20;
     }
     return textEnded || s_.atEnd();
+}
+
+void ParagraphReader::grow(qsizetype n) {
+    para_.text.resize(std::max(length_ + n, 2 * room_ + 16));
+    text_ = para_.text.data();
+    room_ = para_.text.size();
 }
 
 ParagraphReader::Opener ParagraphReader::readOpener() {
@@ -458,17 +616,34 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     ReadOpenerLetters(s_, context_, style);
     skipToTagEnd();
 
-    style.FontStyle().Assign(style);
-    setRunFont(style);
+    constexpr quint32 fontLetters = (1u << static_cast<int>(ParaLetter::Colour)) |
+                                    (1u << static_cast<int>(ParaLetter::FontName)) |
+                                    (1u << static_cast<int>(ParaLetter::Size)) |
+                                    (1u << static_cast<int>(ParaLetter::Style)) |
+                                    (1u << static_cast<int>(ParaLetter::VertPosition));
+    if ((style.flags() & fontLetters) == 0) {
+        style.FontStyle() = fonts_.baseFont(base);
+    } else {
+        style.FontStyle().Assign(style);
+    }
+    paraFont_ = style.FontStyle();
+    paraName_ = fonts_.nameId(style);
+    setRunFont(style, paraName_);
     runVert_ = style.GetVertPosition();
-    copyFont(font_, runFont_);
+    font_ = runFont_;
     measure();
     para_.defaultLineHeight = height_;
     // Room for the characters up to the next paragraph (tags included, so a little more).
     // Looked for within a bounded window, so that many openers never rescan a long text.
     const qsizetype window = qMin<qsizetype>(s_.end() - s_.pos(), 1 << 16);
     const ParagraphExtent room = findOpener(s_.data() + s_.pos(), window);
-    para_.text.reserve(room.length);
+    if (length_ == 0) {
+        para_.text = QByteArray(room.length, Qt::Uninitialized);
+    } else {
+        para_.text.resize(length_ + room.length);
+    }
+    text_ = para_.text.data();
+    room_ = para_.text.size();
     if (room.runTags + room.marks > 0) {
         para_.runs.reserve(1 + room.runTags + room.marks + room.objects);
     }
@@ -484,11 +659,11 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
 void ParagraphReader::measure() {
     // Runs mostly return to a font measured just before (a link's end, a run tag that
     // only changes the colour): its metrics and widths are known.
-    if (!measured_ || !(font_ == measuredFont_)) {
-        metrics_ = measurer_.metrics(font_);
-        widthsIndex_ = fontIndex();
-        copyFont(measuredFont_, font_);
-        measured_ = true;
+    if (font_ != measuredFont_) {
+        const FontTable::Font& font = fonts_.font(font_);
+        metrics_ = font.metrics;
+        widthsIndex_ = widthsIndex(font.widths);
+        measuredFont_ = font_;
     }
     height_ = metrics_.height;
     ascent_ = metrics_.ascent;
@@ -502,41 +677,42 @@ void ParagraphReader::measure() {
 
 // The characters from here on are measured afresh in the font in force.
 void ParagraphReader::beginRun() {
-    const qint32 font = widthsIndex_;
-    TextRun& run = para_.openRun();
+    TextRun& run = para_.openRunAt(length());
     run.link = link_;
     run.height = height_;
     run.ascent = ascent_;
-    run.font = font;
+    run.font = widthsIndex_;
 }
 
-qint32 ParagraphReader::fontIndex() {
-    std::shared_ptr<const FontWidths> widths = measurer_.fontWidths(font_);
+// Fonts of the same widths share one entry of the paragraph's fonts.
+qint32 ParagraphReader::widthsIndex(const std::shared_ptr<const FontWidths>& widths) {
     auto& fonts = para_.fonts;
     const auto known = std::find(fonts.begin(), fonts.end(), widths);
     const auto index = static_cast<qint32>(known - fonts.begin());
     if (known == fonts.end()) {
-        fonts.push_back(std::move(widths));
+        if (fonts.empty()) {
+            fonts.reserve(2);  // the paragraph font and, mostly, a link's or a run's
+        }
+        fonts.push_back(widths);
     }
     return index;
 }
 
-// Same as style.fontSpec(), without decoding a name decoded just before.
+// The style's font (name, size and style bits, as style.fontSpec() gives them); name is
+// the number of its font name.
 template <class Style>
-void ParagraphReader::setRunFont(const Style& style) {
-    const FontSpec sized = MakeFontSpec(QByteArray(), style.GetSize(), style.GetStyle());
-    assignName(runFont_.name, decodedFontName(style.GetFontName()));
-    runFont_.pointSize = sized.pointSize;
-    runFont_.style = sized.style;
+void ParagraphReader::setRunFont(const Style& style, int name) {
+    runName_ = name;
+    runSize_ = style.GetSize();
+    runStyle_ = static_cast<quint8>(style.GetStyle() & StyleBitsMask);
+    runFont_ = fonts_.fontId(runName_, runSize_, runStyle_);
 }
 
 void ParagraphReader::setLinkFont() {
     const TAEHParaStyle& style = para_.style;
-    copyFont(font_, runFont_);
-    if (style.GetLinkSize() != -1) {
-        font_.pointSize = style.GetLinkSize();
-    }
-    font_.style = static_cast<quint8>((runFont_.style ^ style.GetLinkStyle()) & StyleBitsMask);
+    const int linkSize = style.GetLinkSize();
+    font_ = fonts_.fontId(runName_, linkSize != -1 ? linkSize : runSize_,
+                          static_cast<quint8>((runStyle_ ^ style.GetLinkStyle()) & StyleBitsMask));
 }
 
 bool isDropped(char ch) {
@@ -549,17 +725,11 @@ void ParagraphReader::appendChar(char ch) {
     }
 }
 
-// Appends characters that are all kept. They belong to the run in force and are measured
-// when their widths are asked for.
-void ParagraphReader::appendRun(const char* p, qsizetype n) {
-    const qsizetype length = para_.text.size();
-    para_.text.resize(length + n);  // room was reserved at the opener
-    std::memcpy(para_.text.data() + length, p, static_cast<size_t>(n));
-}
-
 void ParagraphReader::appendObject(MarkupObject* object) {
     const int height = object->height();
-    para_.appendObjectRun(static_cast<qint32>(para_.objects.size()), object->width(), height, height);
+    const int width = object->width();
+    appendRun(" ", 1);
+    para_.placeObjectRun(length() - 1, static_cast<qint32>(para_.objects.size()), width, height, height);
     para_.objects.push_back(object);
     beginRun();
 }
@@ -609,7 +779,7 @@ void ParagraphReader::readContent(bool& textEnded) {
                 if (s_.lookingAt("<%>")) {
                     s_.skip(3);
                     link_ = -1;
-                    copyFont(font_, runFont_);
+                    font_ = runFont_;
                     measure();
                 } else {
                     skipToTagEnd();
@@ -647,40 +817,31 @@ void ParagraphReader::readRunTag() {
     s_.skip(3);  // "<Y "
     TAEHFontStyle& working = para_.style.FontStyle();
     const TAEHParaStyle& style = para_.style;
-    const qint32 runStyle = para_.openRun().runStyle;
+    const qint32 runStyle = para_.openRunAt(length()).runStyle;
     const bool fresh = runStyle < 0;
 
     const RunLetters letters = ReadRunLetters(s_, context_);
     skipToTagEnd();
-    const auto& colour = letters.colour;
-    const auto& name = letters.fontName;
-    const auto& size = letters.size;
-    const auto& vert = letters.vertPosition;
 
-    if (colour) {
-        working.SetColor(static_cast<quint32>(*colour));
-    } else if (fresh) {
-        working.SetColor(style.GetColor());
+    // A first tag at this place starts from the paragraph font; a second one changes what
+    // the first set.
+    if (fresh) {
+        working = paraFont_;
     }
-    if (name) {
-        working.SetFontName(*name);
-    } else if (fresh) {
-        working.SetFontName(style.GetFontName());
+    if (letters.colour) {
+        working.SetColor(static_cast<quint32>(*letters.colour));
     }
-    if (size) {
-        working.SetSize(static_cast<int>(*size));
-    } else if (fresh) {
-        working.SetSize(style.GetSize());
+    if (letters.fontName) {
+        working.SetFontName(*letters.fontName);
+    }
+    if (letters.size) {
+        working.SetSize(static_cast<int>(*letters.size));
     }
     if (letters.bits || letters.italic || letters.bold) {
-        working.SetStyle(letters.styleBits(fresh ? style.GetStyle() : working.GetStyle()));
-    } else if (fresh) {
-        working.SetStyle(style.GetStyle());
+        working.SetStyle(letters.styleBits(working.GetStyle()));
     }
-    if (vert) {
-        working.SetVertPosition(static_cast<quint8>(*vert & 0x7F));
-    } else if (fresh) {
-        working.SetVertPosition(style.GetVertPosition());
+    if (letters.vertPosition) {
+        working.SetVertPosition(static_cast<quint8>(*letters.vertPosition & 0x7F));
     }
 
     if (fresh) {
@@ -690,10 +851,10 @@ void ParagraphReader::readRunTag() {
         para_.runStyles[static_cast<size_t>(runStyle)] = working;
     }
 
-    setRunFont(working);
+    setRunFont(working, letters.fontName ? fonts_.nameId(working.GetFontName()) : fresh ? paraName_ : runName_);
     runVert_ = working.GetVertPosition();
     if (link_ < 0) {
-        copyFont(font_, runFont_);
+        font_ = runFont_;
     } else if (style.GetLinkSize() < 0) {
         setLinkFont();
     }
@@ -745,17 +906,20 @@ void ParagraphReader::readMark() {
 }  // namespace
 
 bool TAEHparag::ReadMarkup(MarkupStream& stream, MarkupContext& context, const PasteTranslation* translation) {
-    return ParagraphReader(*this, stream, context, translation).read();
+    FontTable fonts(context.measurer());
+    return ParagraphReader(*this, stream, context, translation, fonts).read();
 }
 
 int ReadParagraphs(MarkupStream& stream, ParagraphList& paragraphs, quint8 origin, MarkupContext& context,
                    const PasteTranslation* translation) {
+    // The paragraphs of one text share their fonts' numbers.
+    FontTable fonts(context.measurer());
     int added = 0;
     while (!stream.atEnd()) {
         const qsizetype before = stream.pos();
         auto p = std::make_unique<TAEHparag>();
         p->origin = origin;
-        const bool ended = p->ReadMarkup(stream, context, translation);
+        const bool ended = ParagraphReader(*p, stream, context, translation, fonts).read();
         if (p->hasStyle) {
             paragraphs.push_back(std::move(p));
             ++added;

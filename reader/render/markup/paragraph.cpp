@@ -128,13 +128,13 @@ void TAEHparag::truncate(int at) {
     }
 }
 
-TextRun& TAEHparag::openRun() {
+TextRun& TAEHparag::openRunAt(int at) {
     TextRun& last = runs.back();
-    if (last.start == length()) {
+    if (last.start == at) {
         return last;
     }
     TextRun next = last;
-    next.start = length();
+    next.start = at;
     next.runStyle = -1;
     if (next.object >= 0) {
         next.object = -1;
@@ -145,7 +145,13 @@ TextRun& TAEHparag::openRun() {
 }
 
 void TAEHparag::appendObjectRun(qint32 object, int width, int height, int ascent) {
-    TextRun& run = openRun();
+    const int at = length();
+    text.append(' ');
+    placeObjectRun(at, object, width, height, ascent);
+}
+
+void TAEHparag::placeObjectRun(int at, qint32 object, int width, int height, int ascent) {
+    TextRun& run = openRunAt(at);
     run.object = object;
     if (run.objectWidth != width) {
         ++widthChanges_;
@@ -153,11 +159,10 @@ void TAEHparag::appendObjectRun(qint32 object, int width, int height, int ascent
     run.objectWidth = width;
     run.height = height;
     run.ascent = ascent;
-    text.append(' ');
     if (!widthOverrides_.empty()) {
         widthOverrides_.push_back(width);
     }
-    openRun();
+    openRunAt(at + 1);
 }
 
 }  // namespace render

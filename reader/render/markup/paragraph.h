@@ -113,9 +113,15 @@ public:
     // The run starting at the paragraph's end, made (in force from the run before, without
     // its run tag or object) when the last run starts earlier; what is appended next
     // belongs to it.
-    TextRun& openRun();
+    TextRun& openRun() { return openRunAt(length()); }
     // Appends an embedded object as a run of its own and opens the run after it.
     void appendObjectRun(qint32 object, int width, int height, int ascent);
+
+    // The same for a reader that fills `text` past its characters and sets its length
+    // when done: `at` stands for the paragraph's length, and the object's blank is
+    // already written at `at`.
+    TextRun& openRunAt(int at);
+    void placeObjectRun(int at, qint32 object, int width, int height, int ascent);
 
 private:
     // Widths measured again, one per character; empty while the runs' fonts give them.

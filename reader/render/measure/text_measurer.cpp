@@ -70,6 +70,28 @@ void FontWidths::widths(unsigned char prev, const char* text, qsizetype n, qint3
     }
 }
 
+bool FontWidths::agreesWith(const FontSpec& font, int dpi, const Measure& drawn) const {
+    for (const Verdict& v : verdicts_) {
+        if (v.dpi == dpi && v.font == font) {
+            return v.agrees;
+        }
+    }
+    bool agrees = true;
+    for (int ch = 0x20; ch < 0x7F && agrees; ++ch) {
+        agrees = width(0, static_cast<unsigned char>(ch)) == drawn(QChar(), QChar(ch));
+    }
+    // Pairs that kern in common fonts, and ordinary words.
+    static constexpr char Sample[] = "AVAWAYATAv Ta To Te Tr Ty Wa We Wo Ya Yo LT LV LY P. F, r. y. fi ff fl"
+                                     " \"Quick\" brown fox jumps over the lazy dog: 1.0, 11; (x)";
+    for (size_t i = 1; i + 1 < sizeof(Sample) && agrees; ++i) {
+        const auto prev = static_cast<unsigned char>(Sample[i - 1]);
+        const auto ch = static_cast<unsigned char>(Sample[i]);
+        agrees = width(prev, ch) == drawn(QChar(prev), QChar(ch));
+    }
+    verdicts_.push_back({font, dpi, agrees});
+    return agrees;
+}
+
 std::shared_ptr<const FontWidths> TextMeasurer::fontWidths(const FontSpec& font) const {
     return std::make_shared<const FontWidths>([this, font](QChar prev, QChar ch) { return charWidth(font, prev, ch); });
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 class QPaintDevice;
 
@@ -66,6 +67,13 @@ public:
     // The widths of text[0 .. n), the first after prev, into widths[0 .. n).
     void widths(unsigned char prev, const char* text, qsizetype n, qint32* widths) const;
 
+    // Whether these are the widths another font gives, measured by drawn as these are
+    // (a character after the previous one; a null previous at a run's start): compared
+    // on every printable ASCII character alone and on the pairs of a sample text. A font
+    // is compared once; its answer is kept under the font and the resolution (dots per
+    // inch) it is measured at, so drawn must measure the same for the same key.
+    bool agreesWith(const FontSpec& font, int dpi, const Measure& drawn) const;
+
 private:
     static constexpr int NotUniform = std::numeric_limits<int>::min();
     static constexpr qint16 Unknown = std::numeric_limits<qint16>::min();
@@ -75,6 +83,12 @@ private:
     Measure measure_;
     mutable std::array<std::unique_ptr<qint16[]>, 256> rows_;
     mutable QHash<quint16, int> wide_;  // widths that do not fit 16 bits
+    struct Verdict {
+        FontSpec font;
+        int dpi;
+        bool agrees;
+    };
+    mutable std::vector<Verdict> verdicts_;  // agreesWith's answers
 };
 
 class TextMeasurer {

@@ -18,7 +18,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bitset>
+#include <unordered_map>
 
 namespace render {
 
@@ -179,8 +182,27 @@ struct TAEHbox::GlyphCache {
     // when there are this many.
     static constexpr qsizetype MaxPieces = 1 << 16;
 
+    // A drawn font and the glyphs of the stored characters in it, looked up when first drawn.
+    struct Face {
+        QRawFont raw;
+        std::array<quint32, 256> glyphs;
+        std::bitset<256> known;
+
+        quint32 glyphFor(unsigned char byte) {
+            if (!known[byte]) {
+                const QChar ch = platform::text::cp1252ToUnicode(byte);
+                int count = 1;
+                if (!raw.glyphIndexesForChars(&ch, 1, &glyphs[byte], &count) || count != 1) {
+                    glyphs[byte] = 0;
+                }
+                known[byte] = true;
+            }
+            return glyphs[byte];
+        }
+    };
+
     QHash<Key, Piece> pieces;
-    QHash<FontSpec, QRawFont> rawFonts;
+    QHash<FontSpec, Face> faces;
 };
 
 class TAEHbox::Painter {
@@ -280,17 +302,35 @@ private:
         quint8 vert = 0;
     };
 
+    // Glyph runs carry their font: the painter is given the font in force only before
+    // text is drawn through it (applyFont), since setting a painter's font resolves it for
+    // the device each time.
     void setFont(const RunFont& run) {
-        auto it = fonts_.find(run.face);
-        if (it == fonts_.end()) {
-            const QFont font = QFontFor(run.face);
-            it = fonts_.emplace(run.face, Font{run.face, font, QFontMetrics(font, p_.device())});
+        if (!current_ || !(current_->face == run.face)) {
+            auto it = fonts_.find(run.face);
+            if (it == fonts_.end()) {
+                const QFont font = QFontFor(run.face);
+                it = fonts_.emplace(run.face, Font{run.face, font, QFontMetrics(font, p_.device())}).first;
+            }
+            current_ = &it->second;
         }
-        current_ = &*it;
-        p_.setFont(it->font);
-        p_.setPen(run.colour);
-        const int height = it->metrics.height();
+        setPen(run.colour);
+        const int height = current_->metrics.height();
         vshift_ = run.vert == 1 ? height / 2 : (run.vert == 2 ? -(height / 2) : 0);
+    }
+
+    void applyFont() {
+        if (applied_ != current_) {
+            p_.setFont(current_->font);
+            applied_ = current_;
+        }
+    }
+
+    void setPen(const QColor& colour) {
+        if (colour != pen_) {
+            p_.setPen(colour);
+            pen_ = colour;
+        }
     }
 
     void numbering(const LaidParagraph& laid, int textTop) {
@@ -304,6 +344,7 @@ private:
         const int indent = LayoutLength(para.style.GetFirstIndent());
         const int ascent0 = para.length() > 0 ? para.runs.front().ascent : first.ascent;
         const int top = textTop + first.top + first.ascent - ascent0;
+        applyFont();
         const QFontMetrics fm(p_.font());
         if (mode == 6) {
             const QString mark = QString::number(laid.number) + QStringLiteral(". ");
@@ -437,49 +478,77 @@ private:
                     j = bound;
                 }
             }
-            x += piece(para, i, j, widths, x, baseline + vshift_, ln, textTop, selected, highlight, highlightText);
+            x += piece(para, r, i, j, widths, x, baseline + vshift_, ln, textTop, selected, highlight, highlightText);
             i = j;
         }
         return true;
     }
 
-    // Draws characters first..last-1 from x on the line's baseline (moved for raised and
-    // lowered text); answers the stored width they had.
-    int piece(TAEHparag& para, int first, int last, const qint32* widths, int x, int drawBaseline, const TAEHline& ln,
-              int textTop, bool selected, const QColor& highlight, const QColor& highlightText) {
+    // Whether the widths stored for characters first..last-1 (from run r on) are the
+    // drawn font's own: every run's width table agrees with the font in force (compared
+    // once per table and font). Such widths need no check against the drawn font.
+    bool drawnFontsWidths(const TAEHparag& para, size_t r, int last) {
+        for (; r < para.runs.size() && para.runs[r].start < last; ++r) {
+            const qint32 font = para.runs[r].font;
+            if (font < 0 || static_cast<size_t>(font) >= para.fonts.size() || !para.fonts[static_cast<size_t>(font)]) {
+                return false;
+            }
+            const FontWidths* table = para.fonts[static_cast<size_t>(font)].get();
+            const auto known = std::find_if(agreeing_.begin(), agreeing_.end(), [&](const Agreement& a) {
+                return a.table == table && a.font == current_;
+            });
+            bool agrees = false;
+            if (known != agreeing_.end()) {
+                agrees = known->agrees;
+            } else {
+                const QFontMetrics& fm = current_->metrics;
+                agrees = table->agreesWith(current_->face, p_.device()->logicalDpiX(), [&fm](QChar prev, QChar ch) {
+                    return prev.isNull() ? fm.horizontalAdvance(ch)
+                                         : fm.horizontalAdvance(QString(prev) + ch) - fm.horizontalAdvance(prev);
+                });
+                agreeing_.push_back({table, current_, agrees});
+            }
+            if (!agrees) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Draws characters first..last-1 (from run r on) from x on the line's baseline (moved
+    // for raised and lowered text); answers the stored width they had.
+    int piece(TAEHparag& para, size_t r, int first, int last, const qint32* widths, int x, int drawBaseline,
+              const TAEHline& ln, int textTop, bool selected, const QColor& highlight, const QColor& highlightText) {
         int stored = 0;
         for (int k = first; k < last; ++k) {
             stored += widths[k];
         }
-        if (!checkWidths_) {
-            // Drawn before at these widths: the glyphs are ready.
+        const QColor colour = pen_;
+        if (!checkWidths_ || drawnFontsWidths(para, r, last)) {
+            // Drawn before at these widths, or measured in the drawn font: the glyphs are
+            // placed by the stored widths.
             if (selected) {
                 p_.fillRect(QRect(x, textTop + ln.top, stored, ln.height), highlight);
-                const QPen pen = p_.pen();
-                p_.setPen(highlightText);
-                p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths, QString()));
-                p_.setPen(pen);
-            } else {
-                p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths, QString()));
+                setPen(highlightText);
             }
+            p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths));
+            setPen(colour);
             return stored;
         }
         const QString text = platform::text::decodeCp1252(para.text.constData() + first, last - first);
         const QFontMetrics& fm = current_->metrics;
-        const int measured = checkWidths_ ? fm.horizontalAdvance(text) : stored;
+        const int measured = fm.horizontalAdvance(text);
         const int drawnWidth = std::abs(measured - stored) > 4 ? measured : stored;
         if (selected) {
             p_.fillRect(QRect(x, textTop + ln.top, drawnWidth, ln.height), highlight);
-        }
-        const QPen pen = p_.pen();
-        if (selected) {
-            p_.setPen(highlightText);
+            setPen(highlightText);
         }
         if (drawnWidth == stored) {
-            p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths, text));
+            p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths));
         } else {
             // The stored widths are off: draw character by character at measured
             // places and keep the new widths for later layouts.
+            applyFont();
             int cx = x;
             QChar prev;
             for (int k = first; k < last; ++k) {
@@ -492,9 +561,7 @@ private:
                 prev = ch;
             }
         }
-        if (selected) {
-            p_.setPen(pen);
-        }
+        setPen(colour);
         return stored;
     }
 
@@ -505,31 +572,36 @@ private:
     };
 
     // The glyphs of characters first..last-1 in the font in force, each at its stored width
-    // after the one before; text is their decoded text when the caller has it.
-    const QGlyphRun& glyphsOf(const TAEHparag& para, int first, int last, const qint32* widths, const QString& text) {
+    // after the one before. Blanks inside a run drawn without lines draw nothing and are
+    // left out; the first and last glyphs stay, so that lines under or through the text
+    // span the run as before.
+    const QGlyphRun& glyphsOf(const TAEHparag& para, int first, int last, const qint32* widths) {
         GlyphCache& cache = *box_.glyphs_;
         const LaidParagraph& laid = *laid_;
         GlyphCache::Piece& piece = cache.pieces[GlyphCache::Key{&para, first, last}];
         if (piece.serial == laid.serial && piece.widthChanges == para.widthChanges() && piece.face == current_->face) {
             return piece.glyphs;
         }
-        auto raw = cache.rawFonts.find(current_->face);
-        if (raw == cache.rawFonts.end()) {
-            raw = cache.rawFonts.insert(current_->face, QRawFont::fromFont(current_->font));
+        auto face = cache.faces.find(current_->face);
+        if (face == cache.faces.end()) {
+            face = cache.faces.insert(current_->face, GlyphCache::Face{QRawFont::fromFont(current_->font), {}, {}});
         }
-        const QString decoded =
-            text.isNull() ? platform::text::decodeCp1252(para.text.constData() + first, last - first) : text;
-        QList<quint32> glyphs = raw->glyphIndexesForString(decoded);
+        const bool lined = current_->font.underline() || current_->font.strikeOut();
+        QList<quint32> glyphs;
         QList<QPointF> positions;
-        positions.reserve(glyphs.size());
+        glyphs.reserve(last - first);
+        positions.reserve(last - first);
         int cx = 0;
-        for (int k = first; k < last && positions.size() < glyphs.size(); ++k) {
-            positions << QPointF(cx, 0);
+        for (int k = first; k < last; ++k) {
+            const auto byte = static_cast<unsigned char>(para.text[k]);
+            if (byte != ' ' || lined || k == first || k == last - 1) {
+                glyphs << face->glyphFor(byte);
+                positions << QPointF(cx, 0);
+            }
             cx += widths[k];
         }
-        glyphs.resize(positions.size());
         piece.glyphs = QGlyphRun();
-        piece.glyphs.setRawFont(*raw);
+        piece.glyphs.setRawFont(face->raw);
         piece.glyphs.setGlyphIndexes(glyphs);
         piece.glyphs.setPositions(positions);
         piece.glyphs.setUnderline(current_->font.underline());
@@ -545,8 +617,20 @@ private:
     QRect clip_;
     int vshift_ = 0;
     bool checkWidths_ = true;
-    QHash<FontSpec, Font> fonts_;
-    const Font* current_ = nullptr;
+    struct FaceHash {
+        size_t operator()(const FontSpec& face) const noexcept { return qHash(face); }
+    };
+    std::unordered_map<FontSpec, Font, FaceHash> fonts_;  // its entries stay in place
+    const Font* current_ = nullptr;                      // the font in force
+    const Font* applied_ = nullptr;  // the font the painter was given last
+    QColor pen_;                     // the pen's colour
+    // Which width tables agree with which drawn fonts, as far as this paint asked.
+    struct Agreement {
+        const FontWidths* table;
+        const Font* font;
+        bool agrees;
+    };
+    std::vector<Agreement> agreeing_;
     std::vector<qint32> widths_;           // the widths of the line being painted
     const LaidParagraph* laid_ = nullptr;  // the paragraph being painted
 };

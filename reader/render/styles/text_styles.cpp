@@ -60,12 +60,22 @@ void TAEHFontStyle::Assign(const TAEHFontStyle& source) {
 }
 
 void TAEHFontStyle::Assign(const TAEHParaStyle& source) {
+    // As the five setters would, without copying and comparing the name when the
+    // paragraph takes its base's (every paragraph opener comes here).
     base_ = source.BasePointer();
-    SetColor(source.GetColor());
-    SetFontName(source.GetFontName());
-    SetSize(source.GetSize());
-    SetStyle(source.GetStyle());
-    SetVertPosition(source.GetVertPosition());
+    const StyleObject& base = Base();
+    colour_ = source.GetColor();
+    size_ = source.GetSize();
+    style_ = static_cast<quint8>(source.GetStyle() & StyleBitsMask);
+    vertPosition_ = source.GetVertPosition();
+    const bool ownName = source.has(ParaLetter::FontName);
+    name_ = ownName ? source.GetFontName() : base.fontName;
+    flags_ = 0;
+    setFlag(ColourFlag, colour_ != base.textColour);
+    setFlag(NameFlag, ownName && name_ != base.fontName);
+    setFlag(SizeFlag, size_ != base.fontSize);
+    setFlag(StyleFlag, style_ != (base.fontStyle & StyleBitsMask));
+    setFlag(VertPositionFlag, vertPosition_ != base.vertPosition);
 }
 
 void TAEHFontStyle::Assign(const engine::TMyFont& font) {

@@ -64,9 +64,10 @@ TEST_P(MailingTest, StandardMailingJoinsTheLettersIntoMailingDoc) {
     ASSERT_EQ(app_.documentCount(), 1);
     Document* mailing = app_.activeDocument();
     EXPECT_EQ(mailing->fullName(), QFileInfo(documentsFolder() + "/Mailing.doc").absoluteFilePath());
-    EXPECT_EQ(mailing->content(), "Dear Eva,\r\rEva Berg of Noordzee Visserij\r\f\r"
-                                  "Dear Jan,\r\rJan Smit of Noordzee Visserij\r\f\r"
-                                  "Dear Ann,\r\rAnn Loose of \r\r");
+    EXPECT_EQ(mailing->content(),
+              "Dear Eva,\r\rEva Berg of Noordzee Visserij\r\f\r"
+              "Dear Jan,\r\rJan Smit of Noordzee Visserij\r\f\r"
+              "Dear Ann,\r\rAnn Loose of \r\r");
     EXPECT_EQ(mailing->selection().start(), 0);
     EXPECT_EQ(app_.caption(), "Word Processor");
     // The unfiled letter kept its text on disk; no merge file or folder is left.
@@ -79,8 +80,7 @@ TEST_P(MailingTest, StandardMailingJoinsTheLettersIntoMailingDoc) {
     // LibreOffice lays the document out as three pages, one letter each.
     const QString out = root_ + "/pdf";
     QDir().mkpath(out);
-    const QString failure =
-        platform::wordproc::testing::convertWithLibreOffice({mailing->fullName()}, "pdf", out);
+    const QString failure = platform::wordproc::testing::convertWithLibreOffice({mailing->fullName()}, "pdf", out);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     if (qEnvironmentVariableIsSet("TARN_TEST_SHOTS") && GetParam() == platform::ado::testing::Backend::SQLite) {
         QFile::copy(out + "/Mailing.pdf", qEnvironmentVariable("TARN_TEST_SHOTS") + "/Mailing.pdf");
@@ -93,6 +93,57 @@ TEST_P(MailingTest, StandardMailingJoinsTheLettersIntoMailingDoc) {
     EXPECT_TRUE(pages[0].contains("Eva Berg of Noordzee Visserij"));
     EXPECT_TRUE(pages[1].contains("Jan Smit of Noordzee Visserij"));
     EXPECT_TRUE(pages[2].contains("Ann Loose of"));
+}
+
+// The letters come in the mailing's order, not the contacts'; a contact linked to two
+// companies is written to the first it was linked to.
+TEST_P(MailingTest, LettersFollowTheMailingsOrderEachWithItsOwnCompany) {
+    addCompany(8, "Zuid Handel");
+    addContact(7, "Piet", "Vos", 9);
+    connection().execute("insert into RelationContactsAndCompanies (Contact_Id, Company_Id) values (7, 8)");
+    addMailing(36, "Order", 1, 22, {6, 7, 4});
+    qint32 id = 36;
+    ExecuteMailing(id);
+    ASSERT_EQ(app_.documentCount(), 1);
+    EXPECT_EQ(app_.activeDocument()->content(),
+              "Dear Ann,\r\rAnn Loose of \r\f\r"
+              "Dear Piet,\r\rPiet Vos of Noordzee Visserij\r\f\r"
+              "Dear Eva,\r\rEva Berg of Noordzee Visserij\r\r");
+    EXPECT_EQ(lastLogTopic(), (QStringList{"Mailing executed", "Which mailing: Order: (Standard)", "No errors"}));
+}
+
+// Joining stops at a letter that cannot be read: the error names it, and the older
+// "Mailing.doc" on disk and open in the word processor stays as it was.
+TEST_P(MailingTest, AFailedJoinLeavesTheOlderMailingDocAsItWas) {
+    const QString older = documentsFolder() + "/Mailing.doc";
+    Document::fromPackage(Document::packageWithBody("<w:p><w:r><w:t>last week</w:t></w:r></w:p>"), older)
+        ->saveAs(older);
+    app_.openDocument(older);
+    const QString letter = root_ + "/letter.DOC";
+    Document::fromPackage(Document::packageWithBody("<w:p><w:r><w:t>letter</w:t></w:r></w:p>"), letter)->saveAs(letter);
+    QFile damaged(root_ + "/damaged.DOC");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a package");
+    damaged.close();
+    try {
+        BuildMailingDocument({letter, damaged.fileName()});
+        ADD_FAILURE() << "joined";
+    } catch (const platform::wordproc::DocumentError& error) {
+        EXPECT_TRUE(error.message().contains("damaged.DOC")) << error.what();
+    }
+    EXPECT_EQ(Document::open(older)->content(), "last week\r");
+    ASSERT_EQ(app_.documentCount(), 1);
+    EXPECT_EQ(app_.activeDocument()->content(), "last week\r");
+
+    // Joined, the new one takes the older one's place, open and on disk.
+    for (const QString& path : {letter, root_ + "/second.DOC"}) {
+        Document::fromPackage(Document::packageWithBody("<w:p><w:r><w:t>letter</w:t></w:r></w:p>"), path)->saveAs(path);
+    }
+    Document* joined = BuildMailingDocument({letter, root_ + "/second.DOC"});
+    ASSERT_EQ(app_.documentCount(), 1);
+    EXPECT_EQ(app_.activeDocument(), joined);
+    EXPECT_TRUE(joined->saved());
+    EXPECT_EQ(Document::open(older)->content(), "letter\r\f\rletter\r\r");
 }
 
 TEST_P(MailingTest, NoToClosingChangedLettersEndsTheRunBeforeAnythingChanges) {

@@ -50,6 +50,25 @@ void putInt16(QByteArray& bytes, qint64 at, qint16 value) {
     qToLittleEndian(value, bytes.data() + at);
 }
 
+// The objects handed over by two readings, in order, field by field.
+void expectSameObjects(const QList<StoredObject>& got, const QList<StoredObject>& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        const StoredObject& g = got[i];
+        const StoredObject& e = expected[i];
+        EXPECT_EQ(g.id(), e.id());
+        EXPECT_EQ(g.record, e.record);
+        EXPECT_EQ(g.freeSlot, e.freeSlot);
+        EXPECT_EQ(g.hasContent, e.hasContent);
+        EXPECT_EQ(g.content, e.content);
+        EXPECT_EQ(g.filePosition, e.filePosition);
+        EXPECT_EQ(g.fileLength, e.fileLength);
+        EXPECT_EQ(g.hasFieldBlock, e.hasFieldBlock);
+        EXPECT_EQ(g.fieldBlock, e.fieldBlock);
+    }
+}
+
 // A book with one object of every kind that holds objects, each with what its kind keeps.
 BookPlan everyKind() {
     BookPlan plan;
@@ -301,21 +320,140 @@ TEST(AehBookTest, ReadingFromMemoryHandsOverWhatTheDeviceReadingKeeps) {
                   ReadStatus::Ok);
         EXPECT_EQ(handed.header, kept.header);
         EXPECT_EQ(handed.renumberedTo, kept.renumberedTo);
-        ASSERT_EQ(got.size(), expected.size());
-        for (qsizetype i = 0; i < got.size(); ++i) {
-            SCOPED_TRACE(i);
-            const StoredObject& g = got[i];
-            const StoredObject& e = expected[i];
-            EXPECT_EQ(g.id(), e.id());
-            EXPECT_EQ(g.record, e.record);
-            EXPECT_EQ(g.freeSlot, e.freeSlot);
-            EXPECT_EQ(g.hasContent, e.hasContent);
-            EXPECT_EQ(g.content, e.content);
-            EXPECT_EQ(g.filePosition, e.filePosition);
-            EXPECT_EQ(g.fileLength, e.fileLength);
-            EXPECT_EQ(g.hasFieldBlock, e.hasFieldBlock);
-            EXPECT_EQ(g.fieldBlock, e.fieldBlock);
+        expectSameObjects(got, expected);
+    }
+}
+
+// A device that says it holds `reported` bytes but yields those it holds, as a file does
+// that changes on disk while it is read.
+class ChangingFile : public QBuffer {
+public:
+    ChangingFile(const QByteArray& holds, qint64 reported) : held_(holds), reported_(reported) {
+        setBuffer(&held_);
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return reported_; }
+
+private:
+    QByteArray held_;
+    qint64 reported_;
+};
+
+struct PiecewiseRead {
+    ReadStatus status = ReadStatus::Failed;
+    QByteArray bytes;
+    AehBook book;
+    QList<StoredObject> handed;
+    LeftMarks left;
+};
+
+PiecewiseRead readInPieces(QIODevice& file, qint64 pieceSize) {
+    PiecewiseRead read;
+    read.status = readEbookFile(
+        file, QStringLiteral("c:\\books\\My Book.aeh"), read.bytes, read.book,
+        [&](StoredObject& o) {
+            read.handed.append(o);
+            return true;
+        },
+        [n = 0u]() mutable { return ++n; }, &read.left, pieceSize);
+    return read;
+}
+
+PiecewiseRead readWhole(const QByteArray& bytes) {
+    PiecewiseRead read;
+    read.bytes = bytes;
+    read.status = readEbookObjects(
+        bytes, QStringLiteral("c:\\books\\My Book.aeh"), read.book,
+        [&](StoredObject& o) {
+            read.handed.append(o);
+            return true;
+        },
+        [n = 0u]() mutable { return ++n; }, &read.left);
+    return read;
+}
+
+// Reading a file piece by piece checks each record and field block once the piece that
+// completes it is in: whatever the pieces (a record or a field block cut by the end of
+// one), it hands over and leaves what reading the whole book from memory does, and finds
+// the same damage.
+TEST(AehBookTest, ReadingInPiecesHandsOverAndRefusesWhatReadingWholeDoes) {
+    BookPlan renamed;
+    renamed.kindCount = 16;
+    renamed.recordSizes[3] = 92;  // older file records: their names are made unique at open
+    ObjectPlan page = object(0, "Page");
+    page.content = "<Z S0 >text";
+    page.fields = {{"a", QByteArray(300, 'x')}};
+    ObjectPlan placed = object(16, "Placed");
+    placed.fields = {{"b", "2"}};
+    ObjectPlan freePage = object(0, "Free");
+    freePage.subtype = 3;
+    renamed.objects = {page, object(3, "c:\\files\\Report.TXT"), object(3, "report.txt"), freePage, placed,
+                       object(4, "-")};
+
+    BookPlan versionOne;
+    versionOne.formatVersion = 1;
+    versionOne.kindCount = 8;
+    versionOne.objects = {object(3, "kept.doc"), object(0, "Page")};
+
+    const aehbuild::Built every = aehbuild::build(everyKind());
+    QByteArray damagedLast = every.bytes;  // the field block of the last kind that has one
+    const qint64 lastField = every.recordAt(24, 0) + L::multimedia::FieldPosition;
+    putInt32(damagedLast, every.contentBase + qFromLittleEndian<qint32>(every.bytes.constData() + lastField), 1000);
+    QByteArray damagedFirst = every.bytes;  // and of the first
+    const qint64 firstField = every.recordAt(0, 0) + L::page::FieldPosition;
+    putInt32(damagedFirst, every.contentBase + qFromLittleEndian<qint32>(every.bytes.constData() + firstField), -1);
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        ReadStatus expected;
+    } books[] = {
+        {"every kind", every.bytes, ReadStatus::Ok},
+        {"file names made unique", aehbuild::build(renamed).bytes, ReadStatus::Ok},
+        {"version 1", aehbuild::build(versionOne).bytes, ReadStatus::Ok},
+        {"last field block damaged", damagedLast, ReadStatus::Failed},
+        {"first field block damaged", damagedFirst, ReadStatus::Failed},
+        {"empty file", QByteArray(), ReadStatus::EmptyFile},
+        {"shorter than a header", every.bytes.left(100), ReadStatus::Failed},
+    };
+    for (const auto& b : books) {
+        const PiecewiseRead whole = readWhole(b.bytes);
+        ASSERT_EQ(whole.status, b.expected) << b.what;
+        for (const qint64 piece : {qint64(1), qint64(7), qint64(300), qint64(4096), qint64(0)}) {
+            SCOPED_TRACE(std::string(b.what) + ", pieces of " + std::to_string(piece));
+            ChangingFile file(b.bytes, b.bytes.size());
+            const PiecewiseRead pieces = readInPieces(file, piece);
+            ASSERT_EQ(pieces.status, b.expected);
+            if (b.expected != ReadStatus::Ok) {
+                continue;
+            }
+            EXPECT_EQ(pieces.bytes, b.bytes);
+            EXPECT_EQ(pieces.book.header, whole.book.header);
+            EXPECT_EQ(pieces.book.renumberedTo, whole.book.renumberedTo);
+            EXPECT_EQ(pieces.left, whole.left);
+            expectSameObjects(pieces.handed, whole.handed);
         }
+    }
+}
+
+// A file that ends before the size it had when the reading started fails; one that grew
+// is read to that size and opens as it was.
+TEST(AehBookTest, AFileChangingWhileReadFailsOrOpensWhatItHeld) {
+    const QByteArray bytes = aehbuild::build(everyKind()).bytes;
+    const PiecewiseRead whole = readWhole(bytes);
+    ASSERT_EQ(whole.status, ReadStatus::Ok);
+    for (const qint64 piece : {qint64(64), qint64(0)}) {
+        SCOPED_TRACE(piece);
+        for (const qint64 kept : {qint64(10), bytes.size() / 2, bytes.size() - 1}) {
+            ChangingFile shrunk(bytes.left(kept), bytes.size());
+            EXPECT_EQ(readInPieces(shrunk, piece).status, ReadStatus::Failed) << "cut to " << kept;
+        }
+        ChangingFile grown(bytes + QByteArray(5000, 'z'), bytes.size());
+        const PiecewiseRead read = readInPieces(grown, piece);
+        ASSERT_EQ(read.status, ReadStatus::Ok);
+        EXPECT_EQ(read.bytes, bytes);
+        EXPECT_EQ(read.left, whole.left);
+        expectSameObjects(read.handed, whole.handed);
     }
 }
 

@@ -58,6 +58,8 @@ TEST_F(MarkupTest, WritingWhatWasReadGivesTheStoredBytesBack) {
         "<Z S0 ><$FF000005><Z S1 >cell one<T><Z S1 >cell <Y y1 >two<T>after",
         "<Z S0 ><$FF000005><@>no cells",
         "<Z S0 ><$FF000005><T><Z S1 >second only<T>",
+        // Text after the cells, longer than what came before the cells' first opener.
+        "<Z S0 ><$FF000005><Z S1 >a<T><Z S1 >b<T>a paragraph going on well after its table",
         "<Z S0 ><$FF000005><Z S1 ><$FF000006><Z S0 >inner<T><T><Z S1 >y<T>",
         "<Z S0 >one<Z S2 A1 >two<Z S0 >",
     };
@@ -213,6 +215,66 @@ TEST(MarkupMeasuringTest, EachCharacterIsMeasuredAfterTheOneBeforeItInItsFont) {
         const QChar ch = i == tag - 1 ? QChar(0xE9) : QChar(p.text[i]);
         EXPECT_EQ(p.charWidth(static_cast<int>(i)), measurer.charWidth(FontSpec{"", size, 0}, prev, ch)) << "at " << i;
         prev = ch;
+    }
+}
+
+// Widths that tell the font apart: its name, size and style bits.
+class FontNamingMeasurer : public TextMeasurer {
+public:
+    FontMetrics metrics(const FontSpec&) const override { return {10, 3, 13}; }
+    int textWidth(const FontSpec&, QStringView text) const override { return static_cast<int>(text.size()); }
+    int charWidth(const FontSpec& font, QChar, QChar) const override { return width(font); }
+    static int width(const FontSpec& font) {
+        return static_cast<int>(font.name.size()) * 10000 + font.pointSize * 100 + font.style;
+    }
+};
+
+TEST(MarkupMeasuringTest, EachCharacterMeasuresInTheFontItsParagraphRunOrLinkNames) {
+    const FontNamingMeasurer measurer;
+    FakeMarkupContext context(&measurer);
+    StyleObject arial;
+    arial.index = 2;
+    arial.fontName = "Arial";
+    arial.fontSize = 10;
+    context.addStyle(arial);
+    // Style 0 is Times New Roman 12; links are underlined (style bit 4) unless the
+    // opener says otherwise.
+    const QByteArray stored =
+        "<Z S2 >a<Y F\"Courier\" >b<Y s14 >c<$02000003>d<%><Y y1 >e"
+        "<Z S0 >f<$02000003>F<Y F\"Arial\" s9 >G<%>"
+        "<Z S0 F\"Arial\" >g<Y y2 >\xe9"
+        "<Z S2 S16 Y0 ><$02000003>h<%>i";
+    struct Expected {
+        char ch;
+        FontSpec font;
+    };
+    const Expected expected[] = {
+        {'a', {"Arial", 10, 0}},
+        {'b', {"Courier", 10, 0}},
+        {'c', {"Arial", 14, 0}},  // a tag after a character starts from the paragraph font
+        {'d', {"Arial", 14, 4}},
+        {'e', {"Arial", 10, 1}},
+        {'f', {"Times New Roman", 12, 0}},
+        {'F', {"Times New Roman", 12, 4}},
+        {'G', {"Arial", 9, 4}},  // a run tag inside a link: the link font of the new run font
+        {'g', {"Arial", 12, 0}},
+        {'\xe9', {"Arial", 12, 2}},
+        {'h', {"Arial", 16, 0}},
+        {'i', {"Arial", 10, 0}},
+    };
+    const ParagraphList ps = ReadText(stored, context);
+    QByteArray text;
+    std::vector<int> widths;
+    for (const auto& p : ps) {
+        text += p->text;
+        for (int i = 0; i < p->length(); ++i) {
+            widths.push_back(p->charWidth(i));
+        }
+    }
+    ASSERT_EQ(text.size(), static_cast<qsizetype>(std::size(expected)));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(text[static_cast<qsizetype>(i)], expected[i].ch) << i;
+        EXPECT_EQ(widths[i], FontNamingMeasurer::width(expected[i].font)) << "at '" << expected[i].ch << "'";
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace render {
@@ -107,6 +108,58 @@ TEST(QtTextMeasurerTest, MeasuresRealFonts) {
     EXPECT_EQ(m.textWidth(small, u""), 0);
     // Stored texts decode from Windows-1252 first: 0x80 is the euro sign.
     EXPECT_EQ(m.textWidth1252(small, "\x80"), m.textWidth(small, u"\u20AC"));
+}
+
+// Painting asks once per font whether a width table holds the drawn font's widths; only
+// when it does may it skip comparing each piece with the drawn font.
+TEST(FontWidthsTest, AgreesOnlyWithTheFontItWasMeasuredIn) {
+    const QImage device(10, 10, QImage::Format_RGB32);
+    const QtTextMeasurer reader(&device);
+    const QtTextMeasurer otherReader(&device);
+    const QtTextMeasurer painter(&device);  // another measurer: nothing shared with the readers
+    const FixedMetricMeasurer fixed;
+    const FontSpec serif{"DejaVu Serif", 12, 0};
+    struct Case {
+        const char* what;
+        std::shared_ptr<const FontWidths> table;
+        FontSpec drawn;
+        int extraAfterT;  // added to the drawn width of "o" after "T"
+        bool agrees;
+    };
+    const Case cases[] = {
+        {"same font", reader.fontWidths(serif), serif, 0, true},
+        {"bold drawn", reader.fontWidths(serif), {"DejaVu Serif", 12, 1}, 0, false},
+        {"larger drawn", reader.fontWidths(serif), {"DejaVu Serif", 13, 0}, 0, false},
+        {"other family", reader.fontWidths(serif), {"DejaVu Sans", 12, 0}, 0, false},
+        {"one pair kerned otherwise", otherReader.fontWidths(serif), serif, 1, false},
+        {"fixed widths", fixed.fontWidths(serif), serif, 0, false},
+    };
+    for (const Case& c : cases) {
+        const auto drawn = [&](QChar prev, QChar ch) {
+            return painter.charWidth(c.drawn, prev, ch) + (prev == QChar('T') && ch == QChar('o') ? c.extraAfterT : 0);
+        };
+        EXPECT_EQ(c.table->agreesWith(c.drawn, 96, drawn), c.agrees) << c.what;
+    }
+}
+
+TEST(FontWidthsTest, AFontIsComparedOncePerResolution) {
+    const FontWidths table([](QChar, QChar ch) { return ch == QChar('W') ? 9 : 5; });
+    int asked = 0;
+    const FontWidths::Measure drawn = [&asked](QChar, QChar ch) {
+        ++asked;
+        return ch == QChar('W') ? 9 : 5;
+    };
+    const FontSpec font{"Arial", 10, 0};
+    EXPECT_TRUE(table.agreesWith(font, 96, drawn));
+    const int once = asked;
+    EXPECT_GT(once, 95);  // every printable character and some pairs
+    EXPECT_TRUE(table.agreesWith(font, 96, drawn));
+    EXPECT_EQ(asked, once);
+    // Another resolution or another font is compared afresh and answered for itself.
+    const FontWidths::Measure wider = [](QChar, QChar) { return 6; };
+    EXPECT_FALSE(table.agreesWith(font, 144, wider));
+    EXPECT_FALSE(table.agreesWith({"Arial", 10, 2}, 96, wider));
+    EXPECT_TRUE(table.agreesWith(font, 96, wider));  // the answer kept for 96 dpi
 }
 
 }  // namespace

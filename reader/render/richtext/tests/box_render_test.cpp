@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace render {
 namespace {
 
@@ -134,6 +136,41 @@ TEST_F(BoxRenderTest, PaintingCorrectsStoredWidthsThatAreOff) {
     // The next layout uses the corrected widths.
     box.LayoutForWidth(300);
     EXPECT_EQ(box.Layout().At(0).lines[0].usedWidth, sum(0, 13));
+}
+
+// Widths measured in the font the box draws with are kept as they are, even where a long
+// line's widths (each character measured after the previous one) add up to more than a
+// few pixels away from the line measured at once.
+TEST_F(BoxRenderTest, WidthsMeasuredInTheDrawnFontAreKept) {
+    StyleObject serif;
+    serif.index = 3;
+    serif.fontName = "Liberation Serif";
+    serif.fontSize = 12;
+    context.addStyle(serif);
+    QByteArray text;
+    for (int i = 0; i < 12; ++i) {
+        text += "the reader shows pages of formatted paragraphs ";
+    }
+    TAEHbox box;
+    box.setGeometry(0, 0, 6000, 60);
+    box.SetParagraphs(ReadText("<Z S3 >" + text, context));
+    const TAEHparag& para = *box.Paragraphs()[0];
+    ASSERT_EQ(box.Layout().At(0).lines.size(), 1u);
+    std::vector<qint32> before(static_cast<size_t>(para.length()));
+    para.charWidths(0, para.length(), before.data());
+    int sum = 0;
+    for (const qint32 w : before) {
+        sum += w;
+    }
+    const QFontMetrics drawn(QFontFor(para.style.fontSpec()));
+    ASSERT_GT(std::abs(sum - drawn.horizontalAdvance(QString::fromLatin1(text))), 4);  // the line is that far off
+
+    const QImage first = box.grab().toImage();
+    std::vector<qint32> after(before.size());
+    para.charWidths(0, para.length(), after.data());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(para.widthChanges(), 0u);
+    EXPECT_EQ(box.grab().toImage(), first);
 }
 
 TEST_F(BoxRenderTest, LinkedTextAndLockedBoxesAreHatched) {
