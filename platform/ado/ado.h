@@ -97,11 +97,11 @@ public:
     QVariant value(int index) const;
     // The column as Field::toLongLong() gives it; false, with out 0, for Null.
     bool integer(int index, qint64& out) const;
-    // A text column as the driver hands it over, without conversions: its UTF-8 bytes into
-    // utf8 from a driver that speaks UTF-8, else its characters into chars; the other one
-    // is left empty. Columns of other types give value().toString() in chars. False for
-    // Null (both empty).
-    bool text(int index, QByteArray& utf8, QString& chars) const;
+    // A text column as the driver hands it over, without conversions: from a driver that
+    // speaks UTF-8 its bytes in utf8 (a view of the reader's own buffer, valid until the
+    // next call), else its characters in chars; the other one is left empty. Columns of
+    // other types give value().toString() in chars. False for Null (both empty).
+    bool text(int index, QByteArrayView& utf8, QString& chars) const;
 
 private:
     friend class Connection;
@@ -111,6 +111,7 @@ private:
     void* statement_;
     std::vector<DataType> types_;
     bool utf8_;
+    mutable std::vector<char> buffer_;  // UTF-8 texts; grows, never shrinks
 };
 
 // The rows of one query. Cheap to move; copying is not allowed.

@@ -309,11 +309,13 @@ bool RowReader::integer(int index, qint64& out) const {
     return true;
 }
 
-bool RowReader::text(int index, QByteArray& utf8, QString& chars) const {
+bool RowReader::text(int index, QByteArrayView& utf8, QString& chars) const {
     check(index);
     const DataType type = types_[static_cast<std::size_t>(index)];
-    utf8.clear();
-    chars.clear();
+    utf8 = QByteArrayView();
+    if (!chars.isEmpty()) {
+        chars.resize(0);
+    }
     const auto column = static_cast<SQLUSMALLINT>(index + 1);
     if (!isText(type)) {
         const QVariant v = value(index);
@@ -323,9 +325,38 @@ bool RowReader::text(int index, QByteArray& utf8, QString& chars) const {
     if (!utf8_) {
         return readText(statement_, column, chars);
     }
-    char buffer[8192];
-    return readPieces(statement_, column, SQL_C_CHAR, buffer, sizeof buffer, sizeof buffer - 1,
-                      [&](qsizetype bytes, bool) { utf8.append(buffer, bytes); });
+    // Into the reader's buffer; a longer text makes it grow and the rest is read behind
+    // what came.
+    if (buffer_.size() < 256) {
+        buffer_.resize(256);
+    }
+    std::size_t have = 0;
+    for (;;) {
+        const std::size_t room = buffer_.size() - have;  // with the terminator the driver adds
+        SQLLEN indicator = 0;
+        const SQLRETURN rc =
+            SQLGetData(statement_, column, SQL_C_CHAR, buffer_.data() + have, static_cast<SQLLEN>(room), &indicator);
+        if (rc == SQL_NO_DATA) {
+            break;
+        }
+        if (!succeeded(rc)) {
+            throw Error(diagnostics(SQL_HANDLE_STMT, statement_));
+        }
+        if (indicator == SQL_NULL_DATA) {
+            return false;
+        }
+        if (rc == SQL_SUCCESS) {
+            have += indicator == SQL_NO_TOTAL ? room - 1 : std::min<std::size_t>(static_cast<std::size_t>(indicator), room - 1);
+            break;
+        }
+        // Cut short: the piece filled the room less its terminator.
+        have += room - 1;
+        const std::size_t rest =
+            indicator == SQL_NO_TOTAL ? 8192 : std::max<std::size_t>(static_cast<std::size_t>(indicator) - (room - 1), 1);
+        buffer_.resize(have + rest + 1);
+    }
+    utf8 = QByteArrayView(buffer_.data(), static_cast<qsizetype>(have));
+    return true;
 }
 
 // Closes the cursor of the connection's statement handle when it goes out of scope, so

@@ -152,8 +152,7 @@ Value fieldValue(const platform::ado::Field& f, ColumnKind kind) {
 // values, straight from the driver: integers and texts without a Value between, UTF-8
 // texts from a driver that speaks it as their bytes. Columns of other types, and dates
 // and times, go through the values.
-void appendLine(const TableLayout& layout, const platform::ado::RowReader& r, QByteArray& out, QByteArray& utf8,
-                QString& chars) {
+void appendLine(const TableLayout& layout, const platform::ado::RowReader& r, std::string& out, QString& chars) {
     using platform::ado::DataType;
     qint64 number = 0;
     r.integer(0, number);  // a Null Id is written as 0, as BackupRow has it
@@ -175,6 +174,7 @@ void appendLine(const TableLayout& layout, const platform::ado::RowReader& r, QB
             r.integer(column, number);  // Null is False
             out += number != 0 ? "True" : "False";
         } else if ((kind == ColumnKind::Text || kind == ColumnKind::Memo) && textColumn) {
+            QByteArrayView utf8;
             if (!r.text(column, utf8, chars))
                 out += "Null";
             else if (!utf8.isEmpty())
@@ -182,7 +182,9 @@ void appendLine(const TableLayout& layout, const platform::ado::RowReader& r, QB
             else
                 AppendText(out, chars);
         } else {
-            out += EncodeField(kind, fieldValue(platform::ado::Field(QString(), type, r.value(column)), kind));
+            const QByteArray field =
+                EncodeField(kind, fieldValue(platform::ado::Field(QString(), type, r.value(column)), kind));
+            out.append(field.constData(), static_cast<std::size_t>(field.size()));
         }
     }
     out += "\r\n";
@@ -320,16 +322,16 @@ void BackupSession::writeTables(const fs::path& target) {
         // WriteTableFile makes of BackupRow's values), and the file is written whole.
         const QString sql = selection(layout, userId_);
         countStatement(sql);
-        QByteArray out(kUtf8Marker);
-        QByteArray utf8;
+        std::string out(kUtf8Marker);
         QString chars;
         std::size_t rows = 0;
         db_.readRows(sql, [&](const platform::ado::RowReader& r) {
-            appendLine(layout, r, out, utf8, chars);
+            appendLine(layout, r, out, chars);
             ++rows;
         });
         if (rows > 0)
-            files_.writeFile(target / layout.fileName.toStdString(), out);
+            files_.writeFile(target / layout.fileName.toStdString(),
+                             QByteArray::fromRawData(out.data(), static_cast<qsizetype>(out.size())));
         reporter_.mark(layout.mark, MarkState::Ticked);
         log(QString::number(rows) + u'\t' + layout.table, false, 2);
     }

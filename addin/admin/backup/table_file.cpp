@@ -289,7 +289,7 @@ QByteArray WriteTableFile(const TableLayout& layout, const std::vector<Row>& row
     return out;
 }
 
-void AppendInteger(QByteArray& out, qint64 value) {
+void AppendInteger(std::string& out, qint64 value) {
     char digits[24];
     char* end = digits + sizeof digits;
     char* at = end;
@@ -301,17 +301,19 @@ void AppendInteger(QByteArray& out, qint64 value) {
     } while (magnitude != 0);
     if (value < 0)
         *--at = '-';
-    out.append(at, end - at);
+    out.append(at, static_cast<std::size_t>(end - at));
 }
 
-void AppendText(QByteArray& out, QStringView text) {
+void AppendText(std::string& out, QStringView text) {
     out += '\'';
     // Runs of characters beyond ASCII other than the two escaped ones are converted
     // whole, so a surrogate pair is never split.
     qsizetype run = -1;
     auto endRun = [&](qsizetype at) {
-        if (run >= 0)
-            out += text.mid(run, at - run).toUtf8();
+        if (run >= 0) {
+            const QByteArray bytes = text.mid(run, at - run).toUtf8();
+            out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        }
         run = -1;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -335,7 +337,7 @@ void AppendText(QByteArray& out, QStringView text) {
     out += '\'';
 }
 
-void AppendUtf8Text(QByteArray& out, QByteArrayView utf8) {
+void AppendUtf8Text(std::string& out, QByteArrayView utf8) {
     if (!utf8.isValidUtf8()) {
         // Decoded as the database connection decodes such a text (a leading U+FEFF kept).
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
@@ -362,12 +364,12 @@ void AppendUtf8Text(QByteArray& out, QByteArrayView utf8) {
             ++p;
             continue;
         }
-        out.append(copied, p - copied);
+        out.append(copied, static_cast<std::size_t>(p - copied));
         out += escape;
         p += length;
         copied = p;
     }
-    out.append(copied, end - copied);
+    out.append(copied, static_cast<std::size_t>(end - copied));
     out += '\'';
 }
 

@@ -12,6 +12,7 @@
 #include <QTime>
 #include <QVariant>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace duruduz::backup {
@@ -67,12 +68,12 @@ QByteArray WriteTableFile(const TableLayout& layout, const std::vector<Row>& row
 // database hands over, without making Values first; each appends exactly the bytes
 // EncodeField and EncodeLine write for the same value.
 inline constexpr char kFieldSeparatorUtf8[] = "\xC2\xBB";  // "»"
-void AppendInteger(QByteArray& out, qint64 value);
+void AppendInteger(std::string& out, qint64 value);
 // A text between apostrophes, escaped.
-void AppendText(QByteArray& out, QStringView text);
+void AppendText(std::string& out, QStringView text);
 // The same from UTF-8 bytes; bytes that are not valid UTF-8 are written as U+FFFD, as the
 // database connection reads them.
-void AppendUtf8Text(QByteArray& out, QByteArrayView utf8);
+void AppendUtf8Text(std::string& out, QByteArrayView utf8);
 
 // The marker at the start of a file we write (the UTF-8 byte order mark). A file without
 // it was written by older versions in Windows-1252.

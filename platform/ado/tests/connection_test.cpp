@@ -147,8 +147,9 @@ TEST_P(ConnectionTest, TextKeepsEveryCharacterInStatementsAndResults) {
 }
 
 TEST_P(ConnectionTest, ReadRowsHandsOverEachRowAsTheRecordsetHoldsIt) {
-    c_.execute("Insert into t (Name, Memo, Flag, Day, Num, Small) Values('Zo\u00EB \U0001F600', 'a''b', True, "
-               "#01/31/2026#, -2147483648, 7)");
+    // The memo is longer than any first piece a driver hands over.
+    c_.execute("Insert into t (Name, Memo, Flag, Day, Num, Small) Values('Zo\u00EB \U0001F600', 'a''b" +
+               QStringLiteral("\u00E9\u20AC\U0001F600").repeated(5000) + "', True, #01/31/2026#, -2147483648, 7)");
     c_.execute("Insert into t (Name) Values(Null)");
     const QString sql = QStringLiteral("Select Id, Name, Memo, Flag, Day, Num, Small from t order by Id");
     Recordset rs = c_.execute(sql);
@@ -161,11 +162,11 @@ TEST_P(ConnectionTest, ReadRowsHandsOverEachRowAsTheRecordsetHoldsIt) {
             EXPECT_EQ(r.columnType(i), rs.fieldType(i));
             const Field f = rs.field(i);
             if (i == 1 || i == 2) {
-                QByteArray utf8;
+                QByteArrayView utf8;
                 QString chars;
                 EXPECT_EQ(r.text(i, utf8, chars), !f.isNull());
                 EXPECT_TRUE(utf8.isEmpty() || chars.isEmpty());
-                EXPECT_EQ(utf8.isEmpty() ? chars : QString::fromUtf8(utf8), f.toString());
+                EXPECT_EQ(utf8.isEmpty() ? chars : QString::fromUtf8(utf8.toByteArray()), f.toString());
             } else if (i == 0 || i == 3 || i >= 5) {
                 qint64 n = -1;
                 EXPECT_EQ(r.integer(i, n), !f.isNull());
