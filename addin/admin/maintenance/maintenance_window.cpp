@@ -8,7 +8,6 @@
 #include "addin/core/ui/routines.h"
 #include "addin/core/ui/strings.h"
 #include "addin/core/ui/window_routines.h"
-#include "addin/office/templates/documents.h"
 #include "platform/wordproc/application.h"
 #include "addin/windows/synchronise/synchronise.h"
 #include "platform/ado/ado.h"
@@ -437,10 +436,9 @@ void frmDataMaintenance::runBackup() {
 
 void frmDataMaintenance::runRestore() {
     const QString name = lst_Backups->currentItem() ? lst_Backups->currentItem()->text() : QString();
-    // The restore replaces the folders that open letters and templates lie in: they are
-    // closed first (one question when some hold changes; No keeps them and restores nothing).
-    const bool mayRestore = !corporate() || publieken().IsSuperuser;
-    if (!name.isEmpty() && mayRestore && publieken().WordApp && !office::CloseAllDocuments()) return;
+    // The session asks "Start restore" first and only then closes the open letters (the
+    // word processor's question for a changed one; Cancel stops before anything changes), so
+    // declining the restore keeps every letter and its changes.
     const qint32 topicBefore = logTopicId_;
     Set_Busy(false, false);
     const duruduz::backup::RestoreOutcome outcome = session()->Restore(name);

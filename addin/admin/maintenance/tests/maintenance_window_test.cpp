@@ -359,29 +359,38 @@ TEST_P(MaintenanceWindowTest, TheSecondDeleteQuestionFollowsTheSafetySetting) {
     }
 }
 
-TEST_P(MaintenanceWindowTest, ARestoreClosesTheOpenDocumentsFirstAndNoToLosingChangesStopsIt) {
+// The restore is asked for first; only then are the open letters closed, a changed one with
+// the word processor's question, whose Cancel stops the restore before anything changes.
+// Declining the restore keeps the letters open with their changes.
+TEST_P(MaintenanceWindowTest, ARestoreIsAskedForBeforeTheOpenLettersAreClosed) {
     addSet("01-11-26-10-00");
     platform::wordproc::Application word;
     publieken().WordApp = &word;
-    word.addDocument()->setSaved(false);
+    const QString letter = root_ + "/letter.doc";
+    platform::wordproc::Document::fromPackage(
+        platform::wordproc::Document::packageWithBody("<w:p><w:r><w:t>Dear Sir</w:t></w:r></w:p>"), letter)
+        ->saveAs(letter);
+    word.openDocument(letter)->replaceRange({0, 0}, "Changed ");
     frmDataMaintenance window;
     show(window);
     window.lst_Backups->setCurrentRow(0);
     {
         testsupport::ScriptedDialogs dialogs;
-        dialogs.expect(Kind::Question, Button::No);  // the changed letter is kept: no restore question follows
+        dialogs.expect(Kind::Question, Button::No);  // the restore is declined
         window.CompleteBackupMenu_Click("RestoreStart");
+        EXPECT_TRUE(dialogs.seen()[0].text.contains("Start restore"));
+    }
+    EXPECT_EQ(word.documentCount(), 1);
+    EXPECT_TRUE(word.document(1)->content().startsWith("Changed "));
+    {
+        testsupport::ScriptedDialogs dialogs;
+        // Restore asked for; the changed letter's own question is cancelled.
+        dialogs.expect(Kind::Question, Button::Yes).expect(Kind::Question, Button::Cancel);
+        window.CompleteBackupMenu_Click("RestoreStart");
+        EXPECT_EQ(dialogs.seen()[1].text, "Do you want to save the changes to letter.doc?");
     }
     EXPECT_EQ(word.documentCount(), 1);
     EXPECT_TRUE(topics().isEmpty());
-    {
-        testsupport::ScriptedDialogs dialogs;
-        // Changes given up; then the restore is declined, which offers no log.
-        dialogs.expect(Kind::Question, Button::Yes).expect(Kind::Question, Button::No);
-        window.CompleteBackupMenu_Click("RestoreStart");
-        EXPECT_TRUE(dialogs.seen()[1].text.contains("Start restore"));
-    }
-    EXPECT_EQ(word.documentCount(), 0);
     EXPECT_FALSE(window.bln_Data_Changed);
     publieken().WordApp = nullptr;
 }
