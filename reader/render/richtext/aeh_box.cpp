@@ -531,7 +531,7 @@ private:
                 p_.fillRect(QRect(x, textTop + ln.top, stored, ln.height), highlight);
                 setPen(highlightText);
             }
-            p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths));
+            drawGlyphs(x, drawBaseline, glyphsOf(para, first, last, widths), stored);
             setPen(colour);
             return stored;
         }
@@ -544,7 +544,7 @@ private:
             setPen(highlightText);
         }
         if (drawnWidth == stored) {
-            p_.drawGlyphRun(QPointF(x, drawBaseline), glyphsOf(para, first, last, widths));
+            drawGlyphs(x, drawBaseline, glyphsOf(para, first, last, widths), stored);
         } else {
             // The stored widths are off: draw character by character at measured
             // places and keep the new widths for later layouts.
@@ -565,6 +565,27 @@ private:
         return stored;
     }
 
+    // Draws a glyph run on the baseline from x, with the lines under and through it that
+    // its font asks for, `width` long in the pen's colour. The lines are drawn here rather
+    // than by the glyph run: on a box that does not stand at its window's corner, Qt places
+    // a glyph run's own lines by the box's offset twice, away from the text.
+    void drawGlyphs(int x, int baseline, const QGlyphRun& glyphs, int width) {
+        p_.drawGlyphRun(QPointF(x, baseline), glyphs);
+        const QFont& font = current_->font;
+        if (!font.underline() && !font.strikeOut()) {
+            return;
+        }
+        const QFontMetrics& fm = current_->metrics;
+        const int thickness = std::max(1, fm.lineWidth());
+        const QColor colour = p_.pen().color();
+        if (font.underline()) {
+            p_.fillRect(QRect(x, baseline + std::max(1, fm.underlinePos()), width, thickness), colour);
+        }
+        if (font.strikeOut()) {
+            p_.fillRect(QRect(x, baseline - fm.strikeOutPos(), width, thickness), colour);
+        }
+    }
+
     struct Font {
         FontSpec face;
         QFont font;
@@ -572,9 +593,8 @@ private:
     };
 
     // The glyphs of characters first..last-1 in the font in force, each at its stored width
-    // after the one before. Blanks inside a run drawn without lines draw nothing and are
-    // left out; the first and last glyphs stay, so that lines under or through the text
-    // span the run as before.
+    // after the one before. Blanks inside a run draw nothing and are left out (lines under
+    // and through the text are drawn apart, by the run's width).
     const QGlyphRun& glyphsOf(const TAEHparag& para, int first, int last, const qint32* widths) {
         GlyphCache& cache = *box_.glyphs_;
         const LaidParagraph& laid = *laid_;
@@ -586,7 +606,6 @@ private:
         if (face == cache.faces.end()) {
             face = cache.faces.insert(current_->face, GlyphCache::Face{QRawFont::fromFont(current_->font), {}, {}});
         }
-        const bool lined = current_->font.underline() || current_->font.strikeOut();
         QList<quint32> glyphs;
         QList<QPointF> positions;
         glyphs.reserve(last - first);
@@ -594,7 +613,7 @@ private:
         int cx = 0;
         for (int k = first; k < last; ++k) {
             const auto byte = static_cast<unsigned char>(para.text[k]);
-            if (byte != ' ' || lined || k == first || k == last - 1) {
+            if (byte != ' ') {
                 glyphs << face->glyphFor(byte);
                 positions << QPointF(cx, 0);
             }
@@ -604,8 +623,6 @@ private:
         piece.glyphs.setRawFont(face->raw);
         piece.glyphs.setGlyphIndexes(glyphs);
         piece.glyphs.setPositions(positions);
-        piece.glyphs.setUnderline(current_->font.underline());
-        piece.glyphs.setStrikeOut(current_->font.strikeOut());
         piece.serial = laid.serial;
         piece.widthChanges = para.widthChanges();
         piece.face = current_->face;

@@ -277,6 +277,42 @@ TEST_F(BoxRenderTest, ASelectionInsideARunLeavesEveryGlyphInPlace) {
     }
 }
 
+// A box away from its window's corner (a frame to the right, a table cell) draws what it
+// draws on its own, lines under and through the text included, and those lines run under
+// the text they belong to.
+TEST_F(BoxRenderTest, LinesUnderAndThroughTextStayWithItWhereverTheBoxStands) {
+    QWidget window;
+    window.resize(420, 120);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    TAEHbox* box = makeBox(&window,
+                           "<Z S0 ><Y y4 >underlined<Y > then plain, <Y y8 >struck<Y > and a <$02000003>link<%>",
+                           360, 60);
+    box->SetBackColor(0xFFFFFF);
+    box->move(50, 40);
+    const QImage alone = box->grab().toImage();
+    const QImage inWindow = window.grab().toImage().copy(QRect(box->pos(), box->size()));
+    EXPECT_EQ(inWindow, alone);
+
+    // The line under the first word: a row of dark pixels as long as the word, below the
+    // glyphs, that does not go on under the plain text after it.
+    const TAEHposition start = box->Layout().PositionOf(0, 0);
+    const TAEHposition end = box->Layout().PositionOf(0, 10);
+    int underline = -1;
+    for (int y = start.top + start.height - 1; y > start.top && underline < 0; --y) {
+        int dark = 0;
+        for (int x = start.left; x < end.left; ++x) dark += qGray(alone.pixel(x, y)) < 128 ? 1 : 0;
+        if (dark >= (end.left - start.left) * 9 / 10) underline = y;
+    }
+    ASSERT_GE(underline, 0) << "no line under the underlined word";
+    const TAEHposition plainEnd = box->Layout().PositionOf(0, 21);
+    int darkAfter = 0;
+    for (int x = end.left + 8; x < plainEnd.left; ++x) darkAfter += qGray(alone.pixel(x, underline)) < 128 ? 1 : 0;
+    EXPECT_LT(darkAfter, (plainEnd.left - end.left - 8) / 2);
+}
+
 // A page of the kinds of text a book holds, written to a PNG for looking at when
 // TARN_RICHTEXT_PNG names a file.
 TEST_F(BoxRenderTest, FixturePage) {
