@@ -53,24 +53,6 @@ std::vector<TableLayout> makeTables() {
     };
 }
 
-// Text inside the apostrophes of a field we write: apostrophes doubled, and the characters
-// that would end or split a line, or that serve as the escape, written as "¼" + letter.
-QString escapeText(const QString& value) {
-    QString out;
-    out.reserve(value.size() + 2);
-    for (QChar c : value) {
-        switch (c.unicode()) {
-        case u'\'': out += u"''"; break;
-        case u'\r': out += u"\u00BCr"; break;
-        case u'\n': out += u"\u00BCn"; break;
-        case kSeparator: out += u"\u00BC\u00BB"; break;
-        case kBreakMark: out += u"\u00BC\u00BC"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // Splits a line at "»" outside apostrophes. An apostrophe inside a quoted text is doubled,
 // which toggles the quote state twice, so counting apostrophes is enough.
 std::vector<QStringView> tokenise(QStringView line) {
@@ -261,7 +243,11 @@ QByteArray EncodeField(ColumnKind kind, const Value& value) {
     switch (value.kind) {
     case Value::Kind::Integer: return QByteArray::number(value.integer);
     case Value::Kind::Boolean: return value.boolean ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
-    case Value::Kind::Text: return (u'\'' + escapeText(value.text) + u'\'').toUtf8();
+    case Value::Kind::Text: {
+        std::string out;
+        AppendText(out, value.text);
+        return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    }
     case Value::Kind::Date: return '#' + value.date.toString(Qt::ISODate).toLatin1() + '#';
     case Value::Kind::Time: return '#' + value.time.toString(QStringLiteral("hh:mm:ss")).toLatin1() + '#';
     case Value::Kind::Null: break;
@@ -304,6 +290,8 @@ void AppendInteger(std::string& out, qint64 value) {
     out.append(at, static_cast<std::size_t>(end - at));
 }
 
+// Text inside apostrophes: apostrophes doubled, and the characters that would end or
+// split a line, or that serve as the escape, written as "¼" + letter.
 void AppendText(std::string& out, QStringView text) {
     out += '\'';
     // Runs of characters beyond ASCII other than the two escaped ones are converted

@@ -352,9 +352,9 @@ public:
                 return lastFont_;
             }
         }
-        const FontSpec spec{names_[static_cast<size_t>(name)].decoded, pointSize, style};
-        Font font{name, pointSize, style, measurer_.metrics(spec), nullptr};
-        font.widths = measurer_.fontWidths(spec);
+        const FontSpec face{names_[static_cast<size_t>(name)].decoded, pointSize, style};
+        Font font{name, pointSize, style, measurer_.metrics(face), nullptr};
+        font.widths = measurer_.fontWidths(face);
         fonts_.push_back(std::move(font));
         keys_.push_back(key);
         lastFont_ = static_cast<int>(fonts_.size()) - 1;
@@ -534,11 +534,11 @@ private:
     qsizetype length_;
     qsizetype room_;
 
-    // The run font (from the last run tag: its name, size and style bits, and its number)
-    // and the font in force (the link font inside a link).
     // The paragraph font, which a run tag starts from, and the number of its name.
     TAEHFontStyle paraFont_;
     int paraName_ = 0;
+    // The run font (from the last run tag: its name, size and style bits, and its number)
+    // and the font in force (the link font inside a link).
     int runName_ = 0;
     int runSize_ = 0;
     quint8 runStyle_ = 0;
@@ -548,10 +548,8 @@ private:
     qint32 link_ = -1;
     int height_ = 0;
     int ascent_ = 0;
-    // The font last measured, its metrics and the index of its widths in the paragraph's
-    // fonts.
+    // The font last measured and the index of its widths in the paragraph's fonts.
     int measuredFont_ = -1;
-    FontMetrics metrics_;
     qint32 widthsIndex_ = -1;
 };
 
@@ -659,14 +657,13 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
 void ParagraphReader::measure() {
     // Runs mostly return to a font measured just before (a link's end, a run tag that
     // only changes the colour): its metrics and widths are known.
+    const FontTable::Font& font = fonts_.font(font_);
     if (font_ != measuredFont_) {
-        const FontTable::Font& font = fonts_.font(font_);
-        metrics_ = font.metrics;
         widthsIndex_ = widthsIndex(font.widths);
         measuredFont_ = font_;
     }
-    height_ = metrics_.height;
-    ascent_ = metrics_.ascent;
+    height_ = font.metrics.height;
+    ascent_ = font.metrics.ascent;
     if (runVert_ == 1) {
         height_ += height_ / 2;
     } else if (runVert_ == 2) {
