@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 engine::parseFields(engine::fieldText(object.fieldBlock));
                 engine::getField(object.fieldBlock, "allfields");
             }
-            if (book.objectById(object.id()) == nullptr && object.kind != 2 && object.kind != 6) std::abort();
+            // Every stored object is found by its id, except those of the kinds no id
+            // reaches (a version-1 book's kinds 2 and 6 were moved and are empty).
+            const engine::StoredObject* found = book.objectById(object.id());
+            if (found != (object.kind < engine::FirstUnreachableKind ? &object : nullptr)) std::abort();
         }
     }
     return 0;
