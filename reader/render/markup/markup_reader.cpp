@@ -707,8 +707,10 @@ void ParagraphReader::setRunFont(const Style& style, int name) {
 
 void ParagraphReader::setLinkFont() {
     const TAEHParaStyle& style = para_.style;
+    // A link size of its own is a size above 0, as painting and printing take it: -1
+    // and any other stored value mean the size of the text around the link.
     const int linkSize = style.GetLinkSize();
-    font_ = fonts_.fontId(runName_, linkSize != -1 ? linkSize : runSize_,
+    font_ = fonts_.fontId(runName_, linkSize > 0 ? linkSize : runSize_,
                           static_cast<quint8>((runStyle_ ^ style.GetLinkStyle()) & StyleBitsMask));
 }
 
@@ -852,7 +854,7 @@ void ParagraphReader::readRunTag() {
     runVert_ = working.GetVertPosition();
     if (link_ < 0) {
         font_ = runFont_;
-    } else if (style.GetLinkSize() < 0) {
+    } else if (style.GetLinkSize() <= 0) {
         setLinkFont();
     }
     measure();

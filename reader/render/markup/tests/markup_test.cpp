@@ -243,7 +243,8 @@ TEST(MarkupMeasuringTest, EachCharacterMeasuresInTheFontItsParagraphRunOrLinkNam
         "<Z S2 >a<Y F\"Courier\" >b<Y s14 >c<$02000003>d<%><Y y1 >e"
         "<Z S0 >f<$02000003>F<Y F\"Arial\" s9 >G<%>"
         "<Z S0 F\"Arial\" >g<Y y2 >\xe9"
-        "<Z S2 S16 Y0 ><$02000003>h<%>i";
+        "<Z S2 S16 Y0 ><$02000003>h<%>i"
+        "<Z S2 S0 ><$02000003>j<Y s14 >k<%>";
     struct Expected {
         char ch;
         FontSpec font;
@@ -261,6 +262,9 @@ TEST(MarkupMeasuringTest, EachCharacterMeasuresInTheFontItsParagraphRunOrLinkNam
         {'\xe9', {"Arial", 12, 2}},
         {'h', {"Arial", 16, 0}},
         {'i', {"Arial", 10, 0}},
+        // A link size of 0 is no size of its own: the link takes the text's, as painted.
+        {'j', {"Arial", 10, 4}},
+        {'k', {"Arial", 14, 4}},
     };
     const ParagraphList ps = ReadText(stored, context);
     QByteArray text;
