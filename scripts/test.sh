@@ -41,6 +41,10 @@ if ! grep -q '=' "$fuzz_build/fuzzers.txt" 2>/dev/null; then
 fi
 cmake --build "$fuzz_build" -j "$jobs" --target fuzzers
 seconds=${TARN_FUZZ_SECONDS:-30}
+# A fixed seed makes this short run repeat itself: what it finds shows again on the next
+# run of the same commit. Searching for new crashes is the job of long campaigns by hand
+# (TARN_FUZZ_SEED=0 lets libFuzzer pick a seed, TARN_FUZZ_SECONDS a longer time).
+seed=${TARN_FUZZ_SEED:-1}
 # The targets run side by side, a few at a time, each on its own core.
 parallel=${TARN_FUZZ_JOBS:-$(( jobs > 1 ? jobs / 2 : 1 ))}
 fuzz_logs=$(mktemp -d)
@@ -51,11 +55,20 @@ run_target() {
   bin=$(find "$fuzz_build" -type f -name "$name" -perm -u+x | head -n 1)
   local extra=()
   if [ -n "$maxlen" ]; then extra+=("-max_len=$maxlen"); fi
-  if ASAN_OPTIONS=detect_leaks=1 "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
+  if ASAN_OPTIONS=detect_leaks=1 "$bin" -seed="$seed" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
       "${extra[@]}" -artifact_prefix="$work/" "$work" "$corpus" >"$work/log" 2>&1; then
     echo "fuzzed $name for ${seconds}s: $(tail -n 1 "$work/log")" >"$fuzz_logs/$name.ok"
   else
-    { echo "fuzz target $name failed:"; tail -n 60 "$work/log"; } >"$fuzz_logs/$name.failed"
+    {
+      echo "fuzz target $name failed:"
+      tail -n 60 "$work/log"
+      # The input that failed, so that it can be run again from this output alone.
+      for unit in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
+        [ -f "$unit" ] || continue
+        echo "input $(basename "$unit") ($(stat -c %s "$unit") bytes), base64:"
+        head -c 65536 "$unit" | base64 -w 100
+      done
+    } >"$fuzz_logs/$name.failed"
   fi
   rm -rf "$work"
 }
