@@ -154,7 +154,13 @@ int TLZR::DecompressBlock(const uint8_t* source, int length, uint8_t* target, in
             // end) are copied in one go, with one bound check for all of them.
             const int literals = std::min({std::countl_zero(static_cast<uint16_t>(control)), bitsLeft, length - in});
             if (literals > capacity - out) return -1;
-            std::memcpy(target + out, source + in, static_cast<size_t>(literals));
+            if (capacity - out >= kGroupItems && length - in >= kGroupItems) {
+                // A group holds at most 16 literals: one fixed-size copy is cheaper than a
+                // call sized to the count; the bytes past them are written over later.
+                std::memcpy(target + out, source + in, kGroupItems);
+            } else {
+                std::memcpy(target + out, source + in, static_cast<size_t>(literals));
+            }
             in += literals;
             out += literals;
             control <<= literals;
