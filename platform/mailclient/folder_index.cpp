@@ -148,17 +148,17 @@ void FolderIndex::store(const QString& fileName, const FileSignature& signature,
     if (card) {
         entry.readable = true;
         entry.user1Key = readField(*card, ContactField::User1).toCaseFolded();
-        byUser1_[entry.user1Key].insert(fileName);
-        cards_.insert_or_assign(fileName, std::move(*card));
+        const Cards::const_iterator placed = cards_.insert_or_assign(fileName, std::move(*card)).first;
+        byUser1_[entry.user1Key].insert_or_assign(fileName, placed);
     }
     files_.insert_or_assign(fileName, entry);
 }
 
-std::optional<QString> FolderIndex::firstByUser1(const QString& value) {
+const FolderIndex::Cards::value_type* FolderIndex::firstByUser1(const QString& value) {
     refresh();
-    auto it = byUser1_.find(value.toCaseFolded());
-    if (it == byUser1_.end() || it->second.empty()) return std::nullopt;
-    return *it->second.begin();
+    const auto it = byUser1_.find(value.toCaseFolded());
+    if (it == byUser1_.end() || it->second.empty()) return nullptr;
+    return &*it->second.begin()->second;
 }
 
 void FolderIndex::write(const QString& fileName, const VCard& card) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace platform::mailclient::detail {
 
@@ -34,12 +35,14 @@ public:
 
     // Brings the index up to date with the folder.
     void refresh();
+    using Cards = std::map<QString, VCard>;
     // The readable cards by file name (after refresh()).
-    const std::map<QString, VCard>& cards() const { return cards_; }
+    const Cards& cards() const { return cards_; }
     // The card files that could not be read (damaged, or too large), by name.
     QStringList unreadable() const;
-    // The first file (by name) whose card's User1 equals value without regard to case.
-    std::optional<QString> firstByUser1(const QString& value);
+    // The card of the first file (by name) whose User1 equals value without regard to
+    // case, with its file name; none when no card has it. Valid until the index changes.
+    const Cards::value_type* firstByUser1(const QString& value);
 
     // Writes the card into the folder atomically and records it.
     void write(const QString& fileName, const VCard& card);
@@ -61,8 +64,10 @@ private:
     QString path_;
     int fd_ = -1;
     std::map<QString, Entry> files_;
-    std::map<QString, VCard> cards_;
-    std::map<QString, std::set<QString>> byUser1_;
+    Cards cards_;
+    // The cards by case-folded User1, hashed so that a look-up costs one comparison; the
+    // cards sharing a User1 by file name, each with its place in cards_.
+    std::unordered_map<QString, std::map<QString, Cards::const_iterator>> byUser1_;
 };
 
 bool isCardFileName(const QString& fileName);

@@ -237,9 +237,9 @@ MailItem Folder::addMailItem() const {
 
 std::optional<ContactItem> Folder::findByUser1(const QString& value) const {
     auto folder = index();
-    const std::optional<QString> fileName = folder->firstByUser1(value);
-    if (!fileName) return std::nullopt;
-    return ContactItem(folder, *fileName, folder->cards().at(*fileName));
+    const detail::FolderIndex::Cards::value_type* found = folder->firstByUser1(value);
+    if (!found) return std::nullopt;
+    return ContactItem(folder, found->first, found->second);
 }
 
 QStringList Folder::folderNames() const {

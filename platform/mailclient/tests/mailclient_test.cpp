@@ -211,6 +211,32 @@ TEST(MailClient, TheIndexFollowsChangesMadeByOtherPrograms) {
     EXPECT_EQ(contacts.count(), 1);
 }
 
+TEST(MailClient, CardsSharingAUser1AreFoundFirstByFileName) {
+    const QString root = freshRoot();
+    auto ns = Namespace::logon(root);
+    Folder contacts = ns->defaultFolder(FolderContacts);
+    const QString dir = root + "/Contacts/";
+    const auto card = [](const char* name, const char* user1) {
+        return QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:") + name + "\r\nX-CARDORA-USER1:" + user1 +
+               "\r\nEND:VCARD\r\n";
+    };
+    writeFile(dir + "z.vcf", card("Zed", "aB"));
+    writeFile(dir + "m.vcf", card("Em", "Ab"));
+    ASSERT_TRUE(contacts.findByUser1("AB"));
+    EXPECT_EQ(contacts.findByUser1("AB")->fullName(), "Em");
+    // Each change of a card is what the next look-up answers.
+    writeFile(dir + "m.vcf", card("Em again", "ab"));
+    EXPECT_EQ(contacts.findByUser1("ab")->fullName(), "Em again");
+    writeFile(dir + "a.vcf", card("Ay", "AB"));
+    EXPECT_EQ(contacts.findByUser1("ab")->fullName(), "Ay");
+    ASSERT_TRUE(QFile::remove(dir + "a.vcf"));
+    ASSERT_TRUE(QFile::remove(dir + "m.vcf"));
+    EXPECT_EQ(contacts.findByUser1("ab")->fullName(), "Zed");
+    writeFile(dir + "z.vcf", card("Zed", "other"));
+    EXPECT_FALSE(contacts.findByUser1("ab"));
+    EXPECT_EQ(contacts.findByUser1("OTHER")->fullName(), "Zed");
+}
+
 TEST(MailClient, DamagedCardsAreNotItemsAndAreLeftAlone) {
     const QString root = freshRoot();
     auto ns = Namespace::logon(root);
