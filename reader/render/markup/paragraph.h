@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,10 @@ enum ParagraphOrigin : quint8 { MainText = 0, LeadingText = 1, TrailingText = 2 
 class TAEHparag {
 public:
     TAEHparag() { runs.emplace_back(); }
+
+    // Paragraphs come from a free list kept per thread (see paragraph.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     quint8 origin = MainText;
     QByteArray text;
