@@ -43,22 +43,21 @@ struct FreeParagraphBlocks {
 };
 constinit thread_local FreeParagraphBlocks freeBlocks;
 
-// At most this many blocks per thread (about a megabyte at most): more than a long page
+// At most this many blocks per thread (about two megabytes): more than a long page
 // holds, so that reading a page after the one before it was freed finds its blocks here.
 constexpr unsigned maxFreeBlocks = 2048;
 
-void poison(void* block) {
+// Marks a kept block as not to be touched (or, kept false, gives it back to use).
+void setKept(void* block, bool kept) {
 #if TARN_ASAN
-    ASAN_POISON_MEMORY_REGION(block, sizeof(TAEHparag));
+    if (kept) {
+        ASAN_POISON_MEMORY_REGION(block, sizeof(TAEHparag));
+    } else {
+        ASAN_UNPOISON_MEMORY_REGION(block, sizeof(TAEHparag));
+    }
 #else
     (void)block;
-#endif
-}
-void unpoison(void* block) {
-#if TARN_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(block, sizeof(TAEHparag));
-#else
-    (void)block;
+    (void)kept;
 #endif
 }
 
@@ -66,7 +65,7 @@ struct FreeBlocksGuard {
     ~FreeBlocksGuard() {
         freeBlocks.closed = true;
         while (FreeBlock* block = freeBlocks.head) {
-            unpoison(block);
+            setKept(block, false);
             freeBlocks.head = block->next;
             ::operator delete(block);
         }
@@ -79,7 +78,7 @@ struct FreeBlocksGuard {
 void* TAEHparag::operator new(std::size_t size) {
     if (size == sizeof(TAEHparag) && freeBlocks.head) {
         FreeBlock* block = freeBlocks.head;
-        unpoison(block);
+        setKept(block, false);
         freeBlocks.head = block->next;
         --freeBlocks.count;
         return block;
@@ -102,7 +101,7 @@ void TAEHparag::operator delete(void* p, std::size_t size) noexcept {
     block->next = freeBlocks.head;
     freeBlocks.head = block;
     ++freeBlocks.count;
-    poison(block);
+    setKept(block, true);
 }
 
 int TAEHparag::runIndex(int i) const {
