@@ -687,9 +687,6 @@ qint32 ParagraphReader::widthsIndex(const std::shared_ptr<const FontWidths>& wid
     const auto known = std::find(fonts.begin(), fonts.end(), widths);
     const auto index = static_cast<qint32>(known - fonts.begin());
     if (known == fonts.end()) {
-        if (fonts.empty()) {
-            fonts.reserve(2);  // the paragraph font and, mostly, a link's or a run's
-        }
         fonts.push_back(widths);
     }
     return index;

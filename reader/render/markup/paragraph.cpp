@@ -1,10 +1,108 @@
-// The characters of a paragraph seen through its runs.
+// The characters of a paragraph seen through its runs, and the free list paragraphs are made from.
 
 #include "reader/render/markup/paragraph.h"
 
 #include <algorithm>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARN_ASAN 1
+#endif
+#endif
+#ifndef TARN_ASAN
+#define TARN_ASAN 0
+#endif
+#if TARN_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace render {
+
+// Paragraphs are made and freed by the hundred for every page read, laid out or edited.
+// Each thread keeps the blocks of the paragraphs it freed (up to a bound) and makes new
+// paragraphs from them, so that the general allocator is left out of that round trip.
+// A block is plain memory: one freed on another thread than the one that made it simply
+// joins that thread's list. The lists give their blocks back when their thread ends.
+// Under the address sanitizer a kept block is poisoned, so a paragraph used after it was
+// freed is still reported.
+namespace {
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// The list of one thread. Trivially destructible, so it stays usable after the thread's
+// guard has emptied it (a paragraph freed by a later destructor goes to the heap).
+struct FreeParagraphBlocks {
+    FreeBlock* head = nullptr;
+    unsigned count = 0;
+    bool closed = false;  // the thread is ending: no more blocks are kept
+};
+constinit thread_local FreeParagraphBlocks freeBlocks;
+
+// At most this many blocks per thread (about two megabytes): more than a long page
+// holds, so that reading a page after the one before it was freed finds its blocks here.
+constexpr unsigned maxFreeBlocks = 2048;
+
+// Marks a kept block as not to be touched (or, kept false, gives it back to use).
+void setKept(void* block, bool kept) {
+#if TARN_ASAN
+    if (kept) {
+        ASAN_POISON_MEMORY_REGION(block, sizeof(TAEHparag));
+    } else {
+        ASAN_UNPOISON_MEMORY_REGION(block, sizeof(TAEHparag));
+    }
+#else
+    (void)block;
+    (void)kept;
+#endif
+}
+
+struct FreeBlocksGuard {
+    ~FreeBlocksGuard() {
+        freeBlocks.closed = true;
+        while (FreeBlock* block = freeBlocks.head) {
+            setKept(block, false);
+            freeBlocks.head = block->next;
+            ::operator delete(block);
+        }
+        freeBlocks.count = 0;
+    }
+};
+
+}  // namespace
+
+void* TAEHparag::operator new(std::size_t size) {
+    if (size == sizeof(TAEHparag) && freeBlocks.head) {
+        FreeBlock* block = freeBlocks.head;
+        setKept(block, false);
+        freeBlocks.head = block->next;
+        --freeBlocks.count;
+        return block;
+    }
+    return ::operator new(size);
+}
+
+void TAEHparag::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) {
+        return;
+    }
+    if (size != sizeof(TAEHparag) || freeBlocks.closed || freeBlocks.count >= maxFreeBlocks) {
+        ::operator delete(p);
+        return;
+    }
+    // The guard's destructor runs when the thread ends, once a paragraph was kept.
+    thread_local FreeBlocksGuard guard;
+    (void)guard;
+    auto* block = static_cast<FreeBlock*>(p);
+    block->next = freeBlocks.head;
+    freeBlocks.head = block;
+    ++freeBlocks.count;
+    setKept(block, true);
+}
 
 int TAEHparag::runIndex(int i) const {
     if (runs.size() == 1) {

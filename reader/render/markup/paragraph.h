@@ -7,11 +7,13 @@
 
 #include "reader/render/markup/markup_context.h"
 #include "reader/render/markup/markup_stream.h"
+#include "reader/render/markup/small_vector.h"
 #include "reader/render/styles/text_styles.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -49,18 +51,22 @@ enum ParagraphOrigin : quint8 { MainText = 0, LeadingText = 1, TrailingText = 2 
 
 class TAEHparag {
 public:
-    TAEHparag() {
-        runs.reserve(8);  // a few run tags and links fit without moving
-        runs.emplace_back();
-    }
+    TAEHparag() { runs.emplace_back(); }
+
+    // Paragraphs come from a free list kept per thread (see paragraph.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     quint8 origin = MainText;
     QByteArray text;
-    std::vector<TextRun> runs;  // at least one; the first starts at 0, starts rise
+    // Room inside the paragraph for what most paragraphs hold (a few run tags and links,
+    // the paragraph's font and one more, a run style or two, an object or two), so that
+    // reading one costs no heap block beyond itself and its text.
+    SmallVector<TextRun, 16> runs;  // at least one; the first starts at 0, starts rise
     // The character widths of the runs' fonts, shared with the measurer that read them.
-    std::vector<std::shared_ptr<const FontWidths>> fonts;
-    std::vector<TAEHFontStyle> runStyles;
-    std::vector<MarkupObject*> objects;  // not owned: the page's controls
+    SmallVector<std::shared_ptr<const FontWidths>, 2> fonts;
+    SmallVector<TAEHFontStyle, 2> runStyles;
+    SmallVector<MarkupObject*, 2> objects;  // not owned: the page's controls
     TAEHParaStyle style;
     int defaultLineHeight = 0;  // the paragraph font's height
     bool hasStyle = false;      // false when the opener named no style

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 namespace render {
 namespace {
@@ -539,6 +540,52 @@ TEST_F(MarkupTest, RandomParagraphsSurviveWritingAndReading) {
             }
         }
     }
+}
+
+// Paragraphs are made from per-thread lists of freed blocks: a paragraph made on one
+// thread and freed on another, more paragraphs than a list keeps, and a thread that ends
+// with blocks in its list must all leave every paragraph whole (and, under the sanitizer,
+// no block lost or used twice).
+TEST(MarkupMemoryTest, ParagraphsMadeAndFreedOnDifferentThreadsStayWhole) {
+    QByteArray stored;
+    for (int p = 0; p < 3000; ++p) {
+        stored += p % 3 == 0 ? "<Z S0 >plain " : "<Z S0 >a <$02000003>link<%> and <Y s14 >big ";
+        stored += QByteArray::number(p);
+    }
+    // One context per thread (paragraphs point at its styles, so it outlives them all).
+    FakeMarkupContext contexts[3];
+    for (FakeMarkupContext& context : contexts) {
+        context.addObject(3, 40, 30);
+    }
+    auto readOn = [&](ParagraphList& into, int thread) { into = ReadText(stored, contexts[thread]); };
+
+    ParagraphList fromWorker;
+    std::thread worker([&] { readOn(fromWorker, 0); });
+    worker.join();
+    ASSERT_EQ(fromWorker.size(), 3000u);
+    EXPECT_EQ(WriteTextToBytes(fromWorker), stored);
+
+    std::thread freer([&] {
+        ParagraphList mine;
+        readOn(mine, 1);
+        mine.clear();         // into this thread's list, which goes when the thread ends
+        fromWorker.clear();  // made on the first worker, freed here
+        readOn(mine, 1);     // made from the blocks just freed
+        EXPECT_EQ(WriteTextToBytes(mine), stored);
+    });
+    freer.join();
+
+    ParagraphList again;
+    readOn(again, 2);
+    const ParagraphList copy = [&] {
+        ParagraphList out;
+        for (const auto& p : again) {
+            out.push_back(std::make_unique<TAEHparag>(*p));
+        }
+        return out;
+    }();
+    again.clear();
+    EXPECT_EQ(WriteTextToBytes(copy), stored);
 }
 
 }  // namespace
