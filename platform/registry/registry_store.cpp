@@ -710,19 +710,19 @@ public:
     // Adds a name given as its bytes when they are plain ASCII, else decoded; false when
     // the key has one already that differs only in case.
     bool add(QByteArrayView plain, const QString& decoded) {
-        Name added{plain, -1, 0};
+        Name added{plain, -1};
         if (plain.isNull()) {
             added.decoded = static_cast<qsizetype>(decoded_.size());
             decoded_.push_back(decoded);
         }
         if (hashed_) {
-            added.hash = hashOf(added);
-            for (auto [it, last] = byHash_.equal_range(added.hash); it != last; ++it) {
+            const quint32 hash = hashOf(added);
+            for (auto [it, last] = byHash_.equal_range(hash); it != last; ++it) {
                 if (same(names_[it->second], added)) {
                     return false;
                 }
             }
-            byHash_.emplace(added.hash, names_.size());
+            byHash_.emplace(hash, names_.size());
         } else {
             for (const Name& n : names_) {
                 if (same(n, added)) {
@@ -733,8 +733,7 @@ public:
         names_.push_back(added);
         if (!hashed_ && names_.size() > kComparedInTurn) {
             for (size_t i = 0; i < names_.size(); ++i) {
-                names_[i].hash = hashOf(names_[i]);
-                byHash_.emplace(names_[i].hash, i);
+                byHash_.emplace(hashOf(names_[i]), i);
             }
             hashed_ = true;
         }
@@ -746,7 +745,6 @@ private:
     struct Name {
         QByteArrayView plain;
         qsizetype decoded;  // its place in decoded_; -1 for a plain one
-        quint32 hash;       // once hashed_
     };
     QString text(const Name& n) const {
         return n.decoded < 0 ? QString::fromLatin1(n.plain) : decoded_[static_cast<size_t>(n.decoded)];
@@ -854,118 +852,119 @@ private:
     // Checks the lines from p up to `end`.
     bool lines(const char* const end) {
         auto& sections = layout->sections;
-    while (p < end) {
-        if (*p == '[') {
-            // A sub-key of one of the open keys, spelt as they are: its path is one of
-            // theirs and one name more.
-            const char* path = p + 1;
-            const auto* newline = static_cast<const char*>(std::memchr(path, '\n', static_cast<size_t>(end - path)));
-            if (!newline || newline - path < 2 || newline[-1] != ']') {
-                return false;
-            }
-            const char* pathEnd = newline - 1;
-            const auto* separator =
-                static_cast<const char*>(memrchr(path, '\\', static_cast<size_t>(pathEnd - path)));
-            const char* nameStart = separator ? separator + 1 : path;
-            const QByteArrayView name(nameStart, pathEnd - nameStart);
-            if (name.isEmpty()) {
-                return false;
-            }
-            const NameBytes kind = nameBytes(name, end);
-            if (kind == NameBytes::Control) {
-                return false;
-            }
-            // The parent: the open key whose path is all before the last separator.
-            size_t level = 0;
-            if (nameStart > path) {
-                const qsizetype parentLength = nameStart - 1 - path;
-                level = open.size();
-                while (--level > 0 && open[level].pathLength > parentLength) {
-                }
-                if (level == 0 || open[level].pathLength != parentLength ||
-                    std::memcmp(lastPath.data(), path, static_cast<size_t>(parentLength)) != 0) {
+        while (p < end) {
+            if (*p == '[') {
+                // A sub-key of one of the open keys, spelt as they are: its path is one of
+                // theirs and one name more.
+                const char* path = p + 1;
+                const auto* newline =
+                    static_cast<const char*>(std::memchr(path, '\n', static_cast<size_t>(end - path)));
+                if (!newline || newline - path < 2 || newline[-1] != ']') {
                     return false;
                 }
-            }
-            if (level + 1 > static_cast<size_t>(kMaxKeyDepth)) {
-                return false;
-            }
-            quint32 hash;
-            if (kind == NameBytes::Ascii) {
-                hash = asciiFoldedHash(name);
-            } else {
-                if (!validUtf8(name)) {
+                const char* pathEnd = newline - 1;
+                const auto* separator =
+                    static_cast<const char*>(memrchr(path, '\\', static_cast<size_t>(pathEnd - path)));
+                const char* nameStart = separator ? separator + 1 : path;
+                const QByteArrayView name(nameStart, pathEnd - nameStart);
+                if (name.isEmpty()) {
                     return false;
                 }
-                const QString decoded = QString::fromUtf8(name);
-                if (decoded.toUtf8() != name) {  // a leading byte-order mark is dropped
+                const NameBytes kind = nameBytes(name, end);
+                if (kind == NameBytes::Control) {
                     return false;
                 }
-                hash = static_cast<quint32>(foldedNameHash(decoded));
-            }
-            const auto number = static_cast<quint32>(sections.size());
-            for (size_t closed = level + 1; closed < open.size(); ++closed) {
-                sections[open[closed].section].end = number;
-            }
-            open.resize(level + 1);
-            open.push_back({number, pathEnd - path});
-            ++sections[open[level].section].children;
-            sections.push_back({static_cast<quint32>(p - begin), 0, open[level].section, 0, hash});
-            lastPath = QByteArrayView(path, pathEnd - path);
-            values.clear();
-            p = newline + 1;
-            continue;
-        }
-        if (*p != '"') {
-            return false;
-        }
-        // The quick path: "plain name"=int:number or "plain name"="text without escapes".
-        const char* lineEnd = nullptr;
-        const char* q = findNameStop(p + 1, end);
-        if (end - q >= 2 && q[0] == '"' && q[1] == '=') {
-            plainName = QByteArrayView(p + 1, q - p - 1);
-            const char* value = q + 2;
-            if (end - value >= 4 && std::memcmp(value, "int:", 4) == 0) {
-                const char* digitsEnd = canonicalNumberEnd(value + 4, end);
-                if (!digitsEnd || digitsEnd == end || *digitsEnd != '\n') {
-                    return false;
-                }
-                lineEnd = digitsEnd;
-            } else if (value < end && *value == '"') {
-                const char* t = value + 1;
-                while (true) {
-                    t = findTextStop(t, end);
-                    if (t == end || *t == '"' || *t == '\\' || *t == '\n') {
-                        break;
+                // The parent: the open key whose path is all before the last separator.
+                size_t level = 0;
+                if (nameStart > path) {
+                    const qsizetype parentLength = nameStart - 1 - path;
+                    level = open.size();
+                    while (--level > 0 && open[level].pathLength > parentLength) {
                     }
-                    const qsizetype length = utf8Sequence(t, end);
-                    if (length == 0) {
+                    if (level == 0 || open[level].pathLength != parentLength ||
+                        std::memcmp(lastPath.data(), path, static_cast<size_t>(parentLength)) != 0) {
                         return false;
                     }
-                    t += length;
                 }
-                if (end - t >= 2 && t[0] == '"' && t[1] == '\n') {
-                    lineEnd = t + 1;
+                if (level + 1 > static_cast<size_t>(kMaxKeyDepth)) {
+                    return false;
                 }
+                quint32 hash;
+                if (kind == NameBytes::Ascii) {
+                    hash = asciiFoldedHash(name);
+                } else {
+                    if (!validUtf8(name)) {
+                        return false;
+                    }
+                    const QString decoded = QString::fromUtf8(name);
+                    if (decoded.toUtf8() != name) {  // a leading byte-order mark is dropped
+                        return false;
+                    }
+                    hash = static_cast<quint32>(foldedNameHash(decoded));
+                }
+                const auto number = static_cast<quint32>(sections.size());
+                for (size_t closed = level + 1; closed < open.size(); ++closed) {
+                    sections[open[closed].section].end = number;
+                }
+                open.resize(level + 1);
+                open.push_back({number, pathEnd - path});
+                ++sections[open[level].section].children;
+                sections.push_back({static_cast<quint32>(p - begin), 0, open[level].section, 0, hash});
+                lastPath = QByteArrayView(path, pathEnd - path);
+                values.clear();
+                p = newline + 1;
+                continue;
             }
-        }
-        if (!lineEnd) {
-            // Any other value line is as written when reading it and writing it again
-            // gives the same bytes.
-            lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-            if (!lineEnd) {
-                return false;  // the writer ends every line
-            }
-            const QByteArrayView line(p, lineEnd - p);
-            if (!validUtf8(line) || !valueLineAsWritten(line, valueNames, scratch, plainName, decodedName)) {
+            if (*p != '"') {
                 return false;
             }
+            // The quick path: "plain name"=int:number or "plain name"="text without escapes".
+            const char* lineEnd = nullptr;
+            const char* q = findNameStop(p + 1, end);
+            if (end - q >= 2 && q[0] == '"' && q[1] == '=') {
+                plainName = QByteArrayView(p + 1, q - p - 1);
+                const char* value = q + 2;
+                if (end - value >= 4 && std::memcmp(value, "int:", 4) == 0) {
+                    const char* digitsEnd = canonicalNumberEnd(value + 4, end);
+                    if (!digitsEnd || digitsEnd == end || *digitsEnd != '\n') {
+                        return false;
+                    }
+                    lineEnd = digitsEnd;
+                } else if (value < end && *value == '"') {
+                    const char* t = value + 1;
+                    while (true) {
+                        t = findTextStop(t, end);
+                        if (t == end || *t == '"' || *t == '\\' || *t == '\n') {
+                            break;
+                        }
+                        const qsizetype length = utf8Sequence(t, end);
+                        if (length == 0) {
+                            return false;
+                        }
+                        t += length;
+                    }
+                    if (end - t >= 2 && t[0] == '"' && t[1] == '\n') {
+                        lineEnd = t + 1;
+                    }
+                }
+            }
+            if (!lineEnd) {
+                // Any other value line is as written when reading it and writing it again
+                // gives the same bytes.
+                lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+                if (!lineEnd) {
+                    return false;  // the writer ends every line
+                }
+                const QByteArrayView line(p, lineEnd - p);
+                if (!validUtf8(line) || !valueLineAsWritten(line, valueNames, scratch, plainName, decodedName)) {
+                    return false;
+                }
+            }
+            if (!values.add(plainName, decodedName)) {
+                return false;
+            }
+            p = lineEnd + 1;
         }
-        if (!values.add(plainName, decodedName)) {
-            return false;
-        }
-        p = lineEnd + 1;
-    }
         return true;
     }
 
