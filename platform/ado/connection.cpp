@@ -90,6 +90,23 @@ DataType adoType(SQLSMALLINT sqlType) {
     }
 }
 
+// One call of SQLGetData: what it gave (the indicator set), or what stops the reading.
+enum class Piece { Null, Last, More, NoData };
+Piece getPiece(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type, void* buffer, SQLLEN size, SQLLEN& indicator) {
+    indicator = 0;
+    const SQLRETURN rc = SQLGetData(stmt, column, type, buffer, size, &indicator);
+    if (rc == SQL_NO_DATA) {
+        return Piece::NoData;
+    }
+    if (!succeeded(rc)) {
+        throw Error(diagnostics(SQL_HANDLE_STMT, stmt));
+    }
+    if (indicator == SQL_NULL_DATA) {
+        return Piece::Null;
+    }
+    return rc == SQL_SUCCESS ? Piece::Last : Piece::More;
+}
+
 // Calls SQLGetData until the driver has given all of a column, handing each piece to
 // `take(bytes, last)`. A piece fills `room` bytes of the buffer (its size less any
 // terminator) when more follows. Returns false for Null.
@@ -98,17 +115,14 @@ bool readPieces(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type, void* buff
                 Take take) {
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt, column, type, buffer, size, &indicator);
-        if (rc == SQL_NO_DATA) {
+        const Piece piece = getPiece(stmt, column, type, buffer, size, indicator);
+        if (piece == Piece::NoData) {
             return true;
         }
-        if (!succeeded(rc)) {
-            throw Error(diagnostics(SQL_HANDLE_STMT, stmt));
-        }
-        if (indicator == SQL_NULL_DATA) {
+        if (piece == Piece::Null) {
             return false;
         }
-        const bool last = rc == SQL_SUCCESS;
+        const bool last = piece == Piece::Last;
         take((indicator == SQL_NO_TOTAL || indicator > room) ? room : static_cast<qsizetype>(indicator), last);
         if (last) {
             return true;
@@ -334,18 +348,15 @@ bool RowReader::text(int index, QByteArrayView& utf8, QString& chars) const {
     for (;;) {
         const std::size_t room = buffer_.size() - have;  // with the terminator the driver adds
         SQLLEN indicator = 0;
-        const SQLRETURN rc =
-            SQLGetData(statement_, column, SQL_C_CHAR, buffer_.data() + have, static_cast<SQLLEN>(room), &indicator);
-        if (rc == SQL_NO_DATA) {
+        const Piece piece =
+            getPiece(statement_, column, SQL_C_CHAR, buffer_.data() + have, static_cast<SQLLEN>(room), indicator);
+        if (piece == Piece::NoData) {
             break;
         }
-        if (!succeeded(rc)) {
-            throw Error(diagnostics(SQL_HANDLE_STMT, statement_));
-        }
-        if (indicator == SQL_NULL_DATA) {
+        if (piece == Piece::Null) {
             return false;
         }
-        if (rc == SQL_SUCCESS) {
+        if (piece == Piece::Last) {
             have += indicator == SQL_NO_TOTAL ? room - 1 : std::min<std::size_t>(static_cast<std::size_t>(indicator), room - 1);
             break;
         }
