@@ -93,29 +93,67 @@ std::optional<qint32> parseNumber(QByteArrayView field) {
     return static_cast<qint32>(v);
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// The value of each hexadecimal digit, -1 for any other byte.
+struct HexDigitTable {
+    signed char value[256];
+    constexpr HexDigitTable() : value{} {
+        for (int c = 0; c < 256; ++c) {
+            value[c] = c >= '0' && c <= '9' ? static_cast<signed char>(c - '0')
+                       : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                       : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                                              : -1;
+        }
+    }
+};
+constexpr HexDigitTable HexDigits;
 
 // n hexadecimal digits at p, or nothing when one of them is not a digit.
 std::optional<quint32> parseHex(const char* p, int n) {
     quint32 v = 0;
+    int bad = 0;
     for (int i = 0; i < n; ++i) {
-        const int d = hexValue(p[i]);
-        if (d < 0) {
-            return std::nullopt;
-        }
-        v = (v << 4) | static_cast<quint32>(d);
+        const int d = HexDigits.value[static_cast<unsigned char>(p[i])];
+        bad |= d;  // negative once any byte was no digit
+        v = (v << 4) | static_cast<quint32>(d & 0xF);
+    }
+    if (bad < 0) {
+        return std::nullopt;
     }
     return v;
 }
 
-std::optional<qint32> readNumber(MarkupStream& s, MarkupContext& context) {
-    const auto field = valueField(s, context);
-    return field ? parseNumber(*field) : std::nullopt;
+// What the value readers answer for no value. Values travel as plain 64-bit numbers on the
+// hot paths: an optional returned through memory is written in two parts and read back in
+// one, which the processor cannot forward and stalls on.
+constexpr qint64 NoValue = std::numeric_limits<qint64>::min();
+
+qint64 readNumberValue(MarkupStream& s, MarkupContext& context) {
+    const qsizetype start = s.pos();
+    if (s.end() - start < ValueFieldWidth) {
+        // The text may end inside the field: the careful way, which reports that.
+        const auto field = valueField(s, context);
+        const auto n = field ? parseNumber(*field) : std::nullopt;
+        return n ? *n : NoValue;
+    }
+    // The whole field is there: its bytes are read once, the number made on the way.
+    const char* const p = s.data() + start;
+    const bool negative = p[0] == '-';
+    int k = negative ? 1 : 0;
+    const int firstDigit = k;
+    qint64 v = 0;
+    bool digitsOnly = true;
+    for (; k < ValueFieldWidth && p[k] != ' '; ++k) {
+        const unsigned d = static_cast<unsigned char>(p[k]) - unsigned('0');
+        digitsOnly &= d <= 9;
+        v = v * 10 + (d & 15);  // at most twelve digits: no overflow of 64 bits
+    }
+    // Past the blank, or past the field and the character after it.
+    s.seek(start + k + 1);
+    if (!digitsOnly || k == firstDigit || v > std::numeric_limits<qint32>::max()) {
+        return NoValue;
+    }
+    v = negative ? -v : v;
+    return v == AbsentValue ? NoValue : v;
 }
 
 // Six digits RRGGBB → 0x00BBGGRR.
@@ -150,15 +188,19 @@ bool atLetter(const MarkupStream& s, char letter) {
     return s.peek() == letter;
 }
 
-// Reads the value after a letter (the stream at the letter).
-std::optional<qint64> readLetterValue(MarkupStream& s, bool colour, MarkupContext& context) {
+// Reads the value after a letter (the stream at the letter), NoValue for none.
+qint64 letterValue(MarkupStream& s, bool colour, MarkupContext& context) {
     s.skip(1);
     if (colour) {
         const auto c = readColour(s, context);
-        return c ? std::optional<qint64>(*c) : std::nullopt;
+        return c ? qint64(*c) : NoValue;
     }
-    const auto n = readNumber(s, context);
-    return n ? std::optional<qint64>(*n) : std::nullopt;
+    return readNumberValue(s, context);
+}
+
+std::optional<qint64> readLetterValue(MarkupStream& s, bool colour, MarkupContext& context) {
+    const qint64 v = letterValue(s, colour, context);
+    return v == NoValue ? std::nullopt : std::optional<qint64>(v);
 }
 
 struct LetterSpec {
@@ -230,8 +272,8 @@ std::optional<qint32> ReadOpenerStyleIndex(MarkupStream& s, MarkupContext& conte
     if (!atLetter(s, 'S')) {
         return std::nullopt;
     }
-    const std::optional<qint64> index = readLetterValue(s, false, context);
-    return index ? std::optional<qint32>(static_cast<qint32>(*index)) : std::nullopt;
+    const qint64 index = letterValue(s, false, context);
+    return index == NoValue ? std::nullopt : std::optional<qint32>(static_cast<qint32>(index));
 }
 
 void ReadOpenerLetters(MarkupStream& s, MarkupContext& context, TAEHParaStyle& style) {
@@ -246,32 +288,57 @@ void ReadOpenerLetters(MarkupStream& s, MarkupContext& context, TAEHParaStyle& s
             if (auto name = readFontName(s, context)) {
                 style.SetFontName(*name);
             }
-        } else if (auto v = readLetterValue(s, entry.colour, context)) {
-            style.setValue(entry.letter, entry.sevenBits ? (*v & 0x7F) : *v);
+        } else if (const qint64 v = letterValue(s, entry.colour, context); v != NoValue) {
+            style.setValue(entry.letter, entry.sevenBits ? (v & 0x7F) : v);
         }
     }
 }
 
+namespace {
+
+// The style letters of a run tag: y gives the style bits (else they are inherited), then
+// i and g set (value 1) or clear the italic and bold bits.
+struct StyleLetters {
+    std::optional<qint64> italic;
+    std::optional<qint64> bold;
+    std::optional<qint64> bits;
+
+    quint8 apply(quint8 inherited) const {
+        quint8 b = bits ? static_cast<quint8>(*bits) : inherited;
+        if (italic) {
+            b = *italic == 1 ? (b | 2) : (b & ~2);
+        }
+        if (bold) {
+            b = *bold == 1 ? (b | 1) : (b & ~1);
+        }
+        return b;
+    }
+};
+
+// Calls onLetter for each letter of a run tag in its place (the stream at the letter; the
+// call reads its value).
+template <class OnLetter>
+void ForEachRunLetter(MarkupStream& s, OnLetter onLetter) {
+    for (int next = 0;;) {
+        const int place = RunOrder.place[static_cast<unsigned char>(s.peek())];
+        if (place < next) {
+            return;
+        }
+        next = place + 1;
+        onLetter(static_cast<RunLetter>(place));
+    }
+}
+
+}  // namespace
+
 quint8 RunLetters::styleBits(quint8 inherited) const {
-    quint8 b = this->bits ? static_cast<quint8>(*this->bits) : inherited;
-    if (italic) {
-        b = *italic == 1 ? (b | 2) : (b & ~2);
-    }
-    if (bold) {
-        b = *bold == 1 ? (b | 1) : (b & ~1);
-    }
-    return b;
+    return StyleLetters{italic, bold, bits}.apply(inherited);
 }
 
 RunLetters ReadRunLetters(MarkupStream& s, MarkupContext& context) {
     RunLetters r;
-    for (int next = 0;;) {
-        const int place = RunOrder.place[static_cast<unsigned char>(s.peek())];
-        if (place < next) {
-            return r;
-        }
-        next = place + 1;
-        switch (place) {
+    ForEachRunLetter(s, [&](RunLetter letter) {
+        switch (letter) {
             case RunColour:
                 r.colour = readLetterValue(s, true, context);
                 break;
@@ -294,7 +361,8 @@ RunLetters ReadRunLetters(MarkupStream& s, MarkupContext& context) {
                 r.vertPosition = readLetterValue(s, false, context);
                 break;
         }
-    }
+    });
+    return r;
 }
 
 namespace {
@@ -312,6 +380,10 @@ public:
         quint8 style = 0;
         FontMetrics metrics;
         std::shared_ptr<const FontWidths> widths;
+        // The paragraph that last used the font, and the index of its widths among that
+        // paragraph's fonts.
+        quint64 paragraph = 0;
+        qint32 widthsIndex = -1;
     };
 
     // The style objects hand out the same bytes from one paragraph to the next, so a name
@@ -342,26 +414,13 @@ public:
 
     int fontId(int name, int pointSize, quint8 style) {
         const quint64 key = fontKey(name, pointSize, style);
-        if (key == lastKey_) {
-            return lastFont_;
-        }
-        lastKey_ = key;
-        for (size_t i = 0; i < keys_.size(); ++i) {
-            if (keys_[i] == key) {
-                lastFont_ = static_cast<int>(i);
-                return lastFont_;
-            }
-        }
-        const FontSpec face{names_[static_cast<size_t>(name)].decoded, pointSize, style};
-        Font font{name, pointSize, style, measurer_.metrics(face), nullptr};
-        font.widths = measurer_.fontWidths(face);
-        fonts_.push_back(std::move(font));
-        keys_.push_back(key);
-        lastFont_ = static_cast<int>(fonts_.size()) - 1;
-        return lastFont_;
+        return key == lastKey_ ? lastFont_ : findFont(key, name, pointSize, style);
     }
 
-    const Font& font(int id) const { return fonts_[static_cast<size_t>(id)]; }
+    Font& font(int id) { return fonts_[static_cast<size_t>(id)]; }
+
+    // A number for each paragraph read with the table, none 0.
+    quint64 nextParagraph() { return ++paragraphs_; }
 
     // The font of a paragraph that overrides none of its style object's font letters,
     // made once per style object.
@@ -378,6 +437,24 @@ public:
     }
 
 private:
+    // The font of a key other than the last one.
+    [[gnu::noinline]] int findFont(quint64 key, int name, int pointSize, quint8 style) {
+        lastKey_ = key;
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            if (keys_[i] == key) {
+                lastFont_ = static_cast<int>(i);
+                return lastFont_;
+            }
+        }
+        const FontSpec face{names_[static_cast<size_t>(name)].decoded, pointSize, style};
+        Font font{name, pointSize, style, measurer_.metrics(face), nullptr};
+        font.widths = measurer_.fontWidths(face);
+        fonts_.push_back(std::move(font));
+        keys_.push_back(key);
+        lastFont_ = static_cast<int>(fonts_.size()) - 1;
+        return lastFont_;
+    }
+
     struct Name {
         QByteArray stored;
         QString decoded;
@@ -400,37 +477,32 @@ private:
     int lastFont_ = -1;
     const StyleObject* lastBase_ = nullptr;
     int lastBaseName_ = -1;
+    quint64 paragraphs_ = 0;
 };
 
-// What lies before the next paragraph opener "<Z" within n bytes: where it starts (or n),
-// and how many run tags and marks may come first, so that the paragraph's vectors are
-// made once at their size.
-struct ParagraphExtent {
-    qsizetype length = 0;
-    size_t runTags = 0;
-    size_t marks = 0;    // marks and link ends: each may start a run
-    size_t objects = 0;  // object marks
-};
-
-ParagraphExtent findOpener(const char* p, qsizetype n) {
-    ParagraphExtent extent{n, 0, 0, 0};
-    const char* const end = p + n;
-    for (const char* at = p; at < end;) {
-        at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(end - at)));
-        if (!at || at + 1 >= end) {
-            break;
+// The characters of a paragraph as they are read, kept from one paragraph to the next
+// of a text so that most paragraphs are read without asking for memory; the paragraph's
+// text is then made once at its length.
+class CharBuffer {
+public:
+    char* data() { return data_.get(); }
+    qsizetype size() const { return size_; }
+    // Room for at least n characters, the first `keep` kept.
+    char* grow(qsizetype n, qsizetype keep) {
+        const qsizetype size = std::max(n, 2 * size_ + 256);
+        auto grown = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
+        if (keep > 0) {
+            std::memcpy(grown.get(), data_.get(), static_cast<size_t>(keep));
         }
-        if (at[1] == 'Z') {
-            extent.length = at - p;
-            break;
-        }
-        extent.runTags += at[1] == 'Y';
-        extent.marks += at[1] == '$' || at[1] == '%';
-        extent.objects += at[1] == '$' && end - at > 3 && at[2] == 'F' && at[3] == 'F';
-        ++at;
+        data_ = std::move(grown);
+        size_ = size;
+        return data_.get();
     }
-    return extent;
-}
+
+private:
+    std::unique_ptr<char[]> data_;
+    qsizetype size_ = 0;
+};
 
 // The characters that end a run of plain characters: a tag, a reference, and the
 // characters that are dropped.
@@ -446,44 +518,21 @@ struct RunStopTable {
 };
 constexpr RunStopTable RunStops;
 
-// The first position in [p, end) of a character that ends a run, or end. Sixteen bytes
-// are tested at a time where the processor allows it: most runs are dozens of bytes.
-const char* findRunStop(const char* p, const char* end) {
-#if defined(__SSE2__)
-    const __m128i lt = _mm_set1_epi8('<');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i control = _mm_set1_epi8(31);
-    while (end - p >= 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // min(x, 31) == x exactly when x < 32 (unsigned).
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, amp)),
-                                          _mm_cmpeq_epi8(_mm_min_epu8(x, control), x));
-        const int mask = _mm_movemask_epi8(hits);
-        if (mask != 0) {
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        }
-        p += 16;
-    }
-#endif
-    for (; p < end; ++p) {
-        if (RunStops.stops[static_cast<unsigned char>(*p)]) {
-            break;
-        }
-    }
-    return p;
+bool isDropped(char ch) {
+    return static_cast<unsigned char>(ch) < 32;  // line breaks in a stored text are no characters
 }
 
-// At "&": the character of "&amp;", "&lt;" or "&gt;" (the stream then after it), else 0.
-// The entity table gives the same for them.
-char commonReference(MarkupStream& s) {
-    if (s.lookingAt("&amp;")) {
-        s.skip(5);
-        return '&';
+// At "&" (p before end): the character of "&amp;", "&lt;" or "&gt;" and the length of the
+// reference, or 0. The entity table gives the same for them.
+int commonReference(const char* p, const char* end, char& decoded) {
+    const qsizetype left = end - p;
+    if (left >= 5 && std::memcmp(p, "&amp;", 5) == 0) {
+        decoded = '&';
+        return 5;
     }
-    if (s.peek(3) == ';' && s.peek(2) == 't' && (s.peek(1) == 'l' || s.peek(1) == 'g')) {
-        const char decoded = s.peek(1) == 'l' ? '<' : '>';
-        s.skip(4);
-        return decoded;
+    if (left >= 4 && p[3] == ';' && p[2] == 't' && (p[1] == 'l' || p[1] == 'g')) {
+        decoded = p[1] == 'l' ? '<' : '>';
+        return 4;
     }
     return 0;
 }
@@ -491,8 +540,25 @@ char commonReference(MarkupStream& s) {
 // The state of one paragraph being read.
 class ParagraphReader {
 public:
-    ParagraphReader(TAEHparag& p, MarkupStream& s, MarkupContext& c, const PasteTranslation* t, FontTable& fonts)
-        : para_(p), s_(s), context_(c), translation_(t), fonts_(fonts), length_(p.text.size()), room_(length_) {}
+    ParagraphReader(TAEHparag& p, MarkupStream& s, MarkupContext& c, const PasteTranslation* t, FontTable& fonts,
+                    CharBuffer& buffer)
+        : para_(p),
+          s_(s),
+          context_(c),
+          translation_(t),
+          fonts_(fonts),
+          buffer_(buffer),
+          text_(buffer.data()),
+          length_(p.text.size()),
+          room_(buffer.size()),
+          paragraph_(fonts.nextParagraph()) {
+        if (length_ > 0) {
+            if (length_ > room_) {
+                grow(length_ - room_);
+            }
+            std::memcpy(text_, p.text.constData(), static_cast<size_t>(length_));
+        }
+    }
 
     bool read();
 
@@ -500,25 +566,36 @@ private:
     enum class Opener { Paragraph, NoStyle, TextEnded };
     Opener readOpener();
     void readContent(bool& textEnded);
+    const char* copyPlain(const char* p, const char* end);
     void readRunTag();
     void readMark();
-    void appendChar(char ch);
-    void appendRun(const char* p, qsizetype n) {
-        if (n > room_ - length_) {
-            grow(n);
+    void appendByte(char ch) {
+        if (room_ == length_) {
+            grow(1);
         }
-        std::memcpy(text_ + length_, p, static_cast<size_t>(n));
-        length_ += n;
+        text_[length_++] = ch;
     }
     void grow(qsizetype n);
-    template <class Style>
-    void setRunFont(const Style& style, int name);
+    void setRunFont(const TAEHFontStyle& style, int name);
     void appendObject(MarkupObject* object);
     void measure();
-    void beginRun();
-    qint32 widthsIndex(const std::shared_ptr<const FontWidths>& widths);
+    // The run starting at the paragraph's end, made when the last run starts earlier (in
+    // force what is in force now).
+    TextRun& runHere();
     void setLinkFont();
-    void skipToTagEnd() { s_.seek(s_.find('>') + 1); }
+    // Past the next '>' (or to the end): mostly the next character or the one after, so
+    // a few are looked at before the library's search is called.
+    void skipToTagEnd() {
+        const char* const data = s_.data();
+        const qsizetype end = std::min(s_.end(), s_.pos() + 8);
+        for (qsizetype i = s_.pos(); i < end; ++i) {
+            if (data[i] == '>') {
+                s_.seek(i + 1);
+                return;
+            }
+        }
+        s_.seek(s_.find('>', end) + 1);
+    }
     int length() const { return static_cast<int>(length_); }
 
     TAEHparag& para_;
@@ -526,17 +603,23 @@ private:
     MarkupContext& context_;
     const PasteTranslation* translation_;
     FontTable& fonts_;
+    CharBuffer& buffer_;
 
-    // The paragraph's characters are written into its text, made as long as the
-    // paragraph's stored bytes at the opener (a character takes at least one), and cut to
-    // their length at the end.
+    // The paragraph's characters (those it had first, then those read), in the buffer
+    // until the paragraph ends.
     char* text_ = nullptr;
     qsizetype length_;
     qsizetype room_;
 
-    // The paragraph font, which a run tag starts from, and the number of its name.
-    TAEHFontStyle paraFont_;
+    // The number of the paragraph font's name (the paragraph font itself, which a run
+    // tag starts from, is the style's font style until the paragraph ends).
     int paraName_ = 0;
+    // The paragraph's link size and style bits.
+    int linkSize_ = -1;
+    quint8 linkStyle_ = 0;
+    // The run style the last run tag set (-1: none yet): the paragraph's working font
+    // once the paragraph ends.
+    qint32 lastRunStyle_ = -1;
     // The run font (from the last run tag: its name, size and style bits, and its number)
     // and the font in force (the link font inside a link).
     int runName_ = 0;
@@ -548,9 +631,13 @@ private:
     qint32 link_ = -1;
     int height_ = 0;
     int ascent_ = 0;
-    // The font last measured and the index of its widths in the paragraph's fonts.
-    int measuredFont_ = -1;
+    // The number the font table gave the paragraph, and the index of the widths of the
+    // font last measured in the paragraph's fonts.
+    quint64 paragraph_;
     qint32 widthsIndex_ = -1;
+    // The link font of the run font last asked for (-1: none yet).
+    int linkFontOf_ = -1;
+    int linkFont_ = -1;
 };
 
 bool ParagraphReader::read() {
@@ -564,7 +651,10 @@ bool ParagraphReader::read() {
     }
     bool textEnded = false;
     readContent(textEnded);
-    para_.text.resize(length_);
+    para_.text = QByteArray(text_, length_);
+    if (lastRunStyle_ >= 0) {
+        para_.style.FontStyle() = para_.runStyles[static_cast<size_t>(lastRunStyle_)];
+    }
     if (length_ == 0) {
         font_ = runFont_;
         measure();
@@ -576,9 +666,8 @@ bool ParagraphReader::read() {
 }
 
 void ParagraphReader::grow(qsizetype n) {
-    para_.text.resize(std::max(length_ + n, 2 * room_ + 16));
-    text_ = para_.text.data();
-    room_ = para_.text.size();
+    text_ = buffer_.grow(length_ + n, length_);
+    room_ = buffer_.size();
 }
 
 ParagraphReader::Opener ParagraphReader::readOpener() {
@@ -624,78 +713,70 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     } else {
         style.FontStyle().Assign(style);
     }
-    paraFont_ = style.FontStyle();
+    const TAEHFontStyle& font = style.FontStyle();
     paraName_ = fonts_.nameId(style);
-    setRunFont(style, paraName_);
-    runVert_ = style.GetVertPosition();
+    linkSize_ = style.GetLinkSize();
+    linkStyle_ = style.GetLinkStyle();
+    setRunFont(font, paraName_);
+    runVert_ = font.GetVertPosition();
     font_ = runFont_;
     measure();
     para_.defaultLineHeight = height_;
-    // Room for the characters up to the next paragraph (tags included, so a little more).
-    // Looked for within a bounded window, so that many openers never rescan a long text.
-    const qsizetype window = qMin<qsizetype>(s_.end() - s_.pos(), 1 << 16);
-    const ParagraphExtent room = findOpener(s_.data() + s_.pos(), window);
-    if (length_ == 0) {
-        para_.text = QByteArray(room.length, Qt::Uninitialized);
-    } else {
-        para_.text.resize(length_ + room.length);
-    }
-    text_ = para_.text.data();
-    room_ = para_.text.size();
-    if (room.runTags + room.marks > 0) {
-        para_.runs.reserve(1 + room.runTags + room.marks + room.objects);
-    }
-    if (room.runTags > 0) {
-        para_.runStyles.reserve(room.runTags);
-    }
-    if (room.objects > 0) {
-        para_.objects.reserve(room.objects);
-    }
     return Opener::Paragraph;
 }
 
 void ParagraphReader::measure() {
     // Runs mostly return to a font measured just before (a link's end, a run tag that
     // only changes the colour): its metrics and widths are known.
-    const FontTable::Font& font = fonts_.font(font_);
-    if (font_ != measuredFont_) {
-        widthsIndex_ = widthsIndex(font.widths);
-        measuredFont_ = font_;
+    FontTable::Font& font = fonts_.font(font_);
+    if (font.paragraph != paragraph_) {
+        // Fonts of the same widths share one entry of the paragraph's fonts.
+        auto& fonts = para_.fonts;
+        const auto known = std::find(fonts.begin(), fonts.end(), font.widths);
+        font.widthsIndex = static_cast<qint32>(known - fonts.begin());
+        font.paragraph = paragraph_;
+        if (known == fonts.end()) {
+            fonts.push_back(font.widths);
+        }
     }
-    height_ = font.metrics.height;
-    ascent_ = font.metrics.ascent;
+    // Kept in locals and written once: values just written are not read back wider than
+    // they were written (the processor cannot forward such a read and stalls on it).
+    const qint32 widths = font.widthsIndex;
+    int height = font.metrics.height;
+    int ascent = font.metrics.ascent;
     if (runVert_ == 1) {
-        height_ += height_ / 2;
+        height += height / 2;
     } else if (runVert_ == 2) {
-        ascent_ += height_ / 2;
+        ascent += height / 2;
     }
-    beginRun();
+    widthsIndex_ = widths;
+    height_ = height;
+    ascent_ = ascent;
+    // The characters from here on are measured afresh in the font in force.
+    TextRun& run = runHere();
+    run.link = link_;
+    run.height = height;
+    run.ascent = ascent;
+    run.font = widths;
 }
 
-// The characters from here on are measured afresh in the font in force.
-void ParagraphReader::beginRun() {
-    TextRun& run = para_.openRunAt(length());
+TextRun& ParagraphReader::runHere() {
+    TextRun& last = para_.runs.back();
+    if (last.start == length()) {
+        return last;
+    }
+    TextRun& run = para_.runs.emplace_back();
+    run.start = length();
     run.link = link_;
     run.height = height_;
     run.ascent = ascent_;
     run.font = widthsIndex_;
-}
-
-// Fonts of the same widths share one entry of the paragraph's fonts.
-qint32 ParagraphReader::widthsIndex(const std::shared_ptr<const FontWidths>& widths) {
-    auto& fonts = para_.fonts;
-    const auto known = std::find(fonts.begin(), fonts.end(), widths);
-    const auto index = static_cast<qint32>(known - fonts.begin());
-    if (known == fonts.end()) {
-        fonts.push_back(widths);
-    }
-    return index;
+    return run;
 }
 
 // The style's font (name, size and style bits, as style.fontSpec() gives them); name is
 // the number of its font name.
-template <class Style>
-void ParagraphReader::setRunFont(const Style& style, int name) {
+void ParagraphReader::setRunFont(const TAEHFontStyle& style, int name) {
     runName_ = name;
     runSize_ = style.GetSize();
     runStyle_ = static_cast<quint8>(style.GetStyle() & StyleBitsMask);
@@ -703,82 +784,142 @@ void ParagraphReader::setRunFont(const Style& style, int name) {
 }
 
 void ParagraphReader::setLinkFont() {
-    const TAEHParaStyle& style = para_.style;
-    // A link size of its own is a size above 0, as painting and printing take it: -1
-    // and any other stored value mean the size of the text around the link.
-    const int linkSize = style.GetLinkSize();
-    font_ = fonts_.fontId(runName_, linkSize > 0 ? linkSize : runSize_,
-                          static_cast<quint8>((runStyle_ ^ style.GetLinkStyle()) & StyleBitsMask));
-}
-
-bool isDropped(char ch) {
-    return static_cast<unsigned char>(ch) < 32;  // line breaks in a stored text are no characters
-}
-
-void ParagraphReader::appendChar(char ch) {
-    if (!isDropped(ch)) {
-        appendRun(&ch, 1);
+    // Links mostly follow one another in one run font.
+    if (linkFontOf_ != runFont_) {
+        // A link size of its own is a size above 0, as painting and printing take it: -1
+        // and any other stored value mean the size of the text around the link.
+        linkFont_ = fonts_.fontId(runName_, linkSize_ > 0 ? linkSize_ : runSize_,
+                                  static_cast<quint8>((runStyle_ ^ linkStyle_) & StyleBitsMask));
+        linkFontOf_ = runFont_;
     }
+    font_ = linkFont_;
 }
 
 void ParagraphReader::appendObject(MarkupObject* object) {
     const int height = object->height();
     const int width = object->width();
-    appendRun(" ", 1);
+    appendByte(' ');
     para_.placeObjectRun(length() - 1, static_cast<qint32>(para_.objects.size()), width, height, height);
     para_.objects.push_back(object);
-    beginRun();
+    TextRun& run = runHere();
+    run.link = link_;
+    run.height = height_;
+    run.ascent = ascent_;
+    run.font = widthsIndex_;
+}
+
+// Copies plain characters from p up to the next tag or reference (dropping those that
+// are no characters); answers where it stopped. Sixteen bytes are tested and copied at a
+// time where the processor allows it: the buffer keeps sixteen bytes of room past what
+// is written, and only the plain ones count.
+const char* ParagraphReader::copyPlain(const char* p, const char* end) {
+    // The buffer's state in locals: stores through char pointers may alias members.
+    char* text = text_;
+    qsizetype length = length_;
+    qsizetype room = room_;
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i control = _mm_set1_epi8(31);
+    while (end - p >= 16) {
+        if (room - length < 16) {
+            length_ = length;
+            grow(16);
+            text = text_;
+            room = room_;
+        }
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length), x);
+        // min(x, 31) == x exactly when x < 32 (unsigned).
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, amp)),
+                                          _mm_cmpeq_epi8(_mm_min_epu8(x, control), x));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask == 0) {
+            length += 16;
+            p += 16;
+            continue;
+        }
+        const int plain = __builtin_ctz(mask);
+        length += plain;
+        p += plain;
+        // The three references the writer makes are taken here; a tag and any other
+        // reference end the plain characters.
+        if (*p == '&') {
+            char decoded = 0;
+            if (const int n = commonReference(p, end, decoded)) {
+                text[length++] = decoded;  // room: sixteen bytes were, fewer were taken
+                p += n;
+                continue;
+            }
+        }
+        if (!isDropped(*p)) {
+            length_ = length;
+            return p;
+        }
+        ++p;
+    }
+#endif
+    length_ = length;
+    for (; p < end; ++p) {
+        if (RunStops.stops[static_cast<unsigned char>(*p)]) {
+            if (!isDropped(*p)) {
+                break;
+            }
+            continue;
+        }
+        appendByte(*p);
+    }
+    return p;
 }
 
 void ParagraphReader::readContent(bool& textEnded) {
-    while (!s_.atEnd()) {
-        const char c = s_.peek();
+    const char* const data = s_.data();
+    const char* const end = data + s_.end();
+    const char* p = data + s_.pos();
+    // Tags and references go through the stream; p follows it after each.
+    auto sync = [&] { s_.seek(p - data); };
+    auto resume = [&] { p = data + s_.pos(); };
+    while (p < end) {
+        const char c = *p;
+        if (c != '<' && c != '&') {
+            p = copyPlain(p, end);
+            continue;
+        }
         if (c == '&') {
             // The three references the writer makes are taken at once; the others go
             // through the entity table.
-            if (const char decoded = commonReference(s_)) {
-                appendRun(&decoded, 1);
+            char decoded = 0;
+            if (const int n = commonReference(p, end, decoded)) {
+                appendByte(decoded);
+                p += n;
                 continue;
             }
-            qsizetype pos = s_.pos();
-            const char decoded = engine::DecodeCharReference(s_.textView(), pos);
+            qsizetype pos = p - data;
+            decoded = engine::DecodeCharReference(s_.textView(), pos);
             s_.seek(pos);
-            appendChar(decoded);
-            continue;
-        }
-        if (c != '<') {
-            // A run of plain characters up to the next tag or reference, taken in pieces
-            // between the characters that are dropped.
-            const char* data = s_.data();
-            qsizetype i = s_.pos();
-            while (i < s_.end()) {
-                const qsizetype start = i;
-                i = findRunStop(data + i, data + s_.end()) - data;
-                const char ch = i < s_.end() ? data[i] : '\0';
-                if (i > start) {
-                    appendRun(data + start, i - start);
-                }
-                if (i >= s_.end() || !isDropped(ch)) {
-                    break;
-                }
-                ++i;
+            resume();
+            if (!isDropped(decoded)) {
+                appendByte(decoded);
             }
-            s_.seek(i);
             continue;
         }
-        const char tag = s_.peek(1);
+        const char tag = end - p > 1 ? p[1] : '\0';
         switch (tag) {
             case '$':
+                sync();
                 readMark();
+                resume();
                 break;
             case '%':
-                if (s_.lookingAt("<%>")) {
-                    s_.skip(3);
+                if (end - p >= 3 && p[2] == '>') {
+                    p += 3;
                     link_ = -1;
                     font_ = runFont_;
                     measure();
                 } else {
+                    sync();
                     skipToTagEnd();
+                    resume();
                 }
                 break;
             case 'D':
@@ -786,72 +927,101 @@ void ParagraphReader::readContent(bool& textEnded) {
             case 'R': {
                 const char closer[4] = {'<', static_cast<char>(tag - 'A' + 'a'), '>', '\0'};
                 // A section without its closer ends the text there.
+                sync();
                 s_.seek(s_.find(QByteArrayView(closer, 3)) + 3);
+                resume();
                 break;
             }
             case 'T':
+                sync();
                 if (s_.lookingAt("<T>")) {
                     s_.skip(3);
                     textEnded = true;
                     return;
                 }
                 skipToTagEnd();
+                resume();
                 break;
             case 'Y':
+                sync();
                 readRunTag();
+                resume();
                 break;
             case 'Z':
+                sync();
                 return;
             default:
+                sync();
                 skipToTagEnd();
+                resume();
                 break;
         }
     }
+    sync();
 }
 
 void ParagraphReader::readRunTag() {
     s_.skip(3);  // "<Y "
-    TAEHFontStyle& working = para_.style.FontStyle();
-    const TAEHParaStyle& style = para_.style;
-    const qint32 runStyle = para_.openRunAt(length()).runStyle;
-    const bool fresh = runStyle < 0;
-
-    const RunLetters letters = ReadRunLetters(s_, context_);
-    skipToTagEnd();
-
     // A first tag at this place starts from the paragraph font; a second one changes what
     // the first set.
+    TextRun& run = runHere();
+    const bool fresh = run.runStyle < 0;
     if (fresh) {
-        working = paraFont_;
+        run.runStyle = static_cast<qint32>(para_.runStyles.size());
+        para_.runStyles.push_back(para_.style.FontStyle());
     }
-    if (letters.colour) {
-        working.SetColor(static_cast<quint32>(*letters.colour));
+    lastRunStyle_ = run.runStyle;
+    TAEHFontStyle& working = para_.runStyles[static_cast<size_t>(lastRunStyle_)];
+
+    StyleLetters style;
+    std::optional<qint64> vertPosition;
+    bool named = false;
+    ForEachRunLetter(s_, [&](RunLetter letter) {
+        if (letter == RunFontName) {
+            if (const auto name = readFontName(s_, context_)) {
+                working.SetFontName(*name);
+                named = true;
+            }
+            return;
+        }
+        const qint64 value = letterValue(s_, letter == RunColour, context_);
+        if (value == NoValue) {
+            return;
+        }
+        switch (letter) {
+            case RunColour:
+                working.SetColor(static_cast<quint32>(value));
+                break;
+            case RunSize:
+                working.SetSize(static_cast<int>(value));
+                break;
+            case RunItalic:
+                style.italic = value;
+                break;
+            case RunBold:
+                style.bold = value;
+                break;
+            case RunBits:
+                style.bits = value;
+                break;
+            default:
+                vertPosition = value;
+                break;
+        }
+    });
+    skipToTagEnd();
+    if (style.bits || style.italic || style.bold) {
+        working.SetStyle(style.apply(working.GetStyle()));
     }
-    if (letters.fontName) {
-        working.SetFontName(*letters.fontName);
-    }
-    if (letters.size) {
-        working.SetSize(static_cast<int>(*letters.size));
-    }
-    if (letters.bits || letters.italic || letters.bold) {
-        working.SetStyle(letters.styleBits(working.GetStyle()));
-    }
-    if (letters.vertPosition) {
-        working.SetVertPosition(static_cast<quint8>(*letters.vertPosition & 0x7F));
+    if (vertPosition) {
+        working.SetVertPosition(static_cast<quint8>(*vertPosition & 0x7F));
     }
 
-    if (fresh) {
-        para_.runs.back().runStyle = static_cast<qint32>(para_.runStyles.size());
-        para_.runStyles.push_back(working);
-    } else {
-        para_.runStyles[static_cast<size_t>(runStyle)] = working;
-    }
-
-    setRunFont(working, letters.fontName ? fonts_.nameId(working.GetFontName()) : fresh ? paraName_ : runName_);
+    setRunFont(working, named ? fonts_.nameId(working.GetFontName()) : fresh ? paraName_ : runName_);
     runVert_ = working.GetVertPosition();
     if (link_ < 0) {
         font_ = runFont_;
-    } else if (style.GetLinkSize() <= 0) {
+    } else if (linkSize_ <= 0) {
         setLinkFont();
     }
     measure();
@@ -903,19 +1073,21 @@ void ParagraphReader::readMark() {
 
 bool TAEHparag::ReadMarkup(MarkupStream& stream, MarkupContext& context, const PasteTranslation* translation) {
     FontTable fonts(context.measurer());
-    return ParagraphReader(*this, stream, context, translation, fonts).read();
+    CharBuffer buffer;
+    return ParagraphReader(*this, stream, context, translation, fonts, buffer).read();
 }
 
 int ReadParagraphs(MarkupStream& stream, ParagraphList& paragraphs, quint8 origin, MarkupContext& context,
                    const PasteTranslation* translation) {
     // The paragraphs of one text share their fonts' numbers.
     FontTable fonts(context.measurer());
+    CharBuffer buffer;
     int added = 0;
     while (!stream.atEnd()) {
         const qsizetype before = stream.pos();
         auto p = std::make_unique<TAEHparag>();
         p->origin = origin;
-        const bool ended = ParagraphReader(*p, stream, context, translation, fonts).read();
+        const bool ended = ParagraphReader(*p, stream, context, translation, fonts, buffer).read();
         if (p->hasStyle) {
             paragraphs.push_back(std::move(p));
             ++added;

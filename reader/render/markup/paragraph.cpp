@@ -226,22 +226,6 @@ void TAEHparag::truncate(int at) {
     }
 }
 
-TextRun& TAEHparag::openRunAt(int at) {
-    TextRun& last = runs.back();
-    if (last.start == at) {
-        return last;
-    }
-    TextRun next = last;
-    next.start = at;
-    next.runStyle = -1;
-    if (next.object >= 0) {
-        next.object = -1;
-        next.objectWidth = 0;
-    }
-    runs.push_back(next);
-    return runs.back();
-}
-
 void TAEHparag::appendObjectRun(qint32 object, int width, int height, int ascent) {
     const int at = length();
     text.append(' ');

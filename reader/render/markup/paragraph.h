@@ -64,9 +64,9 @@ public:
     // reading one costs no heap block beyond itself and its text.
     SmallVector<TextRun, 16> runs;  // at least one; the first starts at 0, starts rise
     // The character widths of the runs' fonts, shared with the measurer that read them.
-    SmallVector<std::shared_ptr<const FontWidths>, 2> fonts;
-    SmallVector<TAEHFontStyle, 2> runStyles;
-    SmallVector<MarkupObject*, 2> objects;  // not owned: the page's controls
+    SmallVector<std::shared_ptr<const FontWidths>, 4> fonts;
+    SmallVector<TAEHFontStyle, 4> runStyles;
+    SmallVector<MarkupObject*, 4> objects;  // not owned: the page's controls
     TAEHParaStyle style;
     int defaultLineHeight = 0;  // the paragraph font's height
     bool hasStyle = false;      // false when the opener named no style
@@ -126,7 +126,20 @@ public:
     // The same for a reader that fills `text` past its characters and sets its length
     // when done: `at` stands for the paragraph's length, and the object's blank is
     // already written at `at`.
-    TextRun& openRunAt(int at);
+    TextRun& openRunAt(int at) {
+        TextRun& last = runs.back();
+        if (last.start == at) {
+            return last;
+        }
+        TextRun next = last;
+        next.start = at;
+        next.runStyle = -1;
+        if (next.object >= 0) {
+            next.object = -1;
+            next.objectWidth = 0;
+        }
+        return runs.emplace_back(next);
+    }
     void placeObjectRun(int at, qint32 object, int width, int height, int ascent);
 
 private:

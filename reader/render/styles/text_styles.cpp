@@ -31,8 +31,9 @@ void TAEHFontStyle::SetColor(quint32 colour) {
 }
 
 void TAEHFontStyle::SetFontName(const QByteArray& name) {
-    setFlag(NameFlag, name != Base().fontName);
-    name_ = name;
+    const bool own = name != Base().fontName;
+    setFlag(NameFlag, own);
+    name_ = own ? name : QByteArray();
 }
 
 void TAEHFontStyle::SetSize(int size) {
@@ -61,7 +62,9 @@ void TAEHFontStyle::Assign(const TAEHFontStyle& source) {
 
 void TAEHFontStyle::Assign(const TAEHParaStyle& source) {
     // As the five setters would, without copying and comparing the name when the
-    // paragraph takes its base's (every paragraph opener comes here).
+    // paragraph takes its base's (every paragraph opener comes here): a name is kept only
+    // as an override, so that copies of a font without one share no name and pay no
+    // reference counting.
     base_ = source.BasePointer();
     const StyleObject& base = Base();
     colour_ = source.GetColor();
@@ -69,7 +72,7 @@ void TAEHFontStyle::Assign(const TAEHParaStyle& source) {
     style_ = static_cast<quint8>(source.GetStyle() & StyleBitsMask);
     vertPosition_ = source.GetVertPosition();
     const bool ownName = source.has(ParaLetter::FontName);
-    name_ = ownName ? source.GetFontName() : base.fontName;
+    name_ = ownName ? source.GetFontName() : QByteArray();
     flags_ = 0;
     setFlag(ColourFlag, colour_ != base.textColour);
     setFlag(NameFlag, ownName && name_ != base.fontName);
@@ -184,9 +187,15 @@ qint64 TAEHParaStyle::value(ParaLetter letter) const {
     if (!has(letter)) {
         return base;
     }
-    const qint64 v = values_[static_cast<size_t>(letter)];
-    return kindOf(letter) == ValueKind::StyleBits ? mergeStyleBits(static_cast<quint8>(v), static_cast<quint8>(base))
-                                                  : v;
+    const quint32 stored = values_[static_cast<size_t>(letter)];
+    switch (kindOf(letter)) {
+        case ValueKind::StyleBits:
+            return mergeStyleBits(static_cast<quint8>(stored), static_cast<quint8>(base));
+        case ValueKind::Int:
+            return static_cast<qint32>(stored);
+        default:
+            return stored;  // colours and bytes
+    }
 }
 
 void TAEHParaStyle::setValue(ParaLetter letter, qint64 v) {
@@ -215,7 +224,7 @@ void TAEHParaStyle::setValue(ParaLetter letter, qint64 v) {
     }
     const quint32 bit = 1u << static_cast<int>(letter);
     flags_ = differs ? (flags_ | bit) : (flags_ & ~bit);
-    values_[static_cast<size_t>(letter)] = v;
+    values_[static_cast<size_t>(letter)] = static_cast<quint32>(v);  // every kind fits 32 bits
 }
 
 void TAEHParaStyle::SetFontName(const QByteArray& name) {

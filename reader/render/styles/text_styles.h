@@ -186,7 +186,9 @@ public:
 private:
     const StyleObject* base_ = nullptr;
     quint32 flags_ = 0;
-    std::array<qint64, ParaLetterCount> values_{};
+    // The overrides, each in 32 bits (colours as their bits, integers as 32-bit values):
+    // small enough to be cleared without a string instruction for every paragraph made.
+    std::array<quint32, ParaLetterCount> values_{};
     QByteArray fontName_;
     TAEHFontStyle font_;
 };

@@ -93,6 +93,8 @@ TEST_F(MarkupTest, ReadingNormalisesWhatTheWriterWouldNotWrite) {
         {"<Z S0 s-- cGG0000 c0 y1 >", "<Z S0 >"},        // c0 is not six digits; y then not at its place
         {"<Z S0 s000000000014xA2 >", "<Z S0 s14 A2 >"},  // 12 characters, no blank
         {"<Z S0 s-10000000 >", "<Z S0 >"},               // the value that means absent
+        {"<Z S0 s2147483648 A2 >", "<Z S0 A2 >"},        // beyond 32 bits is no number
+        {"<Z S0 s- A2 >", "<Z S0 A2 >"},                 // a sign alone is no number
         {"<Z S0 ><Y i1 g1 >x", "<Z S0 ><Y y3 >x"},
         {"<Z S2 >x<Y y1 ><Y s14 >y", "<Z S2 >x<Y s14 y1 >y"},  // two tags, one run
         {"<Z S0 >a<T><Z S0 >b", "<Z S0 >a"},                   // "<T>" ends a text
@@ -401,6 +403,35 @@ TEST_F(MarkupTest, RunsEndAtTheirFirstTagReferenceOrDroppedCharacterWhereverItFa
             }
         }
     }
+}
+
+// A text's paragraphs are read through one buffer that grows for a long paragraph: each
+// paragraph holds its own characters, whatever was read before it, and references
+// decoded near a paragraph's end stay in it.
+TEST_F(MarkupTest, ParagraphsOfAnyLengthHoldTheirOwnCharacters) {
+    const int lengths[] = {300, 0, 1, 255, 256, 257, 15, 16, 17, 1000, 2, 4097, 5, 271};
+    QByteArray stored;
+    std::vector<QByteArray> expected;
+    for (int i = 0; i < static_cast<int>(std::size(lengths)); ++i) {
+        QByteArray text;
+        for (int k = 0; k < lengths[i]; ++k) {
+            text += static_cast<char>('a' + (k * 7 + i) % 26);
+        }
+        stored += "<Z S0 >";
+        if (text.size() > 3) {
+            stored += text.left(text.size() - 3) + "&amp;" + text.right(2);
+            text = text.left(text.size() - 3) + "&" + text.right(2);
+        } else {
+            stored += text;
+        }
+        expected.push_back(text);
+    }
+    const ParagraphList ps = ReadText(stored, context);
+    ASSERT_EQ(ps.size(), expected.size());
+    for (size_t i = 0; i < ps.size(); ++i) {
+        EXPECT_EQ(ps[i]->text, expected[i]) << i;
+    }
+    EXPECT_EQ(WriteTextToBytes(ps), stored);
 }
 
 TEST_F(MarkupTest, TableCellsAreReadIntoTheGrid) {
