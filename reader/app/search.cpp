@@ -169,15 +169,15 @@ qsizetype decodeReference(const char* p, const char* end, char& decoded) {
     // Or-ing 0x20 makes only the capital of a small letter that letter.
     const qsizetype left = end - p;
     const auto lower = [p](int i) { return static_cast<char>(p[i] | 0x20); };
-    if (left >= 5 && ((lower(1) == 'a') & (lower(2) == 'm') & (lower(3) == 'p') & (p[4] == ';'))) {
+    if (left >= 5 && lower(1) == 'a' && lower(2) == 'm' && lower(3) == 'p' && p[4] == ';') {
         decoded = '&';
         return 5;
     }
-    if (left >= 4 && ((lower(1) == 'g') & (lower(2) == 't') & (p[3] == ';'))) {
+    if (left >= 4 && lower(1) == 'g' && lower(2) == 't' && p[3] == ';') {
         decoded = '>';
         return 4;
     }
-    if (left >= 4 && ((lower(1) == 'l') & (lower(2) == 't') & (p[3] == ';'))) {
+    if (left >= 4 && lower(1) == 'l' && lower(2) == 't' && p[3] == ';') {
         decoded = '<';
         return 4;
     }

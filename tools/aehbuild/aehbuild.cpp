@@ -233,7 +233,7 @@ BookPlan withChapterTree(const BookPlan& given) {
 // it, without space above and below, so that the book opens.
 BookPlan completeDefaultStyles(BookPlan plan) {
     const int kind = engine::kindNumber(TOggettiHel::stileParagrafo);
-    const auto isStyle = [kind](const ObjectPlan& object) { return object.kind == kind; };
+    const auto isStyle = [&](const ObjectPlan& object) { return object.kind == kind; };
     if (!plan.completeStyles || std::count_if(plan.objects.cbegin(), plan.objects.cend(), isStyle) != 1) {
         return plan;
     }

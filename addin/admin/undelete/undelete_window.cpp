@@ -86,7 +86,7 @@ frmUndelete::frmUndelete(QWidget* parent)
         lists->addWidget(list, 1, column);
         ++column;
         connect(list, &QListWidget::itemDoubleClicked, this,
-                [this, list](QListWidgetItem*) { guarded([&] { ListDoubleClick(list); }); });
+                [this, list = list](QListWidgetItem*) { guarded([&] { ListDoubleClick(list); }); });
     }
     layout->addLayout(lists);
 }

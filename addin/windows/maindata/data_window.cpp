@@ -163,7 +163,7 @@ void frmData::CreatePopupMenus() {
     };
     for (const auto& [menu, handler] : handlers) {
         connect(menu, &PopupMenu::itemClicked, this,
-                [this, handler](int index) { guarded([this, handler, index] { (this->*handler)(index); }); });
+                [this, handler = handler](int index) { guarded([this, handler, index] { (this->*handler)(index); }); });
     }
 }
 

@@ -137,6 +137,11 @@ qint64 readNumberValue(MarkupStream& s, MarkupContext& context) {
     }
     // The whole field is there: its bytes are read once, the number made on the way.
     const char* const p = s.data() + start;
+    const unsigned first = static_cast<unsigned char>(p[0]) - unsigned('0');
+    if (first <= 9 && p[1] == ' ') {
+        s.seek(start + 2);  // one digit, the commonest value
+        return first;
+    }
     const bool negative = p[0] == '-';
     int k = negative ? 1 : 0;
     const int firstDigit = k;
@@ -671,7 +676,9 @@ void ParagraphReader::grow(qsizetype n) {
 }
 
 ParagraphReader::Opener ParagraphReader::readOpener() {
-    s_.seek(s_.find('<'));
+    if (s_.peek() != '<') {
+        s_.seek(s_.find('<'));
+    }
     if (s_.atEnd()) {
         return Opener::TextEnded;
     }
