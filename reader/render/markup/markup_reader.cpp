@@ -656,7 +656,10 @@ bool ParagraphReader::read() {
     }
     bool textEnded = false;
     readContent(textEnded);
-    para_.text = QByteArray(text_, length_);
+    para_.text = MakeParagraphText(length_);
+    if (length_ > 0) {
+        std::memcpy(para_.text.data(), text_, static_cast<size_t>(length_));
+    }
     if (lastRunStyle_ >= 0) {
         para_.style.FontStyle() = para_.runStyles[static_cast<size_t>(lastRunStyle_)];
     }

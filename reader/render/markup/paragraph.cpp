@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include <QByteArray>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define TARN_ASAN 1
 #elif defined(__has_feature)
@@ -47,11 +49,13 @@ constinit thread_local FreeParagraphBlocks freeBlocks;
 // holds, so that reading a page after the one before it was freed finds its blocks here.
 constexpr unsigned maxFreeBlocks = 2048;
 
-// Marks a kept block as not to be touched (or, kept false, gives it back to use).
+// Marks a kept block as not to be touched (or, kept false, gives it back to use). The
+// link to the next kept block stays readable: the leak checker does not follow pointers
+// through poisoned memory, and would take every block after the first for lost.
 void setKept(void* block, bool kept) {
 #if TARN_ASAN
     if (kept) {
-        ASAN_POISON_MEMORY_REGION(block, sizeof(TAEHparag));
+        ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + sizeof(FreeBlock), sizeof(TAEHparag) - sizeof(FreeBlock));
     } else {
         ASAN_UNPOISON_MEMORY_REGION(block, sizeof(TAEHparag));
     }
@@ -73,7 +77,88 @@ struct FreeBlocksGuard {
     }
 };
 
+// The texts of freed paragraphs, kept the same way: only blocks no one else holds (not
+// shared, not raw data), up to a bound in count and in size. A kept text's bytes are
+// poisoned under the address sanitizer, so a pointer kept into a freed paragraph's text
+// is still reported.
+struct FreeTexts {
+    QByteArray* kept = nullptr;  // made at the first text kept
+    unsigned count = 0;
+    qsizetype bytes = 0;  // their room together
+    bool closed = false;
+};
+constinit thread_local FreeTexts freeTexts;
+
+// More than a long page holds, and at most half a megabyte kept.
+constexpr unsigned maxFreeTexts = 1024;
+constexpr qsizetype maxFreeTextCapacity = 4096;
+constexpr qsizetype maxFreeTextBytes = 512 * 1024;
+// Texts are made with their room rounded up, so that a block freed by one paragraph is
+// large enough for most of the next page's.
+constexpr qsizetype textRoomStep = 64;
+
+void setTextKept(QByteArray& text, bool kept) {
+#if TARN_ASAN
+    if (kept) {
+        ASAN_POISON_MEMORY_REGION(text.data(), static_cast<size_t>(text.capacity()));
+    } else {
+        ASAN_UNPOISON_MEMORY_REGION(text.constData(), static_cast<size_t>(text.capacity()));
+    }
+#else
+    (void)text;
+    (void)kept;
+#endif
+}
+
+struct FreeTextsGuard {
+    ~FreeTextsGuard() {
+        freeTexts.closed = true;
+        for (unsigned i = 0; i < freeTexts.count; ++i) {
+            setTextKept(freeTexts.kept[i], false);
+        }
+        delete[] freeTexts.kept;
+        freeTexts.kept = nullptr;
+        freeTexts.count = 0;
+        freeTexts.bytes = 0;
+    }
+};
+
 }  // namespace
+
+QByteArray MakeParagraphText(qsizetype size) {
+    if (freeTexts.count > 0) {
+        QByteArray text = std::move(freeTexts.kept[--freeTexts.count]);
+        freeTexts.bytes -= text.capacity();
+        setTextKept(text, false);
+        if (text.capacity() >= size) {
+            text.resize(size);
+            return text;
+        }
+        // Too small: its block is freed here and a larger one made.
+    }
+    QByteArray text;
+    text.reserve((size + textRoomStep - 1) / textRoomStep * textRoomStep);
+    text.resize(size);
+    return text;
+}
+
+TAEHparag::~TAEHparag() {
+    if (freeTexts.closed || !text.isDetached() || text.capacity() > maxFreeTextCapacity) {
+        return;
+    }
+    if (!freeTexts.kept) {
+        // The guard's destructor runs when the thread ends, once a text was kept.
+        thread_local FreeTextsGuard guard;
+        (void)guard;
+        freeTexts.kept = new QByteArray[maxFreeTexts];
+    }
+    if (freeTexts.count < maxFreeTexts && freeTexts.bytes + text.capacity() <= maxFreeTextBytes) {
+        freeTexts.bytes += text.capacity();
+        QByteArray& slot = freeTexts.kept[freeTexts.count++];
+        slot = std::move(text);
+        setTextKept(slot, true);
+    }
+}
 
 void* TAEHparag::operator new(std::size_t size) {
     if (size == sizeof(TAEHparag) && freeBlocks.head) {

@@ -52,6 +52,12 @@ enum ParagraphOrigin : quint8 { MainText = 0, LeadingText = 1, TrailingText = 2 
 class TAEHparag {
 public:
     TAEHparag() { runs.emplace_back(); }
+    TAEHparag(const TAEHparag&) = default;
+    TAEHparag(TAEHparag&&) = default;
+    TAEHparag& operator=(const TAEHparag&) = default;
+    TAEHparag& operator=(TAEHparag&&) = default;
+    // A text block no one else holds goes to its thread's pool (see MakeParagraphText).
+    ~TAEHparag();
 
     // Paragraphs come from a free list kept per thread (see paragraph.cpp).
     static void* operator new(std::size_t size);
@@ -149,6 +155,11 @@ private:
 };
 
 using ParagraphList = std::vector<std::unique_ptr<TAEHparag>>;
+
+// A paragraph text of the given size, its bytes to be written by the caller. Its block
+// comes, where one is large enough, from the texts of paragraphs freed before on this
+// thread: a page's paragraphs are made and freed by the hundred.
+QByteArray MakeParagraphText(qsizetype size);
 
 // Reads paragraphs with the given origin and appends them, until a paragraph answers
 // that the text ended or the stream stops moving. Openers without a style give no

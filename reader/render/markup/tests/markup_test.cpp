@@ -616,7 +616,11 @@ TEST(MarkupMemoryTest, ParagraphsMadeAndFreedOnDifferentThreadsStayWhole) {
         return out;
     }();
     again.clear();
+    // The copies share their texts with the paragraphs just freed: reading another text
+    // here, from what those paragraphs left, must not write into them.
+    const ParagraphList other = ReadText(QByteArray(stored).replace('a', 'b'), contexts[2]);
     EXPECT_EQ(WriteTextToBytes(copy), stored);
+    EXPECT_EQ(other.size(), copy.size());
 }
 
 }  // namespace
