@@ -56,7 +56,8 @@ public:
     TAEHparag(TAEHparag&&) = default;
     TAEHparag& operator=(const TAEHparag&) = default;
     TAEHparag& operator=(TAEHparag&&) = default;
-    // A text block no one else holds goes to its thread's pool (see MakeParagraphText).
+    // A text block no one else holds goes to its thread's list of texts (see
+    // MakeParagraphText).
     ~TAEHparag();
 
     // Paragraphs come from a free list kept per thread (see paragraph.cpp).
@@ -66,8 +67,8 @@ public:
     quint8 origin = MainText;
     QByteArray text;
     // Room inside the paragraph for what most paragraphs hold (a few run tags and links,
-    // the paragraph's font and one more, a run style or two, an object or two), so that
-    // reading one costs no heap block beyond itself and its text.
+    // up to four fonts, run styles and objects), so that reading one costs no heap block
+    // beyond itself and its text.
     SmallVector<TextRun, 16> runs;  // at least one; the first starts at 0, starts rise
     // The character widths of the runs' fonts, shared with the measurer that read them.
     SmallVector<std::shared_ptr<const FontWidths>, 4> fonts;
@@ -129,9 +130,9 @@ public:
     // Appends an embedded object as a run of its own and opens the run after it.
     void appendObjectRun(qint32 object, int width, int height, int ascent);
 
-    // The same for a reader that fills `text` past its characters and sets its length
-    // when done: `at` stands for the paragraph's length, and the object's blank is
-    // already written at `at`.
+    // The same for a reader that keeps the characters elsewhere until the paragraph ends:
+    // `at` stands for the paragraph's length, and the object's blank is already written
+    // at `at`.
     TextRun& openRunAt(int at) {
         TextRun& last = runs.back();
         if (last.start == at) {
