@@ -129,36 +129,22 @@ constexpr qint64 NoValue = std::numeric_limits<qint64>::min();
 
 qint64 readNumberValue(MarkupStream& s, MarkupContext& context) {
     const qsizetype start = s.pos();
+    std::optional<qint32> n;
     if (s.end() - start < ValueFieldWidth) {
         // The text may end inside the field: the careful way, which reports that.
         const auto field = valueField(s, context);
-        const auto n = field ? parseNumber(*field) : std::nullopt;
-        return n ? *n : NoValue;
+        n = field ? parseNumber(*field) : std::nullopt;
+    } else {
+        // The whole field is there: up to its blank without a bound check per byte.
+        const char* const p = s.data() + start;
+        int k = 0;
+        while (k < ValueFieldWidth && p[k] != ' ') {
+            ++k;
+        }
+        s.seek(start + k + 1);  // past the blank, or past the field and the byte after it
+        n = parseNumber(QByteArrayView(p, k));
     }
-    // The whole field is there: its bytes are read once, the number made on the way.
-    const char* const p = s.data() + start;
-    const unsigned first = static_cast<unsigned char>(p[0]) - unsigned('0');
-    if (first <= 9 && p[1] == ' ') {
-        s.seek(start + 2);  // one digit, the commonest value
-        return first;
-    }
-    const bool negative = p[0] == '-';
-    int k = negative ? 1 : 0;
-    const int firstDigit = k;
-    qint64 v = 0;
-    bool digitsOnly = true;
-    for (; k < ValueFieldWidth && p[k] != ' '; ++k) {
-        const unsigned d = static_cast<unsigned char>(p[k]) - unsigned('0');
-        digitsOnly &= d <= 9;
-        v = v * 10 + (d & 15);  // at most twelve digits: no overflow of 64 bits
-    }
-    // Past the blank, or past the field and the character after it.
-    s.seek(start + k + 1);
-    if (!digitsOnly || k == firstDigit || v > std::numeric_limits<qint32>::max()) {
-        return NoValue;
-    }
-    v = negative ? -v : v;
-    return v == AbsentValue ? NoValue : v;
+    return n ? *n : NoValue;
 }
 
 // Six digits RRGGBB → 0x00BBGGRR.
@@ -487,7 +473,7 @@ private:
 
 // The characters of a paragraph as they are read, kept from one paragraph to the next
 // of a text so that most paragraphs are read without asking for memory; the paragraph's
-// text is then made once at its length.
+// text is made once, when the paragraph ends.
 class CharBuffer {
 public:
     char* data() { return data_.get(); }
@@ -584,23 +570,11 @@ private:
     void setRunFont(const TAEHFontStyle& style, int name);
     void appendObject(MarkupObject* object);
     void measure();
-    // The run starting at the paragraph's end, made when the last run starts earlier (in
-    // force what is in force now).
+    // The run starting at the paragraph's end, made when the last run starts earlier; its
+    // caller sets what is in force in it.
     TextRun& runHere();
     void setLinkFont();
-    // Past the next '>' (or to the end): mostly the next character or the one after, so
-    // a few are looked at before the library's search is called.
-    void skipToTagEnd() {
-        const char* const data = s_.data();
-        const qsizetype end = std::min(s_.end(), s_.pos() + 8);
-        for (qsizetype i = s_.pos(); i < end; ++i) {
-            if (data[i] == '>') {
-                s_.seek(i + 1);
-                return;
-            }
-        }
-        s_.seek(s_.find('>', end) + 1);
-    }
+    void skipToTagEnd() { s_.seek(s_.find('>') + 1); }
     int length() const { return static_cast<int>(length_); }
 
     TAEHparag& para_;
@@ -679,9 +653,7 @@ void ParagraphReader::grow(qsizetype n) {
 }
 
 ParagraphReader::Opener ParagraphReader::readOpener() {
-    if (s_.peek() != '<') {
-        s_.seek(s_.find('<'));
-    }
+    s_.seek(s_.find('<'));
     if (s_.atEnd()) {
         return Opener::TextEnded;
     }
@@ -777,10 +749,6 @@ TextRun& ParagraphReader::runHere() {
     }
     TextRun& run = para_.runs.emplace_back();
     run.start = length();
-    run.link = link_;
-    run.height = height_;
-    run.ascent = ascent_;
-    run.font = widthsIndex_;
     return run;
 }
 

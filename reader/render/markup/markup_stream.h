@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
 
 namespace render {
@@ -29,9 +30,17 @@ public:
         const qsizetype n = static_cast<qsizetype>(std::strlen(s));
         return pos_ + n <= end_ && std::memcmp(data_ + pos_, s, static_cast<size_t>(n)) == 0;
     }
-    // The first position at or after pos of c, or the end of the text.
+    // The first position at or after pos of c, or the end of the text. What is looked
+    // for (a tag's end, the next tag) mostly stands within a few bytes, so those are
+    // looked at before the library's search is called.
     qsizetype find(char c) const { return find(c, pos_); }
     qsizetype find(char c, qsizetype from) const {
+        const qsizetype near = std::min(end_, from + 8);
+        for (; from < near; ++from) {
+            if (data_[from] == c) {
+                return from;
+            }
+        }
         if (from >= end_) {
             return end_;
         }
