@@ -7,11 +7,13 @@
 #include "reader/render/markup/paragraph.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace render {
@@ -120,6 +122,36 @@ std::optional<quint32> parseHex(const char* p, int n) {
         return std::nullopt;
     }
     return v;
+}
+
+// Eight hexadecimal digits at p (a mark's value), or nothing when one of them is not a
+// digit: the eight bytes are checked together and turned into their value without a
+// step per digit.
+std::optional<quint32> parseHex8(const char* p) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    quint64 bytes = 0;
+    std::memcpy(&bytes, p, 8);
+    // A digit is 0x30..0x39; a letter, folded to lower case, 0x61..0x66 (folding maps
+    // nothing else there). Bytes from 0x80 up compare as negative: no digit either way.
+    const __m128i x = _mm_cvtsi64_si128(static_cast<qint64>(bytes));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x2F)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x3A)));
+    const __m128i lower = _mm_or_si128(x, _mm_set1_epi8(0x20));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8(0x60)), _mm_cmplt_epi8(lower, _mm_set1_epi8(0x67)));
+    if ((_mm_movemask_epi8(_mm_or_si128(digit, letter)) & 0xFF) != 0xFF) {
+        return std::nullopt;
+    }
+    // Each byte's value: its low four bits, and nine more for a letter (bit 6 set).
+    const quint64 nibbles = (bytes & 0x0F0F0F0F0F0F0F0Full) + ((bytes >> 6) & 0x0101010101010101ull) * 9;
+    // The first digit is the lowest byte: pairs into bytes, bytes into one number, and the
+    // byte order turned round.
+    quint64 v = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FFull;
+    v = (v | (v >> 8)) & 0x0000FFFF0000FFFFull;
+    v = (v | (v >> 16)) & 0xFFFFFFFFull;
+    return __builtin_bswap32(static_cast<quint32>(v));
+#else
+    return parseHex(p, 8);
+#endif
 }
 
 // What the value readers answer for no value. Values travel as plain 64-bit numbers on the
@@ -405,7 +437,15 @@ public:
 
     int fontId(int name, int pointSize, quint8 style) {
         const quint64 key = fontKey(name, pointSize, style);
-        return key == lastKey_ ? lastFont_ : findFont(key, name, pointSize, style);
+        // Runs move between a few fonts (the paragraph's, a run tag's, a link's): those are
+        // found in a small table of recent ones before the list of all is searched.
+        Recent& recent = recent_[(key * 0x9E3779B97F4A7C15ull) >> (64 - RecentBits)];
+        if (recent.key == key) {
+            return recent.font;
+        }
+        const int font = findFont(key, name, pointSize, style);
+        recent = {key, font};
+        return font;
     }
 
     Font& font(int id) { return fonts_[static_cast<size_t>(id)]; }
@@ -428,13 +468,11 @@ public:
     }
 
 private:
-    // The font of a key other than the last one.
+    // The font of a key not among the recent ones, measured when it is new.
     [[gnu::noinline]] int findFont(quint64 key, int name, int pointSize, quint8 style) {
-        lastKey_ = key;
         for (size_t i = 0; i < keys_.size(); ++i) {
             if (keys_[i] == key) {
-                lastFont_ = static_cast<int>(i);
-                return lastFont_;
+                return static_cast<int>(i);
             }
         }
         const FontSpec face{names_[static_cast<size_t>(name)].decoded, pointSize, style};
@@ -442,8 +480,7 @@ private:
         font.widths = measurer_.fontWidths(face);
         fonts_.push_back(std::move(font));
         keys_.push_back(key);
-        lastFont_ = static_cast<int>(fonts_.size()) - 1;
-        return lastFont_;
+        return static_cast<int>(fonts_.size()) - 1;
     }
 
     struct Name {
@@ -457,35 +494,37 @@ private:
                (static_cast<quint64>(static_cast<quint32>(pointSize)) << 8) | style;
     }
 
+    struct Recent {
+        quint64 key = ~quint64(0);  // no font's: style bits stop at 15
+        int font = -1;
+    };
+    static constexpr int RecentBits = 4;
+
     const TextMeasurer& measurer_;
+    Recent recent_[1 << RecentBits];
     std::vector<Name> names_;
     std::vector<Font> fonts_;
     std::vector<quint64> keys_;
     std::vector<std::pair<const StyleObject*, std::unique_ptr<TAEHFontStyle>>> baseFonts_;
-    // The last font found and the last style object whose name was numbered: runs and
-    // paragraphs mostly repeat the one before.
-    quint64 lastKey_ = ~quint64(0);  // no font's: style bits stop at 15
-    int lastFont_ = -1;
+    // The last style object whose name was numbered: paragraphs mostly repeat the one
+    // before.
     const StyleObject* lastBase_ = nullptr;
     int lastBaseName_ = -1;
     quint64 paragraphs_ = 0;
 };
 
 // The characters of a paragraph as they are read, kept from one paragraph to the next
-// of a text so that most paragraphs are read without asking for memory; the paragraph's
-// text is made once, when the paragraph ends.
+// of a text: the first paragraph makes it as large as the rest of the text, so the
+// others are read without asking for memory; the paragraph's text is made once, when
+// the paragraph ends.
 class CharBuffer {
 public:
     char* data() { return data_.get(); }
     qsizetype size() const { return size_; }
-    // Room for at least n characters, the first `keep` kept.
-    char* grow(qsizetype n, qsizetype keep) {
+    // Room for at least n characters; what the buffer held is dropped.
+    char* grow(qsizetype n) {
         const qsizetype size = std::max(n, 2 * size_ + 256);
-        auto grown = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
-        if (keep > 0) {
-            std::memcpy(grown.get(), data_.get(), static_cast<size_t>(keep));
-        }
-        data_ = std::move(grown);
+        data_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
         size_ = size;
         return data_.get();
     }
@@ -528,25 +567,141 @@ int commonReference(const char* p, const char* end, char& decoded) {
     return 0;
 }
 
+// A text uses a few openers and run tags over and over. What reading one of them did is
+// kept per text by the tag's bytes up to its ">" (when the tag closes within sixteen
+// bytes) and, for a run tag, the style object of the paragraph font it starts from; the
+// same tag again is then taken from there. Only a tag whose letters ended at its ">" is
+// kept: what was read depends on nothing past it.
+struct TagKey {
+    quint64 low = 0;
+    quint64 high = 0;
+    const StyleObject* base = nullptr;
+    int length = -1;  // none: no tag's
+
+    bool operator==(const TagKey&) const = default;
+    size_t slot(int bits) const {
+        const quint64 mixed = low ^ ((high << 29) | (high >> 35)) ^ reinterpret_cast<quintptr>(base) ^
+                              static_cast<quint64>(length);
+        return static_cast<size_t>((mixed * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    }
+};
+
+// The bytes from p up to the next ">" when it stands within sixteen bytes (and sixteen
+// bytes are there to read); false otherwise.
+bool ReadTagKey(const char* p, const char* end, TagKey& key) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (end - p < 16) {
+        return false;
+    }
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned close = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('>'))));
+    if (close == 0) {
+        return false;
+    }
+    const int length = __builtin_ctz(close);
+    // The bytes before the ">" kept, the rest cleared.
+    const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length)),
+                                        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    const __m128i bytes = _mm_and_si128(x, keep);
+    key.low = static_cast<quint64>(_mm_cvtsi128_si64(bytes));
+    key.high = static_cast<quint64>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
+    key.length = length;
+    return true;
+#else
+    (void)p;
+    (void)end;
+    (void)key;
+    return false;
+#endif
+}
+
+// A small table of tags read, one place per key's slot (a newer tag takes the place of
+// an older one); made at the first tag kept.
+template <class Effect>
+class TagMemo {
+public:
+    const Effect* find(const TagKey& key) const {
+        if (!slots_) {
+            return nullptr;
+        }
+        const Slot& slot = (*slots_)[key.slot(SlotBits)];
+        return slot.key == key ? &slot.effect : nullptr;
+    }
+    void keep(const TagKey& key, const Effect& effect) {
+        if (!slots_) {
+            slots_ = std::make_unique<std::array<Slot, 1 << SlotBits>>();
+        }
+        Slot& slot = (*slots_)[key.slot(SlotBits)];
+        slot.key = key;
+        slot.effect = effect;
+    }
+
+private:
+    static constexpr int SlotBits = 4;
+    struct Slot {
+        TagKey key;
+        Effect effect;
+    };
+    std::unique_ptr<std::array<Slot, 1 << SlotBits>> slots_;
+};
+
+// The font runs are read in: the number of its name, its size and style bits, its number
+// in the font table, and its vertical position.
+struct RunFont {
+    int name = 0;
+    int size = 0;
+    quint8 style = 0;
+    int font = -1;
+    quint8 vert = 0;
+};
+
+// What an opener sets: the paragraph style and what follows from it.
+struct OpenerEffect {
+    TAEHParaStyle style;
+    const StyleObject* baseFont = nullptr;  // the style object, when the font is its own
+    int paraName = 0;
+    int linkSize = -1;
+    quint8 linkStyle = 0;
+    RunFont run;
+};
+
+// What a first run tag at a place sets, starting from a paragraph font that is its style
+// object's.
+struct RunTagEffect {
+    TAEHFontStyle style;
+    RunFont run;
+};
+
+struct TagMemos {
+    TagMemo<OpenerEffect> openers;
+    TagMemo<RunTagEffect> runTags;
+};
+
 // The state of one paragraph being read.
 class ParagraphReader {
 public:
     ParagraphReader(TAEHparag& p, MarkupStream& s, MarkupContext& c, const PasteTranslation* t, FontTable& fonts,
-                    CharBuffer& buffer)
+                    CharBuffer& buffer, TagMemos& memos)
         : para_(p),
           s_(s),
           context_(c),
           translation_(t),
           fonts_(fonts),
           buffer_(buffer),
+          memos_(memos),
           text_(buffer.data()),
           length_(p.text.size()),
           room_(buffer.size()),
           paragraph_(fonts.nextParagraph()) {
+        // Every character read comes from at least one byte of the stream, so room for
+        // what the paragraph holds, the rest of the text and sixteen bytes more (which
+        // copyPlain writes ahead) is never outgrown: characters are appended unchecked.
+        const qsizetype needed = length_ + (s.end() - s.pos()) + 16;
+        if (needed > room_) {
+            text_ = buffer_.grow(needed);
+            room_ = buffer_.size();
+        }
         if (length_ > 0) {
-            if (length_ > room_) {
-                grow(length_ - room_);
-            }
             std::memcpy(text_, p.text.constData(), static_cast<size_t>(length_));
         }
     }
@@ -559,17 +714,16 @@ private:
     void readContent(bool& textEnded);
     const char* copyPlain(const char* p, const char* end);
     void readRunTag();
+    void afterRunTag();
     void readMark();
     void appendByte(char ch) {
-        if (room_ == length_) {
-            grow(1);
-        }
+        Q_ASSERT(length_ < room_);
         text_[length_++] = ch;
     }
-    void grow(qsizetype n);
     void setRunFont(const TAEHFontStyle& style, int name);
     void appendObject(MarkupObject* object);
     void measure();
+    [[gnu::noinline]] void addParagraphFont(FontTable::Font& font);
     // The run starting at the paragraph's end, made when the last run starts earlier; its
     // caller sets what is in force in it.
     TextRun& runHere();
@@ -583,6 +737,7 @@ private:
     const PasteTranslation* translation_;
     FontTable& fonts_;
     CharBuffer& buffer_;
+    TagMemos& memos_;
 
     // The paragraph's characters (those it had first, then those read), in the buffer
     // until the paragraph ends.
@@ -593,19 +748,18 @@ private:
     // The number of the paragraph font's name (the paragraph font itself, which a run
     // tag starts from, is the style's font style until the paragraph ends).
     int paraName_ = 0;
+    // The style object whose font the paragraph font is, or none when the opener changed
+    // it (run tags are then not taken from the memo).
+    const StyleObject* paraBaseFont_ = nullptr;
     // The paragraph's link size and style bits.
     int linkSize_ = -1;
     quint8 linkStyle_ = 0;
     // The run style the last run tag set (-1: none yet): the paragraph's working font
     // once the paragraph ends.
     qint32 lastRunStyle_ = -1;
-    // The run font (from the last run tag: its name, size and style bits, and its number)
-    // and the font in force (the link font inside a link).
-    int runName_ = 0;
-    int runSize_ = 0;
-    quint8 runStyle_ = 0;
-    int runFont_ = -1;
-    quint8 runVert_ = 0;
+    // The run font (from the last run tag) and the font in force (the link font inside a
+    // link).
+    RunFont run_;
     int font_ = -1;
     qint32 link_ = -1;
     int height_ = 0;
@@ -638,7 +792,7 @@ bool ParagraphReader::read() {
         para_.style.FontStyle() = para_.runStyles[static_cast<size_t>(lastRunStyle_)];
     }
     if (length_ == 0) {
-        font_ = runFont_;
+        font_ = run_.font;
         measure();
     }
     if (para_.defaultLineHeight <= 0) {
@@ -647,10 +801,6 @@ bool ParagraphReader::read() {
     return textEnded || s_.atEnd();
 }
 
-void ParagraphReader::grow(qsizetype n) {
-    text_ = buffer_.grow(length_ + n, length_);
-    room_ = buffer_.size();
-}
 
 ParagraphReader::Opener ParagraphReader::readOpener() {
     s_.seek(s_.find('<'));
@@ -663,45 +813,65 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
         return Opener::TextEnded;
     }
     s_.skip(3);  // "<", "Z" and the blank
-    std::optional<qint32> index = ReadOpenerStyleIndex(s_, context_);
-    if (!index) {
-        skipToTagEnd();
-        return Opener::NoStyle;
-    }
-    qint32 styleIndex = *index;
-    if (translation_) {
-        const qint32 id = static_cast<qint32>((StyleKind << 24) | (static_cast<quint32>(styleIndex) & 0xFFFFFF));
-        styleIndex =
-            static_cast<qint32>(static_cast<quint32>(PasteTranslation::translate(translation_->ids, id)) & 0xFFFFFF);
-    }
-    const StyleObject* base = context_.styleObject(styleIndex);
-    if (!base) {
-        base = context_.styleObject(0);
-    }
-    TAEHParaStyle& style = para_.style;
-    style.SetBaseStyle(base);
-    style.ClearOverrides();
-    para_.hasStyle = true;
-    ReadOpenerLetters(s_, context_, style);
-    skipToTagEnd();
-
-    constexpr quint32 fontLetters = (1u << static_cast<int>(ParaLetter::Colour)) |
-                                    (1u << static_cast<int>(ParaLetter::FontName)) |
-                                    (1u << static_cast<int>(ParaLetter::Size)) |
-                                    (1u << static_cast<int>(ParaLetter::Style)) |
-                                    (1u << static_cast<int>(ParaLetter::VertPosition));
-    if ((style.flags() & fontLetters) == 0) {
-        style.FontStyle() = fonts_.baseFont(base);
+    const qsizetype letters = s_.pos();
+    TagKey key;
+    const bool keyed = ReadTagKey(s_.data() + letters, s_.data() + s_.end(), key);
+    if (const OpenerEffect* known = keyed ? memos_.openers.find(key) : nullptr) {
+        para_.style = known->style;
+        para_.hasStyle = true;
+        paraBaseFont_ = known->baseFont;
+        paraName_ = known->paraName;
+        linkSize_ = known->linkSize;
+        linkStyle_ = known->linkStyle;
+        run_ = known->run;
+        s_.seek(letters + key.length + 1);
     } else {
-        style.FontStyle().Assign(style);
+        std::optional<qint32> index = ReadOpenerStyleIndex(s_, context_);
+        if (!index) {
+            skipToTagEnd();
+            return Opener::NoStyle;
+        }
+        qint32 styleIndex = *index;
+        if (translation_) {
+            const qint32 id = static_cast<qint32>((StyleKind << 24) | (static_cast<quint32>(styleIndex) & 0xFFFFFF));
+            styleIndex = static_cast<qint32>(static_cast<quint32>(PasteTranslation::translate(translation_->ids, id)) &
+                                             0xFFFFFF);
+        }
+        const StyleObject* base = context_.styleObject(styleIndex);
+        if (!base) {
+            base = context_.styleObject(0);
+        }
+        TAEHParaStyle& style = para_.style;
+        style.SetBaseStyle(base);
+        style.ClearOverrides();
+        para_.hasStyle = true;
+        ReadOpenerLetters(s_, context_, style);
+        const bool ownTag = keyed && s_.pos() == letters + key.length;
+        skipToTagEnd();
+
+        constexpr quint32 fontLetters = (1u << static_cast<int>(ParaLetter::Colour)) |
+                                        (1u << static_cast<int>(ParaLetter::FontName)) |
+                                        (1u << static_cast<int>(ParaLetter::Size)) |
+                                        (1u << static_cast<int>(ParaLetter::Style)) |
+                                        (1u << static_cast<int>(ParaLetter::VertPosition));
+        if ((style.flags() & fontLetters) == 0) {
+            style.FontStyle() = fonts_.baseFont(base);
+            paraBaseFont_ = base;
+        } else {
+            style.FontStyle().Assign(style);
+            paraBaseFont_ = nullptr;
+        }
+        const TAEHFontStyle& font = style.FontStyle();
+        paraName_ = fonts_.nameId(style);
+        linkSize_ = style.GetLinkSize();
+        linkStyle_ = style.GetLinkStyle();
+        setRunFont(font, paraName_);
+        run_.vert = font.GetVertPosition();
+        if (ownTag) {
+            memos_.openers.keep(key, {style, paraBaseFont_, paraName_, linkSize_, linkStyle_, run_});
+        }
     }
-    const TAEHFontStyle& font = style.FontStyle();
-    paraName_ = fonts_.nameId(style);
-    linkSize_ = style.GetLinkSize();
-    linkStyle_ = style.GetLinkStyle();
-    setRunFont(font, paraName_);
-    runVert_ = font.GetVertPosition();
-    font_ = runFont_;
+    font_ = run_.font;
     measure();
     para_.defaultLineHeight = height_;
     return Opener::Paragraph;
@@ -712,23 +882,16 @@ void ParagraphReader::measure() {
     // only changes the colour): its metrics and widths are known.
     FontTable::Font& font = fonts_.font(font_);
     if (font.paragraph != paragraph_) {
-        // Fonts of the same widths share one entry of the paragraph's fonts.
-        auto& fonts = para_.fonts;
-        const auto known = std::find(fonts.begin(), fonts.end(), font.widths);
-        font.widthsIndex = static_cast<qint32>(known - fonts.begin());
-        font.paragraph = paragraph_;
-        if (known == fonts.end()) {
-            fonts.push_back(font.widths);
-        }
+        addParagraphFont(font);
     }
     // Kept in locals and written once: values just written are not read back wider than
     // they were written (the processor cannot forward such a read and stalls on it).
     const qint32 widths = font.widthsIndex;
     int height = font.metrics.height;
     int ascent = font.metrics.ascent;
-    if (runVert_ == 1) {
+    if (run_.vert == 1) {
         height += height / 2;
-    } else if (runVert_ == 2) {
+    } else if (run_.vert == 2) {
         ascent += height / 2;
     }
     widthsIndex_ = widths;
@@ -740,6 +903,18 @@ void ParagraphReader::measure() {
     run.height = height;
     run.ascent = ascent;
     run.font = widths;
+}
+
+// The first use of a font in the paragraph, out of line so that measuring stays small.
+void ParagraphReader::addParagraphFont(FontTable::Font& font) {
+    // Fonts of the same widths share one entry of the paragraph's fonts.
+    auto& fonts = para_.fonts;
+    const auto known = std::find(fonts.begin(), fonts.end(), font.widths);
+    font.widthsIndex = static_cast<qint32>(known - fonts.begin());
+    font.paragraph = paragraph_;
+    if (known == fonts.end()) {
+        fonts.push_back(font.widths);
+    }
 }
 
 TextRun& ParagraphReader::runHere() {
@@ -755,20 +930,20 @@ TextRun& ParagraphReader::runHere() {
 // The style's font (name, size and style bits, as style.fontSpec() gives them); name is
 // the number of its font name.
 void ParagraphReader::setRunFont(const TAEHFontStyle& style, int name) {
-    runName_ = name;
-    runSize_ = style.GetSize();
-    runStyle_ = static_cast<quint8>(style.GetStyle() & StyleBitsMask);
-    runFont_ = fonts_.fontId(runName_, runSize_, runStyle_);
+    run_.name = name;
+    run_.size = style.GetSize();
+    run_.style = static_cast<quint8>(style.GetStyle() & StyleBitsMask);
+    run_.font = fonts_.fontId(run_.name, run_.size, run_.style);
 }
 
 void ParagraphReader::setLinkFont() {
     // Links mostly follow one another in one run font.
-    if (linkFontOf_ != runFont_) {
+    if (linkFontOf_ != run_.font) {
         // A link size of its own is a size above 0, as painting and printing take it: -1
         // and any other stored value mean the size of the text around the link.
-        linkFont_ = fonts_.fontId(runName_, linkSize_ > 0 ? linkSize_ : runSize_,
-                                  static_cast<quint8>((runStyle_ ^ linkStyle_) & StyleBitsMask));
-        linkFontOf_ = runFont_;
+        linkFont_ = fonts_.fontId(run_.name, linkSize_ > 0 ? linkSize_ : run_.size,
+                                  static_cast<quint8>((run_.style ^ linkStyle_) & StyleBitsMask));
+        linkFontOf_ = run_.font;
     }
     font_ = linkFont_;
 }
@@ -788,24 +963,17 @@ void ParagraphReader::appendObject(MarkupObject* object) {
 
 // Copies plain characters from p up to the next tag or reference (dropping those that
 // are no characters); answers where it stopped. Sixteen bytes are tested and copied at a
-// time where the processor allows it: the buffer keeps sixteen bytes of room past what
-// is written, and only the plain ones count.
+// time where the processor allows it (the buffer has room for the rest of the text and
+// sixteen bytes more), and only the plain ones count.
 const char* ParagraphReader::copyPlain(const char* p, const char* end) {
     // The buffer's state in locals: stores through char pointers may alias members.
-    char* text = text_;
+    char* const text = text_;
     qsizetype length = length_;
-    qsizetype room = room_;
 #if defined(__SSE2__)
     const __m128i lt = _mm_set1_epi8('<');
     const __m128i amp = _mm_set1_epi8('&');
     const __m128i control = _mm_set1_epi8(31);
     while (end - p >= 16) {
-        if (room - length < 16) {
-            length_ = length;
-            grow(16);
-            text = text_;
-            room = room_;
-        }
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length), x);
         // min(x, 31) == x exactly when x < 32 (unsigned).
@@ -857,13 +1025,13 @@ void ParagraphReader::readContent(bool& textEnded) {
     // Tags and references go through the stream; p follows it after each.
     auto sync = [&] { s_.seek(p - data); };
     auto resume = [&] { p = data + s_.pos(); };
-    while (p < end) {
-        const char c = *p;
-        if (c != '<' && c != '&') {
-            p = copyPlain(p, end);
-            continue;
+    for (;;) {
+        // Up to a tag or a reference (copyPlain takes most of those the writer makes).
+        p = copyPlain(p, end);
+        if (p == end) {
+            break;
         }
-        if (c == '&') {
+        if (*p == '&') {
             // The three references the writer makes are taken at once; the others go
             // through the entity table.
             char decoded = 0;
@@ -892,7 +1060,7 @@ void ParagraphReader::readContent(bool& textEnded) {
                 if (end - p >= 3 && p[2] == '>') {
                     p += 3;
                     link_ = -1;
-                    font_ = runFont_;
+                    font_ = run_.font;
                     measure();
                 } else {
                     sync();
@@ -944,6 +1112,19 @@ void ParagraphReader::readRunTag() {
     // the first set.
     TextRun& run = runHere();
     const bool fresh = run.runStyle < 0;
+    const qsizetype letters = s_.pos();
+    TagKey key;
+    const bool keyed = fresh && paraBaseFont_ && ReadTagKey(s_.data() + letters, s_.data() + s_.end(), key);
+    key.base = paraBaseFont_;
+    if (const RunTagEffect* known = keyed ? memos_.runTags.find(key) : nullptr) {
+        run.runStyle = static_cast<qint32>(para_.runStyles.size());
+        lastRunStyle_ = run.runStyle;
+        para_.runStyles.push_back(known->style);
+        run_ = known->run;
+        s_.seek(letters + key.length + 1);
+        afterRunTag();
+        return;
+    }
     if (fresh) {
         run.runStyle = static_cast<qint32>(para_.runStyles.size());
         para_.runStyles.push_back(para_.style.FontStyle());
@@ -987,6 +1168,7 @@ void ParagraphReader::readRunTag() {
                 break;
         }
     });
+    const bool ownTag = keyed && s_.pos() == letters + key.length;
     skipToTagEnd();
     if (style.bits || style.italic || style.bold) {
         working.SetStyle(style.apply(working.GetStyle()));
@@ -995,10 +1177,19 @@ void ParagraphReader::readRunTag() {
         working.SetVertPosition(static_cast<quint8>(*vertPosition & 0x7F));
     }
 
-    setRunFont(working, named ? fonts_.nameId(working.GetFontName()) : fresh ? paraName_ : runName_);
-    runVert_ = working.GetVertPosition();
+    setRunFont(working, named ? fonts_.nameId(working.GetFontName()) : fresh ? paraName_ : run_.name);
+    run_.vert = working.GetVertPosition();
+    if (ownTag) {
+        memos_.runTags.keep(key, {working, run_});
+    }
+    afterRunTag();
+}
+
+// The font in force after a run tag: the run font, or inside a link the link font made
+// from it (a link with a size of its own keeps its font).
+void ParagraphReader::afterRunTag() {
     if (link_ < 0) {
-        font_ = runFont_;
+        font_ = run_.font;
     } else if (linkSize_ <= 0) {
         setLinkFont();
     }
@@ -1008,7 +1199,7 @@ void ParagraphReader::readRunTag() {
 void ParagraphReader::readMark() {
     // "<$", eight hexadecimal digits, ">"; anything else is skipped like an unknown tag.
     const auto value =
-        s_.pos() + 11 <= s_.end() && s_.peek(10) == '>' ? parseHex(s_.data() + s_.pos() + 2, 8) : std::nullopt;
+        s_.pos() + 11 <= s_.end() && s_.peek(10) == '>' ? parseHex8(s_.data() + s_.pos() + 2) : std::nullopt;
     if (!value) {
         skipToTagEnd();
         return;
@@ -1052,7 +1243,8 @@ void ParagraphReader::readMark() {
 bool TAEHparag::ReadMarkup(MarkupStream& stream, MarkupContext& context, const PasteTranslation* translation) {
     FontTable fonts(context.measurer());
     CharBuffer buffer;
-    return ParagraphReader(*this, stream, context, translation, fonts, buffer).read();
+    TagMemos memos;
+    return ParagraphReader(*this, stream, context, translation, fonts, buffer, memos).read();
 }
 
 int ReadParagraphs(MarkupStream& stream, ParagraphList& paragraphs, quint8 origin, MarkupContext& context,
@@ -1060,12 +1252,13 @@ int ReadParagraphs(MarkupStream& stream, ParagraphList& paragraphs, quint8 origi
     // The paragraphs of one text share their fonts' numbers.
     FontTable fonts(context.measurer());
     CharBuffer buffer;
+    TagMemos memos;
     int added = 0;
     while (!stream.atEnd()) {
         const qsizetype before = stream.pos();
         auto p = std::make_unique<TAEHparag>();
         p->origin = origin;
-        const bool ended = ParagraphReader(*p, stream, context, translation, fonts, buffer).read();
+        const bool ended = ParagraphReader(*p, stream, context, translation, fonts, buffer, memos).read();
         if (p->hasStyle) {
             paragraphs.push_back(std::move(p));
             ++added;

@@ -131,16 +131,11 @@ public:
     void push_back(T&& value) { emplace_back(std::move(value)); }
     template <class... Args>
     T& emplace_back(Args&&... args) {
-        if (size_ == capacity_) {
-            // The new element is made before the old ones move, so that it may be a copy
-            // of one of them.
-            Storage grown(grownCapacity(size_ + 1));
-            ::new (static_cast<void*>(grown.data + size_)) T(std::forward<Args>(args)...);
-            relocate(grown, size_ + 1);
-        } else {
-            ::new (static_cast<void*>(data_ + size_)) T(std::forward<Args>(args)...);
-            ++size_;
+        if (size_ == capacity_) [[unlikely]] {
+            return emplaceGrown(std::forward<Args>(args)...);
         }
+        ::new (static_cast<void*>(data_ + size_)) T(std::forward<Args>(args)...);
+        ++size_;
         return back();
     }
     void pop_back() {
@@ -319,6 +314,17 @@ private:
         for (; first != last; ++first) {
             emplace_back(*first);
         }
+    }
+
+    // emplace_back when the vector is full, kept out of line so that the common path
+    // stays small where it is inlined. The new element is made before the old ones move,
+    // so that it may be a copy of one of them.
+    template <class... Args>
+    [[gnu::noinline]] T& emplaceGrown(Args&&... args) {
+        Storage grown(grownCapacity(size_ + 1));
+        ::new (static_cast<void*>(grown.data + size_)) T(std::forward<Args>(args)...);
+        relocate(grown, size_ + 1);
+        return back();
     }
 
     template <class Make>

@@ -11,44 +11,12 @@ FontSpec MakeFontSpec(const QByteArray& name, int size, quint8 style) {
     return FontSpec{platform::text::decodeCp1252(name), size, static_cast<quint8>(style & StyleBitsMask)};
 }
 
-namespace {
-
-quint8 mergeStyleBits(quint8 low, quint8 base) {
-    return static_cast<quint8>((base & ~StyleBitsMask) | (low & StyleBitsMask));
-}
-
-}  // namespace
-
 // ---- TAEHFontStyle ----
-
-quint8 TAEHFontStyle::GetStyle() const {
-    return has(StyleFlag) ? mergeStyleBits(style_, Base().fontStyle) : Base().fontStyle;
-}
-
-void TAEHFontStyle::SetColor(quint32 colour) {
-    setFlag(ColourFlag, colour != Base().textColour);
-    colour_ = colour;
-}
 
 void TAEHFontStyle::SetFontName(const QByteArray& name) {
     const bool own = name != Base().fontName;
     setFlag(NameFlag, own);
     name_ = own ? name : QByteArray();
-}
-
-void TAEHFontStyle::SetSize(int size) {
-    setFlag(SizeFlag, size != Base().fontSize);
-    size_ = size;
-}
-
-void TAEHFontStyle::SetStyle(quint8 style) {
-    setFlag(StyleFlag, (style & StyleBitsMask) != (Base().fontStyle & StyleBitsMask));
-    style_ = static_cast<quint8>(style & StyleBitsMask);
-}
-
-void TAEHFontStyle::SetVertPosition(quint8 position) {
-    setFlag(VertPositionFlag, position != Base().vertPosition);
-    vertPosition_ = position;
 }
 
 void TAEHFontStyle::Assign(const TAEHFontStyle& source) {

@@ -22,6 +22,11 @@ class TAEHParaStyle;
 // Only these four bits of a style byte are compared, copied or written.
 inline constexpr quint8 StyleBitsMask = 15;
 
+// The style byte of base with its low four bits replaced by low's.
+inline quint8 mergeStyleBits(quint8 low, quint8 base) {
+    return static_cast<quint8>((base & ~StyleBitsMask) | (low & StyleBitsMask));
+}
+
 class TAEHFontStyle {
 public:
     // Override flags, in the order of the markup letters c, F, s, y, p.
@@ -29,6 +34,23 @@ public:
 
     TAEHFontStyle() = default;  // all flags clear
     explicit TAEHFontStyle(const StyleObject* base) : base_(base) {}
+    TAEHFontStyle(const TAEHFontStyle&) = default;
+    TAEHFontStyle(TAEHFontStyle&&) = default;
+    TAEHFontStyle& operator=(TAEHFontStyle&&) = default;
+    // Most font styles have no name of their own: the name is then left untouched, which
+    // saves the library call that assigning a byte array is.
+    TAEHFontStyle& operator=(const TAEHFontStyle& other) {
+        base_ = other.base_;
+        flags_ = other.flags_;
+        colour_ = other.colour_;
+        if (!name_.isNull() || !other.name_.isNull()) {
+            name_ = other.name_;
+        }
+        size_ = other.size_;
+        style_ = other.style_;
+        vertPosition_ = other.vertPosition_;
+        return *this;
+    }
 
     const StyleObject& Base() const { return base_ ? *base_ : DefaultStyleObject(); }
     const StyleObject* BasePointer() const { return base_; }
@@ -39,14 +61,27 @@ public:
     QByteArray GetFontName() const { return has(NameFlag) ? name_ : Base().fontName; }
     int GetSize() const { return has(SizeFlag) ? size_ : Base().fontSize; }
     // The base's byte with the low four bits replaced by the override's.
-    quint8 GetStyle() const;
+    quint8 GetStyle() const { return has(StyleFlag) ? mergeStyleBits(style_, Base().fontStyle) : Base().fontStyle; }
     quint8 GetVertPosition() const { return has(VertPositionFlag) ? vertPosition_ : Base().vertPosition; }
 
-    void SetColor(quint32 colour);
+    // A value equal to the base's clears the override (and is kept all the same).
+    void SetColor(quint32 colour) {
+        setFlag(ColourFlag, colour != Base().textColour);
+        colour_ = colour;
+    }
     void SetFontName(const QByteArray& name);
-    void SetSize(int size);
-    void SetStyle(quint8 style);
-    void SetVertPosition(quint8 position);
+    void SetSize(int size) {
+        setFlag(SizeFlag, size != Base().fontSize);
+        size_ = size;
+    }
+    void SetStyle(quint8 style) {
+        setFlag(StyleFlag, (style & StyleBitsMask) != (Base().fontStyle & StyleBitsMask));
+        style_ = static_cast<quint8>(style & StyleBitsMask);
+    }
+    void SetVertPosition(quint8 position) {
+        setFlag(VertPositionFlag, position != Base().vertPosition);
+        vertPosition_ = position;
+    }
 
     quint8 flags() const { return flags_; }
     bool has(Flag flag) const { return (flags_ & flag) != 0; }

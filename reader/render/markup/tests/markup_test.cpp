@@ -70,6 +70,52 @@ TEST_F(MarkupTest, WritingWhatWasReadGivesTheStoredBytesBack) {
     EXPECT_EQ(context.truncatedErrors + context.truncatedInformations, 0);
 }
 
+// Openers and run tags that recur in a text are read once and then taken as they were:
+// each paragraph of a text read twice over must come out as the paragraph read alone.
+TEST_F(MarkupTest, TagsThatRecurInATextReadAsTheyDidAlone) {
+    const QByteArray paragraphs[] = {
+        "<Z S0 >a<Y s14 y1 >b<Y >c",
+        "<Z S2 >a<Y s14 y1 >b<Y >c",                // the same tags over another style
+        "<Z S2 A1 l20 t6 >d<Y s14 >e<$02000003>f<Y y1 >g<%>h",
+        "<Z S0 cFF0000 >i<Y s14 y1 >j",             // a paragraph font of its own
+        "<Z S2 >k<Y F\"Courier\" s9 >l<Y F\"Arial\" >m",
+        "<Z S0 >n<Y s14 ><Y y1 >o",                  // two tags at one place
+        "<Z S2 S16 Y5 ><$02000003>p<Y s14 >q<%>r",   // a link size of its own
+        "<Z S0 >s<Y s14>t u>v",                      // a letter's value running past the ">"
+        "<Z S0 s9 >v<Y p1 >w<Y p2 >x",
+    };
+    QByteArray once;
+    for (const QByteArray& p : paragraphs) {
+        once += p;
+    }
+    const ParagraphList twice = ReadText(once + once, context);
+    const size_t n = std::size(paragraphs);
+    ASSERT_EQ(twice.size(), 2 * n);
+    for (size_t i = 0; i < twice.size(); ++i) {
+        SCOPED_TRACE(paragraphs[i % n].toStdString());
+        const ParagraphList alone = ReadText(paragraphs[i % n], context);
+        ASSERT_EQ(alone.size(), 1u);
+        const TAEHparag& expected = *alone[0];
+        const TAEHparag& got = *twice[i];
+        EXPECT_EQ(got.text, expected.text);
+        EXPECT_TRUE(got.style == expected.style);
+        EXPECT_TRUE(got.style.FontStyle() == expected.style.FontStyle());
+        EXPECT_EQ(got.defaultLineHeight, expected.defaultLineHeight);
+        ASSERT_EQ(got.runStyles.size(), expected.runStyles.size());
+        for (size_t r = 0; r < got.runStyles.size(); ++r) {
+            EXPECT_TRUE(got.runStyles[r] == expected.runStyles[r]) << "run style " << r;
+        }
+        for (int c = 0; c <= got.length(); ++c) {
+            EXPECT_EQ(got.record(c), expected.record(c)) << "character " << c;
+        }
+        QByteArray gotBytes;
+        QByteArray expectedBytes;
+        got.WriteMarkup(gotBytes, false);
+        expected.WriteMarkup(expectedBytes, false);
+        EXPECT_EQ(gotBytes, expectedBytes);
+    }
+}
+
 TEST_F(MarkupTest, ReadingNormalisesWhatTheWriterWouldNotWrite) {
     struct Case {
         QByteArray stored;
@@ -87,7 +133,13 @@ TEST_F(MarkupTest, ReadingNormalisesWhatTheWriterWouldNotWrite) {
         {"<Z S0 >a<B>b<%x>c<Tx>d", "<Z S0 >abcd"},           // unknown tags
         {"<Z S0 >a<$05000001>b<$FF000063>c", "<Z S0 >abc"},  // other kinds, missing object
         {"<Z S0 >a<$0200000G>b<$02000001c", "<Z S0 >ab"},    // malformed marks
+        // A byte next to the digits' and letters' ranges, or one that folds onto them, at
+        // each place of the eight: no mark.
+        {"<Z S0 >a<$/2000001>b<$0:000001>c<$02@00001>d<$020`0001>e", "<Z S0 >abcde"},
+        {"<Z S0 >a<$0200G001>b<$02000g01>c<$020000\x10"
+         "1>d<$0200000\xb1>e", "<Z S0 >abcde"},
         {"<Z S0 ><$ff000003>", "<Z S0 ><$FF000003>"},
+        {"<Z S0 ><$02aBcDeF>x<$6F00009f>y", "<Z S0 ><$02ABCDEF>x<$6F00009F>y<%>"},
         {"<Z S0 ><$02000001>open", "<Z S0 ><$02000001>open<%>"},
         {"<Z S0 s1x A2 >", "<Z S0 A2 >"},                // digits are checked
         {"<Z S0 s-- cGG0000 c0 y1 >", "<Z S0 >"},        // c0 is not six digits; y then not at its place
