@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -556,6 +557,32 @@ bool isDropped(char ch) {
 // reference, or 0. The entity table gives the same for them.
 int commonReference(const char* p, const char* end, char& decoded) {
     const qsizetype left = end - p;
+    if (left >= 5) {
+        // Four bytes compared at once ("&lt;" and "&gt;" whole, "&amp" and then ";").
+        quint32 word = 0;
+        std::memcpy(&word, p, 4);
+        constexpr auto wordOf = [](const char (&s)[5]) {
+            return static_cast<quint32>(static_cast<unsigned char>(s[0])) |
+                   static_cast<quint32>(static_cast<unsigned char>(s[1])) << 8 |
+                   static_cast<quint32>(static_cast<unsigned char>(s[2])) << 16 |
+                   static_cast<quint32>(static_cast<unsigned char>(s[3])) << 24;
+        };
+        if constexpr (std::endian::native == std::endian::little) {
+            if (word == wordOf("&lt;")) {
+                decoded = '<';
+                return 4;
+            }
+            if (word == wordOf("&gt;")) {
+                decoded = '>';
+                return 4;
+            }
+            if (word == wordOf("&amp") && p[4] == ';') {
+                decoded = '&';
+                return 5;
+            }
+            return 0;
+        }
+    }
     if (left >= 5 && std::memcmp(p, "&amp;", 5) == 0) {
         decoded = '&';
         return 5;

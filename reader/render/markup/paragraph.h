@@ -134,18 +134,25 @@ public:
     // `at` stands for the paragraph's length, and the object's blank is already written
     // at `at`.
     TextRun& openRunAt(int at) {
-        TextRun& last = runs.back();
+        const TextRun& last = runs.back();
         if (last.start == at) {
-            return last;
+            return runs.back();
         }
-        TextRun next = last;
+        // Made field by field: a copy of the last run changed in a few fields would be
+        // read back wider than those fields were written, which stalls the processor.
+        const qint32 link = last.link;
+        const qint32 height = last.height;
+        const qint32 ascent = last.ascent;
+        const qint32 objectWidth = last.object >= 0 ? 0 : last.objectWidth;
+        const qint32 font = last.font;
+        TextRun& next = runs.emplace_back();
         next.start = at;
-        next.runStyle = -1;
-        if (next.object >= 0) {
-            next.object = -1;
-            next.objectWidth = 0;
-        }
-        return runs.emplace_back(next);
+        next.link = link;
+        next.height = height;
+        next.ascent = ascent;
+        next.objectWidth = objectWidth;
+        next.font = font;
+        return next;
     }
     void placeObjectRun(int at, qint32 object, int width, int height, int ascent);
 
