@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -554,42 +553,17 @@ bool isDropped(char ch) {
 }
 
 // At "&" (p before end): the character of "&amp;", "&lt;" or "&gt;" and the length of the
-// reference, or 0. The entity table gives the same for them.
+// reference, or 0. The entity table gives the same for them. (Comparisons of a fixed
+// length are made in one or two machine comparisons.)
 int commonReference(const char* p, const char* end, char& decoded) {
     const qsizetype left = end - p;
-    if (left >= 5) {
-        // Four bytes compared at once ("&lt;" and "&gt;" whole, "&amp" and then ";").
-        quint32 word = 0;
-        std::memcpy(&word, p, 4);
-        constexpr auto wordOf = [](const char (&s)[5]) {
-            return static_cast<quint32>(static_cast<unsigned char>(s[0])) |
-                   static_cast<quint32>(static_cast<unsigned char>(s[1])) << 8 |
-                   static_cast<quint32>(static_cast<unsigned char>(s[2])) << 16 |
-                   static_cast<quint32>(static_cast<unsigned char>(s[3])) << 24;
-        };
-        if constexpr (std::endian::native == std::endian::little) {
-            if (word == wordOf("&lt;")) {
-                decoded = '<';
-                return 4;
-            }
-            if (word == wordOf("&gt;")) {
-                decoded = '>';
-                return 4;
-            }
-            if (word == wordOf("&amp") && p[4] == ';') {
-                decoded = '&';
-                return 5;
-            }
-            return 0;
-        }
+    if (left >= 4 && (std::memcmp(p, "&lt;", 4) == 0 || std::memcmp(p, "&gt;", 4) == 0)) {
+        decoded = p[1] == 'l' ? '<' : '>';
+        return 4;
     }
     if (left >= 5 && std::memcmp(p, "&amp;", 5) == 0) {
         decoded = '&';
         return 5;
-    }
-    if (left >= 4 && p[3] == ';' && p[2] == 't' && (p[1] == 'l' || p[1] == 'g')) {
-        decoded = p[1] == 'l' ? '<' : '>';
-        return 4;
     }
     return 0;
 }
@@ -704,22 +678,29 @@ struct TagMemos {
     TagMemo<RunTagEffect> runTags;
 };
 
+// What the paragraphs of one text share while it is read.
+struct TextReading {
+    explicit TextReading(const TextMeasurer& measurer) : fonts(measurer) {}
+    FontTable fonts;
+    CharBuffer buffer;
+    TagMemos memos;
+};
+
 // The state of one paragraph being read.
 class ParagraphReader {
 public:
-    ParagraphReader(TAEHparag& p, MarkupStream& s, MarkupContext& c, const PasteTranslation* t, FontTable& fonts,
-                    CharBuffer& buffer, TagMemos& memos)
+    ParagraphReader(TAEHparag& p, MarkupStream& s, MarkupContext& c, const PasteTranslation* t, TextReading& text)
         : para_(p),
           s_(s),
           context_(c),
           translation_(t),
-          fonts_(fonts),
-          buffer_(buffer),
-          memos_(memos),
-          text_(buffer.data()),
+          fonts_(text.fonts),
+          buffer_(text.buffer),
+          memos_(text.memos),
+          text_(buffer_.data()),
           length_(p.text.size()),
-          room_(buffer.size()),
-          paragraph_(fonts.nextParagraph()) {
+          room_(buffer_.size()),
+          paragraph_(fonts_.nextParagraph()) {
         // Every character read comes from at least one byte of the stream, so room for
         // what the paragraph holds, the rest of the text and sixteen bytes more (which
         // copyPlain writes ahead) is never outgrown: characters are appended unchecked.
@@ -1268,24 +1249,20 @@ void ParagraphReader::readMark() {
 }  // namespace
 
 bool TAEHparag::ReadMarkup(MarkupStream& stream, MarkupContext& context, const PasteTranslation* translation) {
-    FontTable fonts(context.measurer());
-    CharBuffer buffer;
-    TagMemos memos;
-    return ParagraphReader(*this, stream, context, translation, fonts, buffer, memos).read();
+    TextReading text(context.measurer());
+    return ParagraphReader(*this, stream, context, translation, text).read();
 }
 
 int ReadParagraphs(MarkupStream& stream, ParagraphList& paragraphs, quint8 origin, MarkupContext& context,
                    const PasteTranslation* translation) {
-    // The paragraphs of one text share their fonts' numbers.
-    FontTable fonts(context.measurer());
-    CharBuffer buffer;
-    TagMemos memos;
+    // The paragraphs of one text share their fonts' numbers, buffer and tags read.
+    TextReading text(context.measurer());
     int added = 0;
     while (!stream.atEnd()) {
         const qsizetype before = stream.pos();
         auto p = std::make_unique<TAEHparag>();
         p->origin = origin;
-        const bool ended = ParagraphReader(*p, stream, context, translation, fonts, buffer, memos).read();
+        const bool ended = ParagraphReader(*p, stream, context, translation, text).read();
         if (p->hasStyle) {
             paragraphs.push_back(std::move(p));
             ++added;

@@ -329,17 +329,7 @@ void TAEHparag::placeObjectRun(int at, qint32 object, int width, int height, int
     if (!widthOverrides_.empty()) {
         widthOverrides_.push_back(width);
     }
-    // The run after the object, as openRunAt would make it, from the values at hand: the
-    // object's run was just written field by field, and copying it as a block would read
-    // those fields back wider than they were written, which stalls the processor.
-    const qint32 link = run.link;
-    const qint32 font = run.font;
-    TextRun& next = runs.emplace_back();
-    next.start = at + 1;
-    next.link = link;
-    next.height = height;
-    next.ascent = ascent;
-    next.font = font;
+    openRunAt(at + 1);  // the run after the object
 }
 
 }  // namespace render

@@ -34,23 +34,6 @@ public:
 
     TAEHFontStyle() = default;  // all flags clear
     explicit TAEHFontStyle(const StyleObject* base) : base_(base) {}
-    TAEHFontStyle(const TAEHFontStyle&) = default;
-    TAEHFontStyle(TAEHFontStyle&&) = default;
-    TAEHFontStyle& operator=(TAEHFontStyle&&) = default;
-    // Most font styles have no name of their own: the name is then left untouched, which
-    // saves the library call that assigning a byte array is.
-    TAEHFontStyle& operator=(const TAEHFontStyle& other) {
-        base_ = other.base_;
-        flags_ = other.flags_;
-        colour_ = other.colour_;
-        if (!name_.isNull() || !other.name_.isNull()) {
-            name_ = other.name_;
-        }
-        size_ = other.size_;
-        style_ = other.style_;
-        vertPosition_ = other.vertPosition_;
-        return *this;
-    }
 
     const StyleObject& Base() const { return base_ ? *base_ : DefaultStyleObject(); }
     const StyleObject* BasePointer() const { return base_; }
