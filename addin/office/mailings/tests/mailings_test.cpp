@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace addin;
@@ -35,6 +36,13 @@ QStringList leftoverMergeFolders() {
 class MailingTest : public addin::testing::LettersTest {
 protected:
     void SetUp() override {
+        // Merge folders are made in the system's temporary folder, which the tests of
+        // other processes share: each test gets a folder of its own there, so that what
+        // it finds left over is its own.
+        ASSERT_TRUE(tempFolder_.isValid());
+        savedTempDir_ = qgetenv("TMPDIR");
+        hadTempDir_ = qEnvironmentVariableIsSet("TMPDIR");
+        qputenv("TMPDIR", tempFolder_.path().toLocal8Bit());
         LettersTest::SetUp();
         if (IsSkipped()) return;
         addCompany(9, "Noordzee Visserij", "010-555");
@@ -43,6 +51,19 @@ protected:
         addContact(6, "Ann", "Loose", 0, "ann@example.org", "020-777");
         addTemplate(22, "Letter");
     }
+    void TearDown() override {
+        LettersTest::TearDown();
+        if (hadTempDir_) {
+            qputenv("TMPDIR", savedTempDir_);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+
+private:
+    QTemporaryDir tempFolder_;
+    QByteArray savedTempDir_;
+    bool hadTempDir_ = false;
 };
 
 TEST_P(MailingTest, StandardMailingJoinsTheLettersIntoMailingDoc) {
