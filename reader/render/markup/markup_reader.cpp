@@ -616,8 +616,10 @@ bool ReadTagKey(const char* p, const char* end, TagKey& key) {
 #endif
 }
 
-// A small table of tags read, one place per key's slot (a newer tag takes the place of
-// an older one); made at the first tag kept.
+// A small table of tags read: a key has four places (a set), and a tag kept takes the
+// first of its set, moving the others down and the last out. Four places per set keep the
+// few tags of a text from pushing each other out wherever their keys fall (a key holds a
+// style object's address); the table is made at the first tag kept.
 template <class Effect>
 class TagMemo {
 public:
@@ -625,25 +627,32 @@ public:
         if (!slots_) {
             return nullptr;
         }
-        const Slot& slot = (*slots_)[key.slot(SlotBits)];
-        return slot.key == key ? &slot.effect : nullptr;
+        const Slot* set = &(*slots_)[key.slot(SetBits) * Ways];
+        for (int way = 0; way < Ways; ++way) {
+            if (set[way].key == key) {
+                return &set[way].effect;
+            }
+        }
+        return nullptr;
     }
     void keep(const TagKey& key, const Effect& effect) {
         if (!slots_) {
-            slots_ = std::make_unique<std::array<Slot, 1 << SlotBits>>();
+            slots_ = std::make_unique<std::array<Slot, Ways << SetBits>>();
         }
-        Slot& slot = (*slots_)[key.slot(SlotBits)];
-        slot.key = key;
-        slot.effect = effect;
+        Slot* set = &(*slots_)[key.slot(SetBits) * Ways];
+        std::move_backward(set, set + Ways - 1, set + Ways);
+        set[0].key = key;
+        set[0].effect = effect;
     }
 
 private:
-    static constexpr int SlotBits = 4;
+    static constexpr int SetBits = 3;
+    static constexpr int Ways = 4;
     struct Slot {
         TagKey key;
         Effect effect;
     };
-    std::unique_ptr<std::array<Slot, 1 << SlotBits>> slots_;
+    std::unique_ptr<std::array<Slot, Ways << SetBits>> slots_;
 };
 
 // The font runs are read in: the number of its name, its size and style bits, its number
@@ -684,6 +693,7 @@ struct TextReading {
     FontTable fonts;
     CharBuffer buffer;
     TagMemos memos;
+    ParagraphTextArena texts;
 };
 
 // The state of one paragraph being read.
@@ -697,6 +707,7 @@ public:
           fonts_(text.fonts),
           buffer_(text.buffer),
           memos_(text.memos),
+          texts_(text.texts),
           text_(buffer_.data()),
           length_(p.text.size()),
           room_(buffer_.size()),
@@ -730,7 +741,7 @@ private:
     }
     void setRunFont(const TAEHFontStyle& style, int name);
     void appendObject(MarkupObject* object);
-    void measure();
+    [[gnu::always_inline]] inline void measure();
     [[gnu::noinline]] void addParagraphFont(FontTable::Font& font);
     // The run starting at the paragraph's end, made when the last run starts earlier; its
     // caller sets what is in force in it.
@@ -746,6 +757,7 @@ private:
     FontTable& fonts_;
     CharBuffer& buffer_;
     TagMemos& memos_;
+    ParagraphTextArena& texts_;
 
     // The paragraph's characters (those it had first, then those read), in the buffer
     // until the paragraph ends.
@@ -792,10 +804,7 @@ bool ParagraphReader::read() {
     }
     bool textEnded = false;
     readContent(textEnded);
-    para_.text = MakeParagraphText(length_);
-    if (length_ > 0) {
-        std::memcpy(para_.text.data(), text_, static_cast<size_t>(length_));
-    }
+    para_.text = texts_.take(text_, length_, s_.end() - s_.pos());
     if (lastRunStyle_ >= 0) {
         para_.style.FontStyle() = para_.runStyles[static_cast<size_t>(lastRunStyle_)];
     }
@@ -832,7 +841,7 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
         linkSize_ = known->linkSize;
         linkStyle_ = known->linkStyle;
         run_ = known->run;
-        s_.seek(letters + key.length + 1);
+        s_.moveTo(letters + key.length + 1);  // the key's sixteen bytes are there
     } else {
         std::optional<qint32> index = ReadOpenerStyleIndex(s_, context_);
         if (!index) {
@@ -885,7 +894,7 @@ ParagraphReader::Opener ParagraphReader::readOpener() {
     return Opener::Paragraph;
 }
 
-void ParagraphReader::measure() {
+inline void ParagraphReader::measure() {
     // Runs mostly return to a font measured just before (a link's end, a run tag that
     // only changes the colour): its metrics and widths are known.
     FontTable::Font& font = fonts_.font(font_);
@@ -959,14 +968,33 @@ void ParagraphReader::setLinkFont() {
 void ParagraphReader::appendObject(MarkupObject* object) {
     const int height = object->height();
     const int width = object->width();
+    const int at = length();
     appendByte(' ');
-    para_.placeObjectRun(length() - 1, static_cast<qint32>(para_.objects.size()), width, height, height);
+    const auto index = static_cast<qint32>(para_.objects.size());
     para_.objects.push_back(object);
-    TextRun& run = runHere();
-    run.link = link_;
-    run.height = height_;
-    run.ascent = ascent_;
-    run.font = widthsIndex_;
+    if (para_.widthsMeasuredAgain()) {
+        // A paragraph read into that kept widths of its own: they get the object's too.
+        para_.placeObjectRun(at, index, width, height, height);
+        TextRun& run = runHere();
+        run.link = link_;
+        run.height = height_;
+        run.ascent = ascent_;
+        run.font = widthsIndex_;
+        return;
+    }
+    // The object's run, and the run after it in the font and link in force, each written
+    // once.
+    TextRun& objectRun = para_.openRunAt(at);
+    objectRun.object = index;
+    objectRun.objectWidth = width;
+    objectRun.height = height;
+    objectRun.ascent = height;
+    TextRun& next = para_.runs.emplace_back();
+    next.start = at + 1;
+    next.link = link_;
+    next.height = height_;
+    next.ascent = ascent_;
+    next.font = widthsIndex_;
 }
 
 // Copies plain characters from p up to the next tag or reference (dropping those that
@@ -1031,7 +1059,7 @@ void ParagraphReader::readContent(bool& textEnded) {
     const char* const end = data + s_.end();
     const char* p = data + s_.pos();
     // Tags and references go through the stream; p follows it after each.
-    auto sync = [&] { s_.seek(p - data); };
+    auto sync = [&] { s_.moveTo(p - data); };
     auto resume = [&] { p = data + s_.pos(); };
     for (;;) {
         // Up to a tag or a reference (copyPlain takes most of those the writer makes).
@@ -1129,7 +1157,7 @@ void ParagraphReader::readRunTag() {
         lastRunStyle_ = run.runStyle;
         para_.runStyles.push_back(known->style);
         run_ = known->run;
-        s_.seek(letters + key.length + 1);
+        s_.moveTo(letters + key.length + 1);  // the key's sixteen bytes are there
         afterRunTag();
         return;
     }
@@ -1212,7 +1240,7 @@ void ParagraphReader::readMark() {
         skipToTagEnd();
         return;
     }
-    s_.skip(11);
+    s_.moveTo(s_.pos() + 11);  // checked above
     const quint32 kind = *value >> 24;
     const qint32 low = static_cast<qint32>(*value & 0xFFFFFF);
     if (kind == ObjectMarkKind) {

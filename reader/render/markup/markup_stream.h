@@ -21,6 +21,11 @@ public:
     qsizetype pos() const { return pos_; }
     void seek(qsizetype pos) { pos_ = qBound<qsizetype>(0, pos, end_); }
     void skip(qsizetype n) { seek(pos_ + n); }
+    // seek for a position the caller knows is within the text (0 .. end()).
+    void moveTo(qsizetype pos) {
+        Q_ASSERT(pos >= 0 && pos <= end_);
+        pos_ = pos;
+    }
     // The end of the text: the position of the zero byte, or the buffer's size.
     qsizetype end() const { return end_; }
     bool atEnd() const { return pos_ >= end_; }

@@ -3,6 +3,7 @@
 #include "reader/render/markup/paragraph.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include <QByteArray>
@@ -77,87 +78,50 @@ struct FreeBlocksGuard {
     }
 };
 
-// The texts of freed paragraphs, kept the same way: only blocks no one else holds (not
-// shared, not raw data), up to a bound in count and in size. A kept text's bytes are
-// poisoned under the address sanitizer, so a pointer kept into a freed paragraph's text
-// is still reported.
-struct FreeTexts {
-    QByteArray* kept = nullptr;  // made at the first text kept
-    unsigned count = 0;
-    qsizetype bytes = 0;  // their room together
-    bool closed = false;
-};
-constinit thread_local FreeTexts freeTexts;
-
-// More than a long page holds, and at most half a megabyte kept.
-constexpr unsigned maxFreeTexts = 1024;
-constexpr qsizetype maxFreeTextCapacity = 4096;
-constexpr qsizetype maxFreeTextBytes = 512 * 1024;
-// Texts are made with their room rounded up, so that a block freed by one paragraph is
-// large enough for most of the next page's.
-constexpr qsizetype textRoomStep = 64;
-
-void setTextKept(QByteArray& text, bool kept) {
-#if TARN_ASAN
-    if (kept) {
-        ASAN_POISON_MEMORY_REGION(text.data(), static_cast<size_t>(text.capacity()));
-    } else {
-        ASAN_UNPOISON_MEMORY_REGION(text.constData(), static_cast<size_t>(text.capacity()));
-    }
-#else
-    (void)text;
-    (void)kept;
-#endif
-}
-
-struct FreeTextsGuard {
-    ~FreeTextsGuard() {
-        freeTexts.closed = true;
-        for (unsigned i = 0; i < freeTexts.count; ++i) {
-            setTextKept(freeTexts.kept[i], false);
-        }
-        delete[] freeTexts.kept;
-        freeTexts.kept = nullptr;
-        freeTexts.count = 0;
-        freeTexts.bytes = 0;
-    }
-};
-
 }  // namespace
 
-QByteArray MakeParagraphText(qsizetype size) {
-    if (freeTexts.count > 0) {
-        QByteArray text = std::move(freeTexts.kept[--freeTexts.count]);
-        freeTexts.bytes -= text.capacity();
-        setTextKept(text, false);
-        if (text.capacity() >= size) {
-            text.resize(size);
-            return text;
-        }
-        // Too small: its block is freed here and a larger one made.
-    }
-    QByteArray text;
-    text.reserve((size + textRoomStep - 1) / textRoomStep * textRoomStep);
-    text.resize(size);
-    return text;
+ParagraphTextArena::~ParagraphTextArena() {
+    giveBackSpareReferences();
 }
 
-TAEHparag::~TAEHparag() {
-    if (freeTexts.closed || !text.isDetached() || text.capacity() > maxFreeTextCapacity) {
-        return;
+void ParagraphTextArena::giveBackSpareReferences() {
+    if (spare_ > 0) {
+        // The arena still holds its own reference, so this never frees the block.
+        block_.d_ptr()->ref_.fetchAndSubRelease(spare_);
+        spare_ = 0;
     }
-    if (!freeTexts.kept) {
-        // The guard's destructor runs when the thread ends, once a text was kept.
-        thread_local FreeTextsGuard guard;
-        (void)guard;
-        freeTexts.kept = new QByteArray[maxFreeTexts];
+}
+
+QByteArray ParagraphTextArena::take(const char* chars, qsizetype n, qsizetype rest) {
+    if (room_ < n + 1) {
+        // Blocks grow from small (a table cell's few words) to large (a long page), never
+        // past what the rest of the text can hold.
+        const qsizetype grown = std::min<qsizetype>(std::max<qsizetype>(firstBlock, 2 * lastBlock_), largestBlock);
+        const qsizetype size = std::max(n + 1, std::min(grown, n + 1 + std::max<qsizetype>(rest, 0)));
+        giveBackSpareReferences();
+        block_ = QByteArray::DataPointer(QTypedArrayData<char>::allocate(size), 0);
+        next_ = block_.data();
+        room_ = size;
+        lastBlock_ = size;
+        // The references of all the texts the block can hold (each takes at least its
+        // zero byte), taken in one atomic step instead of one per text: an atomic step
+        // waits for the processor's pending writes, and a page writes much per text.
+        spare_ = static_cast<int>(std::min<qsizetype>(size, maxSpareReferences));
+        block_.d_ptr()->ref_.fetchAndAddRelaxed(spare_);
     }
-    if (freeTexts.count < maxFreeTexts && freeTexts.bytes + text.capacity() <= maxFreeTextBytes) {
-        freeTexts.bytes += text.capacity();
-        QByteArray& slot = freeTexts.kept[freeTexts.count++];
-        slot = std::move(text);
-        setTextKept(slot, true);
+    char* const at = next_;
+    if (n > 0) {
+        std::memcpy(at, chars, static_cast<size_t>(n));
     }
+    at[n] = '\0';
+    next_ += n + 1;
+    room_ -= n + 1;
+    if (spare_ > 0) {
+        --spare_;
+    } else {
+        block_.d_ptr()->ref();
+    }
+    return QByteArray(QByteArray::DataPointer(block_.d_ptr(), at, n));
 }
 
 void* TAEHparag::operator new(std::size_t size) {

@@ -56,9 +56,7 @@ public:
     TAEHparag(TAEHparag&&) = default;
     TAEHparag& operator=(const TAEHparag&) = default;
     TAEHparag& operator=(TAEHparag&&) = default;
-    // A text block no one else holds goes to its thread's list of texts (see
-    // MakeParagraphText).
-    ~TAEHparag();
+    ~TAEHparag() = default;
 
     // Paragraphs come from a free list kept per thread (see paragraph.cpp).
     static void* operator new(std::size_t size);
@@ -164,10 +162,34 @@ private:
 
 using ParagraphList = std::vector<std::unique_ptr<TAEHparag>>;
 
-// A paragraph text of the given size, its bytes to be written by the caller. Its block
-// comes, where one is large enough, from the texts of paragraphs freed before on this
-// thread: a page's paragraphs are made and freed by the hundred.
-QByteArray MakeParagraphText(qsizetype size);
+// The texts of the paragraphs read from one text, one after another in shared blocks:
+// each text is a slice of a block, followed by a zero byte as every byte array keeps, so
+// that reading a page asks for a few blocks instead of one per paragraph. A block lives
+// while any text cut from it does; a text changed later is copied out first, as any
+// shared byte array is.
+class ParagraphTextArena {
+public:
+    ParagraphTextArena() = default;
+    ParagraphTextArena(const ParagraphTextArena&) = delete;
+    ParagraphTextArena& operator=(const ParagraphTextArena&) = delete;
+    ~ParagraphTextArena();
+
+    // A text of the n characters at chars; rest bounds the characters of the texts still
+    // to come from the same stored text (they are never more than its bytes left).
+    QByteArray take(const char* chars, qsizetype n, qsizetype rest);
+
+private:
+    static constexpr qsizetype firstBlock = 256;
+    static constexpr qsizetype largestBlock = 64 * 1024;
+    static constexpr qsizetype maxSpareReferences = 1 << 20;
+    void giveBackSpareReferences();
+
+    QByteArray::DataPointer block_;
+    int spare_ = 0;  // references taken for texts not yet cut
+    char* next_ = nullptr;
+    qsizetype room_ = 0;
+    qsizetype lastBlock_ = 0;
+};
 
 // Reads paragraphs with the given origin and appends them, until a paragraph answers
 // that the text ended or the stream stops moving. Openers without a style give no

@@ -43,7 +43,7 @@ void TAEHFontStyle::Assign(const TAEHParaStyle& source) {
     name_ = ownName ? source.GetFontName() : QByteArray();
     flags_ = 0;
     setFlag(ColourFlag, colour_ != base.textColour);
-    setFlag(NameFlag, ownName && name_ != base.fontName);
+    setFlag(NameFlag, ownName && name_.bytes != base.fontName);
     setFlag(SizeFlag, size_ != base.fontSize);
     setFlag(StyleFlag, style_ != (base.fontStyle & StyleBitsMask));
     setFlag(VertPositionFlag, vertPosition_ != base.vertPosition);

@@ -19,6 +19,27 @@ namespace render {
 
 class TAEHParaStyle;
 
+// Stored font name bytes inside a style. Styles are copied for every paragraph read, and
+// the byte array's own copy assignment is a call into the library even when neither side
+// holds a name: this one copies and swaps, all inline.
+struct StyleNameBytes {
+    QByteArray bytes;
+
+    StyleNameBytes() = default;
+    StyleNameBytes(const StyleNameBytes&) = default;
+    StyleNameBytes(StyleNameBytes&&) noexcept = default;
+    StyleNameBytes& operator=(const StyleNameBytes& other) {
+        QByteArray copy(other.bytes);
+        bytes.swap(copy);
+        return *this;
+    }
+    StyleNameBytes& operator=(StyleNameBytes&&) noexcept = default;
+    StyleNameBytes& operator=(const QByteArray& other) { return *this = StyleNameBytes{other}; }
+
+private:
+    explicit StyleNameBytes(const QByteArray& b) : bytes(b) {}
+};
+
 // Only these four bits of a style byte are compared, copied or written.
 inline constexpr quint8 StyleBitsMask = 15;
 
@@ -41,7 +62,7 @@ public:
     void SetBase(const StyleObject* base) { base_ = base; }
 
     quint32 GetColor() const { return has(ColourFlag) ? colour_ : Base().textColour; }
-    QByteArray GetFontName() const { return has(NameFlag) ? name_ : Base().fontName; }
+    QByteArray GetFontName() const { return has(NameFlag) ? name_.bytes : Base().fontName; }
     int GetSize() const { return has(SizeFlag) ? size_ : Base().fontSize; }
     // The base's byte with the low four bits replaced by the override's.
     quint8 GetStyle() const { return has(StyleFlag) ? mergeStyleBits(style_, Base().fontStyle) : Base().fontStyle; }
@@ -90,7 +111,7 @@ private:
     const StyleObject* base_ = nullptr;
     quint8 flags_ = 0;
     quint32 colour_ = 0;
-    QByteArray name_;
+    StyleNameBytes name_;
     int size_ = 0;
     quint8 style_ = 0;
     quint8 vertPosition_ = 0;
@@ -140,7 +161,7 @@ public:
     qint64 baseValue(ParaLetter letter) const;
 
     quint32 GetColor() const { return static_cast<quint32>(value(ParaLetter::Colour)); }
-    QByteArray GetFontName() const { return has(ParaLetter::FontName) ? fontName_ : Base().fontName; }
+    QByteArray GetFontName() const { return has(ParaLetter::FontName) ? fontName_.bytes : Base().fontName; }
     int GetSize() const { return static_cast<int>(value(ParaLetter::Size)); }
     quint8 GetStyle() const { return static_cast<quint8>(value(ParaLetter::Style)); }
     quint8 GetVertPosition() const { return static_cast<quint8>(value(ParaLetter::VertPosition)); }
@@ -207,7 +228,7 @@ private:
     // The overrides, each in 32 bits (colours as their bits, integers as 32-bit values):
     // small enough to be cleared without a string instruction for every paragraph made.
     std::array<quint32, ParaLetterCount> values_{};
-    QByteArray fontName_;
+    StyleNameBytes fontName_;
     TAEHFontStyle font_;
 };
 
