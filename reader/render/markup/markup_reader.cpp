@@ -747,6 +747,18 @@ private:
     // caller sets what is in force in it.
     TextRun& runHere();
     void setLinkFont();
+    // A run of characters from start on in the link in force, with the given metrics and
+    // widths.
+    TextRun characterRun(int start, int height, int ascent, qint32 font) const {
+        return TextRun{.start = start,
+                       .runStyle = -1,
+                       .object = -1,
+                       .link = link_,
+                       .height = height,
+                       .ascent = ascent,
+                       .objectWidth = 0,
+                       .font = font};
+    }
     void skipToTagEnd() { s_.seek(s_.find('>') + 1); }
     int length() const { return static_cast<int>(length_); }
 
@@ -914,22 +926,33 @@ inline void ParagraphReader::measure() {
     widthsIndex_ = widths;
     height_ = height;
     ascent_ = ascent;
-    // The characters from here on are measured afresh in the font in force.
-    TextRun& run = runHere();
-    run.link = link_;
-    run.height = height;
-    run.ascent = ascent;
-    run.font = widths;
+    // The characters from here on are measured afresh in the font in force: the run
+    // starting here takes it, or a new run is made with it (written once).
+    TextRun& last = para_.runs.back();
+    if (last.start == length()) {
+        last.link = link_;
+        last.height = height;
+        last.ascent = ascent;
+        last.font = widths;
+        return;
+    }
+    para_.runs.emplace_back(characterRun(length(), height, ascent, widths));
 }
 
 // The first use of a font in the paragraph, out of line so that measuring stays small.
 void ParagraphReader::addParagraphFont(FontTable::Font& font) {
     // Fonts of the same widths share one entry of the paragraph's fonts.
+    // A paragraph uses a few fonts: a plain search (a library search unrolled for long
+    // lists costs more than it saves here).
     auto& fonts = para_.fonts;
-    const auto known = std::find(fonts.begin(), fonts.end(), font.widths);
-    font.widthsIndex = static_cast<qint32>(known - fonts.begin());
+    const size_t count = fonts.size();
+    size_t at = 0;
+    while (at < count && fonts[at] != font.widths) {
+        ++at;
+    }
+    font.widthsIndex = static_cast<qint32>(at);
     font.paragraph = paragraph_;
-    if (known == fonts.end()) {
+    if (at == count) {
         fonts.push_back(font.widths);
     }
 }
@@ -989,12 +1012,7 @@ void ParagraphReader::appendObject(MarkupObject* object) {
     objectRun.objectWidth = width;
     objectRun.height = height;
     objectRun.ascent = height;
-    TextRun& next = para_.runs.emplace_back();
-    next.start = at + 1;
-    next.link = link_;
-    next.height = height_;
-    next.ascent = ascent_;
-    next.font = widthsIndex_;
+    para_.runs.emplace_back(characterRun(at + 1, height_, ascent_, widthsIndex_));
 }
 
 // Copies plain characters from p up to the next tag or reference (dropping those that

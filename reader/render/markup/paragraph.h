@@ -138,19 +138,14 @@ public:
         }
         // Made field by field: a copy of the last run changed in a few fields would be
         // read back wider than those fields were written, which stalls the processor.
-        const qint32 link = last.link;
-        const qint32 height = last.height;
-        const qint32 ascent = last.ascent;
-        const qint32 objectWidth = last.object >= 0 ? 0 : last.objectWidth;
-        const qint32 font = last.font;
-        TextRun& next = runs.emplace_back();
-        next.start = at;
-        next.link = link;
-        next.height = height;
-        next.ascent = ascent;
-        next.objectWidth = objectWidth;
-        next.font = font;
-        return next;
+        return runs.emplace_back(TextRun{.start = at,
+                                         .runStyle = -1,
+                                         .object = -1,
+                                         .link = last.link,
+                                         .height = last.height,
+                                         .ascent = last.ascent,
+                                         .objectWidth = last.object >= 0 ? 0 : last.objectWidth,
+                                         .font = last.font});
     }
     void placeObjectRun(int at, qint32 object, int width, int height, int ascent);
 
