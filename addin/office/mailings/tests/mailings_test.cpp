@@ -18,7 +18,6 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace addin;
@@ -36,15 +35,15 @@ QStringList leftoverMergeFolders() {
 class MailingTest : public addin::testing::LettersTest {
 protected:
     void SetUp() override {
-        // Merge folders are made in the system's temporary folder, which the tests of
-        // other processes share: each test gets a folder of its own there, so that what
-        // it finds left over is its own.
-        ASSERT_TRUE(tempFolder_.isValid());
         savedTempDir_ = qgetenv("TMPDIR");
         hadTempDir_ = qEnvironmentVariableIsSet("TMPDIR");
-        qputenv("TMPDIR", tempFolder_.path().toLocal8Bit());
         LettersTest::SetUp();
         if (IsSkipped()) return;
+        // Merge folders are made in the system's temporary folder, which the tests of
+        // other processes share: the test's own scratch folder stands in for it, so that
+        // what the test finds left over is its own.
+        QDir().mkpath(root_ + "/tmp");
+        qputenv("TMPDIR", QFile::encodeName(root_ + "/tmp"));
         addCompany(9, "Noordzee Visserij", "010-555");
         addContact(4, "Eva", "Berg", 9, "eva@noordzee.nl");
         addContact(5, "Jan", "Smit", 9, "not an address");
@@ -61,7 +60,6 @@ protected:
     }
 
 private:
-    QTemporaryDir tempFolder_;
     QByteArray savedTempDir_;
     bool hadTempDir_ = false;
 };
