@@ -747,18 +747,6 @@ private:
     // caller sets what is in force in it.
     TextRun& runHere();
     void setLinkFont();
-    // A run of characters from start on in the link in force, with the given metrics and
-    // widths.
-    TextRun characterRun(int start, int height, int ascent, qint32 font) const {
-        return TextRun{.start = start,
-                       .runStyle = -1,
-                       .object = -1,
-                       .link = link_,
-                       .height = height,
-                       .ascent = ascent,
-                       .objectWidth = 0,
-                       .font = font};
-    }
     void skipToTagEnd() { s_.seek(s_.find('>') + 1); }
     int length() const { return static_cast<int>(length_); }
 
@@ -936,7 +924,14 @@ inline void ParagraphReader::measure() {
         last.font = widths;
         return;
     }
-    para_.runs.emplace_back(characterRun(length(), height, ascent, widths));
+    para_.runs.emplace_back(TextRun{.start = length(),
+                                    .runStyle = -1,
+                                    .object = -1,
+                                    .link = link_,
+                                    .height = height,
+                                    .ascent = ascent,
+                                    .objectWidth = 0,
+                                    .font = widths});
 }
 
 // The first use of a font in the paragraph, out of line so that measuring stays small.
@@ -995,24 +990,11 @@ void ParagraphReader::appendObject(MarkupObject* object) {
     appendByte(' ');
     const auto index = static_cast<qint32>(para_.objects.size());
     para_.objects.push_back(object);
-    if (para_.widthsMeasuredAgain()) {
-        // A paragraph read into that kept widths of its own: they get the object's too.
-        para_.placeObjectRun(at, index, width, height, height);
-        TextRun& run = runHere();
-        run.link = link_;
-        run.height = height_;
-        run.ascent = ascent_;
-        run.font = widthsIndex_;
-        return;
-    }
-    // The object's run, and the run after it in the font and link in force, each written
-    // once.
-    TextRun& objectRun = para_.openRunAt(at);
-    objectRun.object = index;
-    objectRun.objectWidth = width;
-    objectRun.height = height;
-    objectRun.ascent = height;
-    para_.runs.emplace_back(characterRun(at + 1, height_, ascent_, widthsIndex_));
+    TextRun& after = para_.placeObjectRun(at, index, width, height, height);
+    after.link = link_;
+    after.height = height_;
+    after.ascent = ascent_;
+    after.font = widthsIndex_;
 }
 
 // Copies plain characters from p up to the next tag or reference (dropping those that

@@ -248,12 +248,7 @@ void TAEHparag::setObjectMetrics(int i, int width, int height, int ascent) {
     if (run.start != i || run.object < 0) {
         return;
     }
-    if (run.objectWidth != width) {
-        ++widthChanges_;
-    }
-    run.objectWidth = width;
-    run.height = height;
-    run.ascent = ascent;
+    setObjectSize(run, width, height, ascent);
     if (!widthOverrides_.empty()) {
         widthOverrides_[static_cast<size_t>(i)] = width;
     }
@@ -279,21 +274,6 @@ void TAEHparag::appendObjectRun(qint32 object, int width, int height, int ascent
     const int at = length();
     text.append(' ');
     placeObjectRun(at, object, width, height, ascent);
-}
-
-void TAEHparag::placeObjectRun(int at, qint32 object, int width, int height, int ascent) {
-    TextRun& run = openRunAt(at);
-    run.object = object;
-    if (run.objectWidth != width) {
-        ++widthChanges_;
-    }
-    run.objectWidth = width;
-    run.height = height;
-    run.ascent = ascent;
-    if (!widthOverrides_.empty()) {
-        widthOverrides_.push_back(width);
-    }
-    openRunAt(at + 1);  // the run after the object
 }
 
 }  // namespace render

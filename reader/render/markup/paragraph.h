@@ -147,9 +147,30 @@ public:
                                          .objectWidth = last.object >= 0 ? 0 : last.objectWidth,
                                          .font = last.font});
     }
-    void placeObjectRun(int at, qint32 object, int width, int height, int ascent);
+    // Places an embedded object at `at` as a run of its own (its blank already written)
+    // and opens the run after it, which it answers: in force from the run before the
+    // object until the caller sets what holds after the object.
+    TextRun& placeObjectRun(int at, qint32 object, int width, int height, int ascent) {
+        TextRun& run = openRunAt(at);
+        run.object = object;
+        setObjectSize(run, width, height, ascent);
+        if (!widthOverrides_.empty()) {
+            widthOverrides_.push_back(width);
+        }
+        return openRunAt(at + 1);
+    }
 
 private:
+    // An object's run takes its size; a changed width counts as a width change.
+    void setObjectSize(TextRun& run, int width, int height, int ascent) {
+        if (run.objectWidth != width) {
+            ++widthChanges_;
+        }
+        run.objectWidth = width;
+        run.height = height;
+        run.ascent = ascent;
+    }
+
     // Widths measured again, one per character; empty while the runs' fonts give them.
     std::vector<qint32> widthOverrides_;
     quint32 widthChanges_ = 0;
