@@ -548,6 +548,40 @@ struct RunStopTable {
 };
 constexpr RunStopTable RunStops;
 
+#if defined(__SSE2__)
+// The stops among sixteen bytes at p, one bit each.
+inline unsigned StopBits16(const char* p) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // min(x, 31) == x exactly when x < 32 (unsigned).
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')), _mm_cmpeq_epi8(x, _mm_set1_epi8('&'))),
+                                      _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(31)), x));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+#endif
+
+// Where the stops lie among the 64 bytes from `base`, one bit each: the next stop is
+// mostly among the bytes already tested, so finding it takes no test of its own and
+// no decision per sixteen bytes.
+struct StopWindow {
+    const char* base = nullptr;
+    quint64 bits = 0;
+
+    // The stops from p on, p's own first (none: p outside the window or no stop left).
+    quint64 from(const char* p) const {
+        const auto offset = static_cast<quintptr>(p - base);
+        return offset < 64 ? bits >> offset : 0;
+    }
+#if defined(__SSE2__)
+    // Tests the 64 bytes from p (they are there to read).
+    quint64 load(const char* p) {
+        base = p;
+        bits = static_cast<quint64>(StopBits16(p)) | (static_cast<quint64>(StopBits16(p + 16)) << 16) |
+               (static_cast<quint64>(StopBits16(p + 32)) << 32) | (static_cast<quint64>(StopBits16(p + 48)) << 48);
+        return bits;
+    }
+#endif
+};
+
 bool isDropped(char ch) {
     return static_cast<unsigned char>(ch) < 32;  // line breaks in a stored text are no characters
 }
@@ -692,6 +726,7 @@ struct TextReading {
     explicit TextReading(const TextMeasurer& measurer) : fonts(measurer) {}
     FontTable fonts;
     CharBuffer buffer;
+    StopWindow stops;
     TagMemos memos;
     ParagraphTextArena texts;
 };
@@ -706,15 +741,17 @@ public:
           translation_(t),
           fonts_(text.fonts),
           buffer_(text.buffer),
+          stops_(text.stops),
           memos_(text.memos),
           texts_(text.texts),
           text_(buffer_.data()),
           length_(p.text.size()),
           room_(buffer_.size()),
           paragraph_(fonts_.nextParagraph()) {
-        // Every character read comes from at least one byte of the stream, so room for
-        // what the paragraph holds, the rest of the text and sixteen bytes more (which
-        // copyPlain writes ahead) is never outgrown: characters are appended unchecked.
+        // Every character read comes from at least one byte of the stream, and copyPlain
+        // writes ahead no further than bytes are left to read, so room for what the
+        // paragraph holds, the rest of the text and sixteen bytes to spare is never
+        // outgrown: characters are appended unchecked.
         const qsizetype needed = length_ + (s.end() - s.pos()) + 16;
         if (needed > room_) {
             text_ = buffer_.grow(needed);
@@ -756,6 +793,7 @@ private:
     const PasteTranslation* translation_;
     FontTable& fonts_;
     CharBuffer& buffer_;
+    StopWindow& stops_;
     TagMemos& memos_;
     ParagraphTextArena& texts_;
 
@@ -915,7 +953,7 @@ inline void ParagraphReader::measure() {
     height_ = height;
     ascent_ = ascent;
     // The characters from here on are measured afresh in the font in force: the run
-    // starting here takes it, or a new run is made with it (written once).
+    // starting here takes it, or a new run is made with it (written where it stays, field by field).
     TextRun& last = para_.runs.back();
     if (last.start == length()) {
         last.link = link_;
@@ -924,14 +962,12 @@ inline void ParagraphReader::measure() {
         last.font = widths;
         return;
     }
-    para_.runs.emplace_back(TextRun{.start = length(),
-                                    .runStyle = -1,
-                                    .object = -1,
-                                    .link = link_,
-                                    .height = height,
-                                    .ascent = ascent,
-                                    .objectWidth = 0,
-                                    .font = widths});
+    TextRun& run = para_.runs.emplace_back();
+    run.start = length();
+    run.link = link_;
+    run.height = height;
+    run.ascent = ascent;
+    run.font = widths;
 }
 
 // The first use of a font in the paragraph, out of line so that measuring stays small.
@@ -998,24 +1034,71 @@ void ParagraphReader::appendObject(MarkupObject* object) {
 }
 
 // Copies plain characters from p up to the next tag or reference (dropping those that
-// are no characters); answers where it stopped. Sixteen bytes are tested and copied at a
-// time where the processor allows it (the buffer has room for the rest of the text and
-// sixteen bytes more), and only the plain ones count.
+// are no characters); answers where it stopped. Where the processor allows it, the stops
+// among 64 bytes are found at once and kept for the next call, and the plain characters
+// are copied sixteen bytes at a time (the buffer has room for the rest of the text and
+// more), only the plain ones counting.
 const char* ParagraphReader::copyPlain(const char* p, const char* end) {
     // The buffer's state in locals: stores through char pointers may alias members.
     char* const text = text_;
     qsizetype length = length_;
 #if defined(__SSE2__)
-    const __m128i lt = _mm_set1_epi8('<');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i control = _mm_set1_epi8(31);
+    // At a stop: the three references the writer makes are taken and the characters that
+    // are dropped skipped (true); a tag and any other reference end the plain characters.
+    auto passStop = [&] {
+        if (*p == '&') {
+            char decoded = 0;
+            if (const int n = commonReference(p, end, decoded)) {
+                text[length++] = decoded;  // room: more bytes were tested than taken
+                p += n;
+                return true;
+            }
+        }
+        if (!isDropped(*p)) {
+            return false;
+        }
+        ++p;
+        return true;
+    };
+    StopWindow& stops = stops_;
+    while (end - p >= 64) {
+        quint64 ahead = stops.from(p);
+        if (ahead == 0) {
+            ahead = stops.load(p);
+            if (ahead == 0) {
+                for (int k = 0; k < 64; k += 16) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length + k),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)));
+                }
+                length += 64;
+                p += 64;
+                continue;
+            }
+        }
+        // The plain characters up to the stop: 32 bytes copied whatever their number
+        // (the buffer has room for the rest of the text, and 64 bytes are left), more
+        // only when the stop lies further.
+        const int plain = __builtin_ctzll(ahead);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length + 16),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+        if (plain > 32) [[unlikely]] {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length + 32),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length + 48),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)));
+        }
+        length += plain;
+        p += plain;
+        if (!passStop()) {
+            length_ = length;
+            return p;
+        }
+    }
+    // Near the end of the text, sixteen bytes at a time.
     while (end - p >= 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length), x);
-        // min(x, 31) == x exactly when x < 32 (unsigned).
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, amp)),
-                                          _mm_cmpeq_epi8(_mm_min_epu8(x, control), x));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + length), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        const unsigned mask = StopBits16(p);
         if (mask == 0) {
             length += 16;
             p += 16;
@@ -1024,21 +1107,10 @@ const char* ParagraphReader::copyPlain(const char* p, const char* end) {
         const int plain = __builtin_ctz(mask);
         length += plain;
         p += plain;
-        // The three references the writer makes are taken here; a tag and any other
-        // reference end the plain characters.
-        if (*p == '&') {
-            char decoded = 0;
-            if (const int n = commonReference(p, end, decoded)) {
-                text[length++] = decoded;  // room: sixteen bytes were, fewer were taken
-                p += n;
-                continue;
-            }
-        }
-        if (!isDropped(*p)) {
+        if (!passStop()) {
             length_ = length;
             return p;
         }
-        ++p;
     }
 #endif
     length_ = length;

@@ -136,16 +136,22 @@ public:
         if (last.start == at) {
             return runs.back();
         }
-        // Made field by field: a copy of the last run changed in a few fields would be
-        // read back wider than those fields were written, which stalls the processor.
-        return runs.emplace_back(TextRun{.start = at,
-                                         .runStyle = -1,
-                                         .object = -1,
-                                         .link = last.link,
-                                         .height = last.height,
-                                         .ascent = last.ascent,
-                                         .objectWidth = last.object >= 0 ? 0 : last.objectWidth,
-                                         .font = last.font});
+        // Written field by field where it stays: a run made elsewhere and copied in would
+        // be read back wider than its fields were written, which stalls the processor.
+        // (What is taken from the last run is read first: appending may move the runs.)
+        const qint32 link = last.link;
+        const qint32 height = last.height;
+        const qint32 ascent = last.ascent;
+        const qint32 objectWidth = last.object >= 0 ? 0 : last.objectWidth;
+        const qint32 font = last.font;
+        TextRun& run = runs.emplace_back();
+        run.start = at;
+        run.link = link;
+        run.height = height;
+        run.ascent = ascent;
+        run.objectWidth = objectWidth;
+        run.font = font;
+        return run;
     }
     // Places an embedded object at `at` as a run of its own (its blank already written)
     // and opens the run after it, which it answers: in force from the run before the

@@ -433,10 +433,12 @@ TEST_F(MarkupTest, RunsEndAtTheirFirstTagReferenceOrDroppedCharacterWhereverItFa
         {"\x80", "\x80", false}, {"\x9f", "\x9f", false}, {"\xff", "\xff", false}, {"\xbc", "\xbc", false},
         {"\xa6", "\xa6", false}, {"!", "!", false},
     };
-    const QByteArray letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // Stops are looked for among 16 and 64 bytes at a time: every place in such a group,
+    // and groups that end just before, at and after the text's end.
+    const QByteArray letters = QByteArray("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").repeated(2);
     for (const Case& c : cases) {
-        for (int before = 0; before <= 34; ++before) {
-            for (int after : {0, 1, 15, 16, 17}) {
+        for (int before = 0; before <= 70; ++before) {
+            for (int after : {0, 1, 15, 16, 17, 63, 64, 65}) {
                 const QByteArray head = letters.left(before);
                 const QByteArray tail = letters.right(after);
                 const QByteArray stored = "<Z S0 >" + head + c.stored + tail;
