@@ -953,17 +953,8 @@ inline void ParagraphReader::measure() {
     height_ = height;
     ascent_ = ascent;
     // The characters from here on are measured afresh in the font in force: the run
-    // starting here takes it, or a new run is made with it (written where it stays, field by field).
-    TextRun& last = para_.runs.back();
-    if (last.start == length()) {
-        last.link = link_;
-        last.height = height;
-        last.ascent = ascent;
-        last.font = widths;
-        return;
-    }
-    TextRun& run = para_.runs.emplace_back();
-    run.start = length();
+    // starting here takes it (written where it stays, field by field).
+    TextRun& run = runHere();
     run.link = link_;
     run.height = height;
     run.ascent = ascent;
@@ -988,7 +979,7 @@ void ParagraphReader::addParagraphFont(FontTable::Font& font) {
     }
 }
 
-TextRun& ParagraphReader::runHere() {
+inline TextRun& ParagraphReader::runHere() {
     TextRun& last = para_.runs.back();
     if (last.start == length()) {
         return last;
