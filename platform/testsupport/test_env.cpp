@@ -59,6 +59,19 @@ void setUpProcessEnvironment() {
 
 void tearDownProcessEnvironment() { rootHolder().reset(); }
 
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const QByteArray& value)
+    : name_(name), wasSet_(qEnvironmentVariableIsSet(name)), previous_(qgetenv(name)) {
+    qputenv(name_, value);
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable() {
+    if (wasSet_) {
+        qputenv(name_, previous_);
+    } else {
+        qunsetenv(name_);
+    }
+}
+
 QString tempRoot() { return rootHolder() ? rootHolder()->path() : QString(); }
 QString scratchDir() { return tempRoot() + "/scratch"; }
 

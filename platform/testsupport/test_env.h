@@ -4,6 +4,7 @@
 
 #include "platform/dialogs/dialogs.h"
 
+#include <QByteArray>
 #include <QString>
 #include <deque>
 
@@ -14,6 +15,21 @@ namespace testsupport {
 // (mode 0700) and a scratch folder for the test's own files.
 QString tempRoot();
 QString scratchDir();
+
+// Sets an environment variable for the object's lifetime; on destruction the variable is
+// put back as it was, unset when it was not set before.
+class ScopedEnvironmentVariable {
+public:
+    ScopedEnvironmentVariable(const char* name, const QByteArray& value);
+    ~ScopedEnvironmentVariable();
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+private:
+    const char* name_;
+    bool wasSet_;
+    QByteArray previous_;
+};
 
 // Answers expected dialogs in order. Any request beyond the script, or of another kind
 // than expected, fails the running test and answers Cancel. Installed for the lifetime

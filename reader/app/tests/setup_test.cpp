@@ -16,6 +16,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace readerapp {
 namespace {
 
@@ -50,8 +52,8 @@ protected:
         programFolder_ = root_ + "/my books/prog";
         home_ = root_ + "/home";
         for (const QString& folder : {programFolder_, home_, root_ + "/tmp"}) QDir().mkpath(folder);
-        qputenv("HOME", home_.toUtf8());
-        qputenv("TMPDIR", (root_ + "/tmp").toUtf8());
+        homeVariable_.emplace("HOME", home_.toUtf8());
+        tempDirVariable_.emplace("TMPDIR", (root_ + "/tmp").toUtf8());
         program_ = programFolder_ + "/tarnview";
         writeFile(program_, "#!/bin/sh\n", true);
         writeFile(programFolder_ + "/" + kBook, "ORVO");
@@ -64,8 +66,8 @@ protected:
     }
 
     void TearDown() override {
-        qputenv("HOME", savedHome_);
-        qunsetenv("TMPDIR");
+        homeVariable_.reset();
+        tempDirVariable_.reset();
     }
 
     void init() {
@@ -82,7 +84,7 @@ protected:
 
     QString item(const QString& title) const { return ProgramManager::itemFile("Ebooks", title); }
 
-    QByteArray savedHome_ = qgetenv("HOME");
+    std::optional<testsupport::ScopedEnvironmentVariable> homeVariable_, tempDirVariable_;
     QString root_, programFolder_, home_, program_;
     SetupContext context_;
     int paused_ = 0;

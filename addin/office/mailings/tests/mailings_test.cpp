@@ -20,6 +20,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <optional>
+
 using namespace addin;
 using namespace addin::office;
 using platform::dialogs::Button;
@@ -35,15 +37,13 @@ QStringList leftoverMergeFolders() {
 class MailingTest : public addin::testing::LettersTest {
 protected:
     void SetUp() override {
-        savedTempDir_ = qgetenv("TMPDIR");
-        hadTempDir_ = qEnvironmentVariableIsSet("TMPDIR");
         LettersTest::SetUp();
         if (IsSkipped()) return;
         // Merge folders are made in the system's temporary folder, which the tests of
         // other processes share: the test's own scratch folder stands in for it, so that
         // what the test finds left over is its own.
         QDir().mkpath(root_ + "/tmp");
-        qputenv("TMPDIR", QFile::encodeName(root_ + "/tmp"));
+        tempDir_.emplace("TMPDIR", QFile::encodeName(root_ + "/tmp"));
         addCompany(9, "Noordzee Visserij", "010-555");
         addContact(4, "Eva", "Berg", 9, "eva@noordzee.nl");
         addContact(5, "Jan", "Smit", 9, "not an address");
@@ -52,16 +52,11 @@ protected:
     }
     void TearDown() override {
         LettersTest::TearDown();
-        if (hadTempDir_) {
-            qputenv("TMPDIR", savedTempDir_);
-        } else {
-            qunsetenv("TMPDIR");
-        }
+        tempDir_.reset();
     }
 
 private:
-    QByteArray savedTempDir_;
-    bool hadTempDir_ = false;
+    std::optional<testsupport::ScopedEnvironmentVariable> tempDir_;
 };
 
 TEST_P(MailingTest, StandardMailingJoinsTheLettersIntoMailingDoc) {

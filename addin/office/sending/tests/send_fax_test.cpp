@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace duruduz {
 namespace {
@@ -49,15 +50,14 @@ protected:
         addin::resetState();
         dir_ = testsupport::scratchDir() + "/fax-" + QUuid::createUuid().toString(QUuid::Id128);
         QDir().mkpath(dir_ + "/tmp");
-        oldTmp_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(dir_ + "/tmp"));
+        tempDir_.emplace("TMPDIR", QFile::encodeName(dir_ + "/tmp"));
         qputenv("TARN_FAX_SPOOL", QFile::encodeName(spool()));
         addin::publieken().WordApp = &app_;
         addin::publieken().MachineName = "desk-3";
         addin::modRegistry().FaxWindow = {20, 5, 7, 30};
     }
     void TearDown() override {
-        qputenv("TMPDIR", oldTmp_);
+        tempDir_.reset();
         qunsetenv("TARN_FAX_SPOOL");
         addin::resetState();
     }
@@ -76,7 +76,7 @@ protected:
 
     platform::wordproc::Application app_;
     QString dir_;
-    QByteArray oldTmp_;
+    std::optional<testsupport::ScopedEnvironmentVariable> tempDir_;
 };
 
 TEST_F(SendFaxTest, TheMergeDocumentBecomesAJobForItsRecipientAndIsOpenAgain) {
