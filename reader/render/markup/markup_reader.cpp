@@ -723,7 +723,12 @@ struct TagMemos {
 
 // What the paragraphs of one text share while it is read.
 struct TextReading {
-    explicit TextReading(const TextMeasurer& measurer) : fonts(measurer) {}
+    explicit TextReading(const TextMeasurer& measurer, bool inPlace = false) : inPlace(inPlace), fonts(measurer) {}
+    // Whether the paragraphs' characters are read straight into the texts' block (one
+    // block about as large as the stored text), instead of aside and copied in when the
+    // paragraph ends: for a whole stored text, not for a cell or a paragraph read alone,
+    // whose rest of the text may be much longer than what they read.
+    bool inPlace;
     FontTable fonts;
     CharBuffer buffer;
     StopWindow stops;
@@ -751,9 +756,14 @@ public:
         // Every character read comes from at least one byte of the stream, and copyPlain
         // writes ahead no further than bytes are left to read, so room for what the
         // paragraph holds, the rest of the text and sixteen bytes to spare is never
-        // outgrown: characters are appended unchecked.
+        // outgrown: characters are appended unchecked. (Read in place, the paragraphs
+        // before took no more room than they read, so one block holds all.)
         const qsizetype needed = length_ + (s.end() - s.pos()) + 16;
-        if (needed > room_) {
+        if (text.inPlace && needed < ParagraphTextArena::largestBlock) {
+            inPlace_ = true;
+            text_ = texts_.reserve(needed + 1);
+            room_ = needed;
+        } else if (needed > room_) {
             text_ = buffer_.grow(needed);
             room_ = buffer_.size();
         }
@@ -802,6 +812,7 @@ private:
     char* text_ = nullptr;
     qsizetype length_;
     qsizetype room_;
+    bool inPlace_ = false;  // text_ is the place the texts' block reserved
 
     // The number of the paragraph font's name (the paragraph font itself, which a run
     // tag starts from, is the style's font style until the paragraph ends).
@@ -842,7 +853,7 @@ bool ParagraphReader::read() {
     }
     bool textEnded = false;
     readContent(textEnded);
-    para_.text = texts_.take(text_, length_, s_.end() - s_.pos());
+    para_.text = inPlace_ ? texts_.commit(length_) : texts_.take(text_, length_, s_.end() - s_.pos());
     if (lastRunStyle_ >= 0) {
         para_.style.FontStyle() = para_.runStyles[static_cast<size_t>(lastRunStyle_)];
     }
@@ -1344,10 +1355,12 @@ bool TAEHparag::ReadMarkup(MarkupStream& stream, MarkupContext& context, const P
     return ParagraphReader(*this, stream, context, translation, text).read();
 }
 
-int ReadParagraphs(MarkupStream& stream, ParagraphList& paragraphs, quint8 origin, MarkupContext& context,
-                   const PasteTranslation* translation) {
+namespace {
+
+int readParagraphs(MarkupStream& stream, ParagraphList& paragraphs, quint8 origin, MarkupContext& context,
+                   const PasteTranslation* translation, bool inPlace) {
     // The paragraphs of one text share their fonts' numbers, buffer and tags read.
-    TextReading text(context.measurer());
+    TextReading text(context.measurer(), inPlace);
     int added = 0;
     while (!stream.atEnd()) {
         const qsizetype before = stream.pos();
@@ -1365,10 +1378,17 @@ int ReadParagraphs(MarkupStream& stream, ParagraphList& paragraphs, quint8 origi
     return added;
 }
 
+}  // namespace
+
+int ReadParagraphs(MarkupStream& stream, ParagraphList& paragraphs, quint8 origin, MarkupContext& context,
+                   const PasteTranslation* translation) {
+    return readParagraphs(stream, paragraphs, origin, context, translation, false);
+}
+
 ParagraphList ReadText(QByteArrayView stored, MarkupContext& context, const PasteTranslation* translation) {
     MarkupStream stream(stored);
     ParagraphList paragraphs;
-    ReadParagraphs(stream, paragraphs, MainText, context, translation);
+    readParagraphs(stream, paragraphs, MainText, context, translation, true);
     return paragraphs;
 }
 

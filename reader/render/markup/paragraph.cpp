@@ -92,27 +92,42 @@ void ParagraphTextArena::giveBackSpareReferences() {
     }
 }
 
+void ParagraphTextArena::newBlock(qsizetype size) {
+    giveBackSpareReferences();
+    block_ = QByteArray::DataPointer(QTypedArrayData<char>::allocate(size), 0);
+    next_ = block_.data();
+    room_ = size;
+    lastBlock_ = size;
+    // The references of all the texts the block can hold (each takes at least its zero
+    // byte), taken in one atomic step instead of one per text: an atomic step waits for
+    // the processor's pending writes, and a page writes much per text.
+    spare_ = static_cast<int>(std::min<qsizetype>(size, maxSpareReferences));
+    block_.d_ptr()->ref_.fetchAndAddRelaxed(spare_);
+}
+
 QByteArray ParagraphTextArena::take(const char* chars, qsizetype n, qsizetype rest) {
     if (room_ < n + 1) {
         // Blocks grow from small (a table cell's few words) to large (a long page), never
         // past what the rest of the text can hold.
         const qsizetype grown = std::min<qsizetype>(std::max<qsizetype>(firstBlock, 2 * lastBlock_), largestBlock);
-        const qsizetype size = std::max(n + 1, std::min(grown, n + 1 + std::max<qsizetype>(rest, 0)));
-        giveBackSpareReferences();
-        block_ = QByteArray::DataPointer(QTypedArrayData<char>::allocate(size), 0);
-        next_ = block_.data();
-        room_ = size;
-        lastBlock_ = size;
-        // The references of all the texts the block can hold (each takes at least its
-        // zero byte), taken in one atomic step instead of one per text: an atomic step
-        // waits for the processor's pending writes, and a page writes much per text.
-        spare_ = static_cast<int>(std::min<qsizetype>(size, maxSpareReferences));
-        block_.d_ptr()->ref_.fetchAndAddRelaxed(spare_);
+        newBlock(std::max(n + 1, std::min(grown, n + 1 + std::max<qsizetype>(rest, 0))));
     }
-    char* const at = next_;
     if (n > 0) {
-        std::memcpy(at, chars, static_cast<size_t>(n));
+        std::memcpy(next_, chars, static_cast<size_t>(n));
     }
+    return commit(n);
+}
+
+char* ParagraphTextArena::reserve(qsizetype room) {
+    if (room_ < room) {
+        newBlock(std::max(room, firstBlock));
+    }
+    return next_;
+}
+
+QByteArray ParagraphTextArena::commit(qsizetype n) {
+    Q_ASSERT(n < room_);
+    char* const at = next_;
     at[n] = '\0';
     next_ += n + 1;
     room_ -= n + 1;

@@ -200,10 +200,20 @@ public:
     // to come from the same stored text (they are never more than its bytes left).
     QByteArray take(const char* chars, qsizetype n, qsizetype rest);
 
+    // Where the next text may be written in place, with room bytes free (its zero byte
+    // included); nothing else is taken until it is committed.
+    char* reserve(qsizetype room);
+    // The text of the n characters written at the place reserve gave.
+    QByteArray commit(qsizetype n);
+
+    // Texts read in place need room for the rest of their stored text; a stored text
+    // longer than this is read aside and copied in.
+    static constexpr qsizetype largestBlock = 64 * 1024;
+
 private:
     static constexpr qsizetype firstBlock = 256;
-    static constexpr qsizetype largestBlock = 64 * 1024;
     static constexpr qsizetype maxSpareReferences = 1 << 20;
+    void newBlock(qsizetype size);
     void giveBackSpareReferences();
 
     QByteArray::DataPointer block_;

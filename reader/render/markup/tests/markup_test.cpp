@@ -488,28 +488,32 @@ TEST_F(MarkupTest, ParagraphsOfAnyLengthHoldTheirOwnCharacters) {
     EXPECT_EQ(WriteTextToBytes(ps), stored);
 }
 
-// The texts of a text's paragraphs are cut from shared blocks: changing one, while the
-// others share its block and after they are gone, must leave the others as they were
-// and every text ended by a zero byte.
+// The texts of a text's paragraphs are cut from shared blocks, where they are read in
+// place (copying ahead over where the next text goes): changing one, while the others
+// share its block and after they are gone, must leave the others as they were and every
+// text ended by a zero byte. Long texts are copied many bytes at a time, short ones not.
 TEST_F(MarkupTest, ATextChangedAfterReadingLeavesItsNeighboursAsTheyWere) {
-    ParagraphList ps = ReadText("<Z S0 >first<Z S0 >second<Z S0 >third<Z S0 >", context);
-    ASSERT_EQ(ps.size(), 4u);
-    ps[0]->text.append("XYZ");
-    ps[1]->text.data()[0] = 'S';
-    ps[3]->text.append("fourth");
-    const QByteArray expected[] = {"firstXYZ", "Second", "third", "fourth"};
-    for (size_t i = 0; i < ps.size(); ++i) {
-        EXPECT_EQ(ps[i]->text, expected[i]) << i;
-        EXPECT_EQ(ps[i]->text.constData()[ps[i]->text.size()], '\0') << i;
+    for (const int padding : {0, 150}) {
+        const QByteArray pad(padding, 'p');
+        ParagraphList ps = ReadText("<Z S0 >first" + pad + "<Z S0 >second" + pad + "<Z S0 >third" + pad + "<Z S0 >", context);
+        ASSERT_EQ(ps.size(), 4u);
+        ps[0]->text.append("XYZ");
+        ps[1]->text.data()[0] = 'S';
+        ps[3]->text.append("fourth");
+        const QByteArray expected[] = {"first" + pad + "XYZ", "Second" + pad, "third" + pad, "fourth"};
+        for (size_t i = 0; i < ps.size(); ++i) {
+            EXPECT_EQ(ps[i]->text, expected[i]) << i << " " << padding;
+            EXPECT_EQ(ps[i]->text.constData()[ps[i]->text.size()], '\0') << i << " " << padding;
+        }
+        // The third text is now the only one left in its block: it grows over the bytes
+        // the others held, which nothing reads any more.
+        const TAEHparag* third = ps[2].get();
+        ps.erase(ps.begin() + 3);
+        ps.erase(ps.begin(), ps.begin() + 2);
+        ps[0]->text.append(QByteArray(300, 'z'));
+        EXPECT_EQ(third->text, "third" + pad + QByteArray(300, 'z')) << padding;
+        EXPECT_EQ(third->text.constData()[third->text.size()], '\0') << padding;
     }
-    // The third text is now the only one left in its block: it grows over the bytes the
-    // others held, which nothing reads any more.
-    const TAEHparag* third = ps[2].get();
-    ps.erase(ps.begin() + 3);
-    ps.erase(ps.begin(), ps.begin() + 2);
-    ps[0]->text.append(QByteArray(300, 'z'));
-    EXPECT_EQ(third->text, "third" + QByteArray(300, 'z'));
-    EXPECT_EQ(third->text.constData()[third->text.size()], '\0');
 }
 
 TEST_F(MarkupTest, TableCellsAreReadIntoTheGrid) {
