@@ -118,27 +118,6 @@ QByteArray ParagraphTextArena::take(const char* chars, qsizetype n, qsizetype re
     return commit(n);
 }
 
-char* ParagraphTextArena::reserve(qsizetype room) {
-    if (room_ < room) {
-        newBlock(std::max(room, firstBlock));
-    }
-    return next_;
-}
-
-QByteArray ParagraphTextArena::commit(qsizetype n) {
-    Q_ASSERT(n < room_);
-    char* const at = next_;
-    at[n] = '\0';
-    next_ += n + 1;
-    room_ -= n + 1;
-    if (spare_ > 0) {
-        --spare_;
-    } else {
-        block_.d_ptr()->ref();
-    }
-    return QByteArray(QByteArray::DataPointer(block_.d_ptr(), at, n));
-}
-
 void* TAEHparag::operator new(std::size_t size) {
     if (size == sizeof(TAEHparag) && freeBlocks.head) {
         FreeBlock* block = freeBlocks.head;

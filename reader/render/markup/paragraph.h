@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -202,9 +203,26 @@ public:
 
     // Where the next text may be written in place, with room bytes free (its zero byte
     // included); nothing else is taken until it is committed.
-    char* reserve(qsizetype room);
+    char* reserve(qsizetype room) {
+        if (room_ < room) {
+            newBlock(std::max(room, firstBlock));
+        }
+        return next_;
+    }
     // The text of the n characters written at the place reserve gave.
-    QByteArray commit(qsizetype n);
+    QByteArray commit(qsizetype n) {
+        Q_ASSERT(n < room_);
+        char* const at = next_;
+        at[n] = '\0';
+        next_ += n + 1;
+        room_ -= n + 1;
+        if (spare_ > 0) {
+            --spare_;
+        } else {
+            block_.d_ptr()->ref();
+        }
+        return QByteArray(QByteArray::DataPointer(block_.d_ptr(), at, n));
+    }
 
     // Texts read in place need room for the rest of their stored text; a stored text
     // longer than this is read aside and copied in.
