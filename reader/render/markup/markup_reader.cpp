@@ -869,16 +869,22 @@ bool ParagraphReader::read() {
 
 
 ParagraphReader::Opener ParagraphReader::readOpener() {
-    s_.seek(s_.find('<'));
-    if (s_.atEnd()) {
-        return Opener::TextEnded;
+    // The paragraph before stopped at this opener's "<Z"; otherwise the next tag.
+    const qsizetype at = s_.pos();
+    if (s_.end() - at > 2 && s_.data()[at] == '<' && s_.data()[at + 1] == 'Z') {
+        s_.moveTo(at + 3);  // "<", "Z" and the blank
+    } else {
+        s_.seek(s_.find('<'));
+        if (s_.atEnd()) {
+            return Opener::TextEnded;
+        }
+        if (s_.lookingAt("<T>")) {
+            // A text with no paragraph (an empty table cell).
+            s_.skip(3);
+            return Opener::TextEnded;
+        }
+        s_.skip(3);  // "<", the tag's letter and the blank
     }
-    if (s_.lookingAt("<T>")) {
-        // A text with no paragraph (an empty table cell).
-        s_.skip(3);
-        return Opener::TextEnded;
-    }
-    s_.skip(3);  // "<", "Z" and the blank
     const qsizetype letters = s_.pos();
     TagKey key;
     const bool keyed = ReadTagKey(s_.data() + letters, s_.data() + s_.end(), key);
