@@ -30,9 +30,11 @@ bool sameBook(const QString& a, const QString& b) {
     return !a.isEmpty() && !b.isEmpty() && platform::text::samePath(a, b);
 }
 
+// A deleted object is a target the book does not have.
 engine::TAEHoggetto* resolve(const LinkEvent& event, engine::TAEHset& set, qint32 id) {
-    if (event.containingText) return event.containingText->ResolveObjectId(id);
-    return set.GetObjectById(static_cast<engine::ObjectId>(id));
+    engine::TAEHoggetto* target = event.containingText ? event.containingText->ResolveObjectId(id)
+                                                       : set.GetObjectById(static_cast<engine::ObjectId>(id));
+    return target && !target->IsDeleted() ? target : nullptr;
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ ChapterStreamRead ReadChapterStream(const QByteArray& stream, const TAEHset* set
             // ancestor at that level (top level when none is that shallow).
             depth = static_cast<int>(level < 0 ? 0 : level);
         }
+        if (depth >= MaxChapterDepth) {
+            read.tooDeep = true;
+            continue;
+        }
 
         ChapterNode node;
         node.depth = depth;

@@ -7,7 +7,7 @@
 // Levels start at 0 for top-level nodes. Reading climbs levels the way the tree view
 // adds nodes: a line one level deeper than the previous node becomes its child, the same
 // level its next sibling, a smaller level a sibling of the nearest ancestor at or above
-// that level; a deeper jump is refused.
+// that level; a deeper jump is refused, and so is a line past the depth cap.
 
 #include "reader/engine/format/object_id.h"
 
@@ -34,10 +34,15 @@ inline constexpr qint32 RootCode = -2;
 inline constexpr qint32 ChapterCode = -3;
 inline constexpr qint32 PlainCode = -1;
 
+// Chapters nest at most this deep (top-level nodes are at depth 0); a stored line that
+// would sit deeper is damage, like a level jump. The views then never nest further.
+inline constexpr int MaxChapterDepth = 64;
+
 struct ChapterStreamRead {
     std::vector<ChapterNode> nodes;  // pre-order
     bool decodeError = false;        // a line not starting with "a" (skipped)
     bool levelError = false;         // a line jumping more than one level (skipped)
+    bool tooDeep = false;            // a line at MaxChapterDepth or deeper (skipped)
 };
 
 // Reads a stored stream. An object line whose id has the tree's kind and names a live

@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace render {
 
@@ -21,6 +23,31 @@ namespace {
 
 constexpr int TypeRole = Qt::UserRole;
 constexpr int IdRole = Qt::UserRole + 1;
+
+// A node's depth: 0 for a top-level node.
+int depthOf(const QTreeWidgetItem* item) {
+    int depth = 0;
+    for (const QTreeWidgetItem* up = item->parent(); up; up = up->parent()) {
+        ++depth;
+    }
+    return depth;
+}
+
+// How many levels a node's subtree reaches below the node (0 for a node without
+// children), walked without recursion.
+int heightOf(const QTreeWidgetItem* item) {
+    int height = 0;
+    std::vector<std::pair<const QTreeWidgetItem*, int>> open{{item, 0}};
+    while (!open.empty()) {
+        const auto [node, level] = open.back();
+        open.pop_back();
+        height = std::max(height, level);
+        for (int i = 0; i < node->childCount(); ++i) {
+            open.emplace_back(node->child(i), level + 1);
+        }
+    }
+    return height;
+}
 
 // The icon of a file type, looked up once per run.
 QIcon iconOf(const QString& name) {
@@ -276,7 +303,7 @@ void TAEHorderedTree::LoadTree() {
         // One message for the whole load, however many lines were damaged.
         if (read.decodeError) {
             engine::ShowError(QStringLiteral("error decoding nodes"));
-        } else if (read.levelError) {
+        } else if (read.levelError || read.tooDeep) {
             engine::ShowError(QStringLiteral("error loading nodes"));
         }
     } else {
@@ -308,21 +335,18 @@ void TAEHorderedTree::LoadTree() {
 
 std::vector<engine::ChapterNode> TAEHorderedTree::Nodes() const {
     std::vector<engine::ChapterNode> nodes;
-    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+    // Pre-order without recursion: the iterator walks the tree, the depth is counted up
+    // the parents (never more than the depth cap allows a tree to have).
+    for (QTreeWidgetItemIterator it(const_cast<TAEHorderedTree*>(this)); *it; ++it) {
+        QTreeWidgetItem* item = *it;
         engine::ChapterNode node;
-        node.depth = depth;
+        node.depth = depthOf(item);
         node.type = NodeType(item);
         node.text = platform::text::encodeCp1252(item->text(0));
         if (node.type == engine::ChapterNode::Type::Object) {
             node.object = item->data(0, IdRole).value<engine::ObjectId>();
         }
         nodes.push_back(node);
-        for (int i = 0; i < item->childCount(); ++i) {
-            walk(item->child(i), depth + 1);
-        }
-    };
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        walk(topLevelItem(i), 0);
     }
     return nodes;
 }
@@ -482,7 +506,10 @@ bool TAEHorderedTree::CanDropNode(const QTreeWidgetItem* moved, const QTreeWidge
             return false;  // onto one of its own descendants
         }
     }
-    return true;
+    // The tree never grows past the depth a stored tree may have.
+    const auto type = NodeType(target);
+    const bool under = type == engine::ChapterNode::Type::Chapter || type == engine::ChapterNode::Type::Root;
+    return depthOf(target) + (under ? 1 : 0) + heightOf(moved) < engine::MaxChapterDepth;
 }
 
 namespace {

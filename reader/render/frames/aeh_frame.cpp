@@ -2,6 +2,7 @@
 
 #include "platform/sysinfo/colors.h"
 
+#include <QFrame>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -47,10 +48,13 @@ void TAEHFramePanel::paintEvent(QPaintEvent*) {
 
 TAEHFrame::TAEHFrame(QWidget* parent) : TAEHFramePanel(parent), inner_(new TNoBgPaintPanel(this)) {
     inner_->setGeometry(rect());
-    inner_->OnPaint = [this](TNoBgPaintPanel*, QPainter& painter) {
+    // While only the frames show, the page window lets the inner panel through: its colour
+    // (which marks the clicked frame) and the frame's name.
+    inner_->OnPaint = [this](TNoBgPaintPanel* panel, QPainter& painter) {
         if (framesOnly_) {
+            painter.fillRect(panel->rect(), panel->Color());
             painter.setPen(Qt::black);
-            painter.drawText(inner_->rect(), Qt::AlignCenter, QString::fromLatin1(Name()));
+            painter.drawText(panel->rect(), Qt::AlignCenter, panel->Caption());
         }
     };
 }
@@ -116,9 +120,22 @@ void TAEHFrame::SetPageWidget(QWidget* page) {
     page_ = page;
     if (page) {
         page->setParent(inner_);
+        applyPageBorder();
         placePage();
         page->show();
     }
+}
+
+void TAEHFrame::applyPageBorder() {
+    auto* page = qobject_cast<QFrame*>(page_.data());
+    if (!page) {
+        return;
+    }
+    // Only the frames: every page window gets a single border. Otherwise the record's
+    // border byte decides: 0 none, any other value a single line.
+    const bool single = framesOnly_ || record_.border() != 0;
+    page->setFrameStyle(single ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+    page->setLineWidth(1);
 }
 
 void TAEHFrame::placePage() {
@@ -128,7 +145,9 @@ void TAEHFrame::placePage() {
 }
 
 void TAEHFrame::ApplyFrameRecord() {
-    inner_->SetCaption(IsTop() ? QString() : QString::fromLatin1(Name()));
+    // A top frame has no caption except while only the frames show.
+    inner_->SetCaption(IsTop() && !framesOnly_ ? QString() : QString::fromLatin1(Name()));
+    applyPageBorder();
     const QColor colour = platform::sysinfo::colorFromStored(static_cast<quint32>(record_.splitterColour()));
     if (splitterAfter_) {
         splitterAfter_->SetColor(colour);
@@ -246,7 +265,8 @@ void TAEHFrame::SetShowFramesOnly(bool on) {
     for (TAEHFrame* child : children_) {
         child->SetShowFramesOnly(on);
     }
-    inner_->update();
+    inner_->SetCaption(IsTop() && !on ? QString() : QString::fromLatin1(Name()));
+    applyPageBorder();
 }
 
 }  // namespace render::frames

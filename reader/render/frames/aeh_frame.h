@@ -73,8 +73,8 @@ public:
     QWidget* PageWidget() const { return page_; }
     void SetPageWidget(QWidget* page);
 
-    // Caption, bar colours and draggability, bar thickness between children, then the
-    // children's sizes.
+    // Caption, the page window's border, bar colours and draggability, bar thickness
+    // between children, then the children's sizes.
     void ApplyFrameRecord();
     // Sizes the children from their records (working sizes) and places them.
     void ArrangeChildFrames();
@@ -100,6 +100,7 @@ private:
     void placeChildren();
     void barReleased(render::splitter::TWZdSplit* bar);
     void placePage();
+    void applyPageBorder();
 
     FrameRecord record_ = NewFrameRecord("Frame000000");
     std::vector<TAEHFrame*> children_;

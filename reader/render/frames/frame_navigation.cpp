@@ -94,7 +94,7 @@ void FrameSetNavigation::startAdvance() {
     if (!readOnly_ || !activePreview_ || !set_) {
         return;
     }
-    const engine::TAEHoggetto* page = set_->GetObject(0, mainPage_);
+    const engine::TAEHoggetto* page = LivePage(set_, mainPage_);
     if (!page) {
         return;
     }
@@ -188,12 +188,21 @@ bool FrameSetNavigation::isCurrent(const LinkRequest& request) const {
            request.setGeneration == set_->Generation() && request.objectSet == set_;
 }
 
+engine::TAEHoggetto* LivePage(const engine::TAEHset* set, qint64 index) {
+    engine::TAEHoggetto* page = set ? set->GetObject(0, index) : nullptr;
+    return page && !page->IsDeleted() ? page : nullptr;
+}
+
+// A deleted object is gone, like one the book never had.
 engine::TAEHoggetto* FrameSetNavigation::resolve(const LinkRequest& request) const {
+    engine::TAEHoggetto* object = nullptr;
     if (engine::classifyTextReference(request.object) == engine::TextReference::LocalObject) {
         const engine::TAEHtesto* text = pages_.BoxText(request.boxId);
-        return text ? text->ResolveObjectId(request.object) : nullptr;
+        object = text ? text->ResolveObjectId(request.object) : nullptr;
+    } else if (request.object >= 0) {
+        object = set_->GetObjectById(request.object);
     }
-    return request.object < 0 ? nullptr : set_->GetObjectById(request.object);
+    return object && !object->IsDeleted() ? object : nullptr;
 }
 
 qint32 FrameSetNavigation::linkTarget(const LinkRequest& request, const engine::TAEHoggetto& link) const {
@@ -204,7 +213,9 @@ qint32 FrameSetNavigation::linkTarget(const LinkRequest& request, const engine::
     switch (link.Record().byteAt(L::common::Subtype)) {
         case 1: {
             const engine::TAEHoggetto* target = text->ResolveObjectId(link.Record().int32At(L::specialLink::Target));
-            return target && target->Kind() == engine::kindNumber(TOggettiHel::testoHtml) ? target->Index() : -1;
+            return target && !target->IsDeleted() && target->Kind() == engine::kindNumber(TOggettiHel::testoHtml)
+                       ? target->Index()
+                       : -1;
         }
         case 4:
             return text->PreviousPageIndex();
@@ -246,7 +257,7 @@ void FrameSetNavigation::DoFollowLink(const LinkRequest& request) {
         const qint32 target = linkTarget(request, *object);
         if (target > 0 && target <= engine::MaxObjectIndex) {
             jump(target);
-            object = set_ ? set_->GetObject(0, target) : nullptr;
+            object = LivePage(set_, mainPage_);
         }
     }
     if (object) {

@@ -26,6 +26,11 @@ class TAEHtesto;
 
 namespace render::frames {
 
+// The page at `index` of the set, or none. A deleted slot is no page: every way into a
+// page (a link, a page number asked for, Back, the automatic advance, a frame of a map)
+// treats it as a page the book does not have.
+engine::TAEHoggetto* LivePage(const engine::TAEHset* set, qint64 index);
+
 // What raised a link: the text box concerned is the control itself, its parent, or its
 // parent's parent; the frame set itself raises the automatic advance.
 enum class LinkRaiser { TextBox, ObjectControl, MapZone, FrameSet, OtherControl };

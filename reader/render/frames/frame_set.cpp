@@ -43,7 +43,7 @@ void collectLeaves(TAEHFrame* frame, std::vector<TAEHFrame*>& out) {
 QWidget* makeNestedFrameSet(render::TMyyFloating& frame, qint32 page, bool autoJump) {
     auto* outer = dynamic_cast<TInsiemeCornici*>(frame.Host());
     engine::TAEHset* set = outer ? outer->LinkedAEHset() : nullptr;
-    if (!set || !set->GetObject(0, page)) {
+    if (!LivePage(set, page)) {
         return nullptr;
     }
     auto* nested = new TInsiemeCornici(&frame);
@@ -205,11 +205,12 @@ void TInsiemeCornici::SetShowFramesOnly(bool on) {
         return;
     }
     TAEHFramePanel::SetShowFramesOnly(on);
-    if (top_) {
-        top_->SetShowFramesOnly(on);
-    }
+    // The page windows first: their frames then give them the border of the mode.
     for (render::TAEHpage* page : PageWindows()) {
         page->SetShowFramesOnly(on);
+    }
+    if (top_) {
+        top_->SetShowFramesOnly(on);
     }
 }
 
@@ -265,7 +266,7 @@ TAEHFrame* TInsiemeCornici::buildTree(engine::TAEHoggetto* page, qint32 pageNumb
     std::vector<TAEHFrame*> leaves;
     collectLeaves(top, leaves);
     auto leafPage = [&](TAEHFrame* leaf) -> engine::TAEHoggetto* {
-        return map ? set->GetObject(0, leaf->Record().page()) : page;
+        return map ? LivePage(set, leaf->Record().page()) : page;
     };
     if (leafPages_) {
         for (TAEHFrame* leaf : leaves) {
@@ -302,9 +303,10 @@ FrameSetPages::Shown TInsiemeCornici::ShowPage(qint32 page) {
         freeTop();
         return {false, -1};
     }
-    engine::TAEHoggetto* object = set->GetObject(0, page);
+    engine::TAEHoggetto* object = LivePage(set, page);
     if (!object) {
-        // A page that does not exist yet: a new empty one in the first free slot.
+        // A page that does not exist (or a deleted slot): a new empty one in the first
+        // free slot.
         const qint32 made = set->RegisterObject(set->NewObject(0), 0, -1);
         object = set->GetObject(0, made);
         page = made;
@@ -761,10 +763,10 @@ void TInsiemeCornici::showLeafPages(TAEHFrame& frame) {
     collectLeaves(&frame, leaves);
     engine::TAEHset* set = LinkedAEHset();
     for (TAEHFrame* leaf : leaves) {
-        leafPages_->ShowBackground(*leaf, set->GetObject(0, leaf->Record().page()));
+        leafPages_->ShowBackground(*leaf, LivePage(set, leaf->Record().page()));
     }
     for (TAEHFrame* leaf : leaves) {
-        leafPages_->LoadPage(*leaf, set->GetObject(0, leaf->Record().page()));
+        leafPages_->LoadPage(*leaf, LivePage(set, leaf->Record().page()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "reader/engine/format/layout.h"
 #include "reader/engine/picture/picture.h"
 #include "reader/render/objects/picture_paint.h"
+#include "reader/render/richtext/aeh_box.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -118,7 +119,13 @@ void TMyyButton::ResetForm() {
         return;
     }
     const std::vector<engine::TAEHoggetto*> form = FormObjectsOf(*text, object_);
-    for (TMyyVisual* control : parentWidget()->findChildren<TMyyVisual*>(Qt::FindDirectChildrenOnly)) {
+    // The form's fields may sit in table cells (boxes inside the text's box), and the
+    // button itself may: its controls are looked for in the outermost box of the page.
+    QWidget* box = parentWidget();
+    while (qobject_cast<TAEHbox*>(box->parentWidget())) {
+        box = box->parentWidget();
+    }
+    for (TMyyVisual* control : box->findChildren<TMyyVisual*>()) {
         if (control != this && std::find(form.begin(), form.end(), control->Object()) != form.end()) {
             control->ApplyObject();
         }

@@ -130,6 +130,7 @@ void TAEHpage::LoadPage(engine::TAEHoggetto* page) {
     if (box_) {
         box_->SetReadOnly(readOnly_);
         box_->setAttribute(Qt::WA_TransparentForMouseEvents, framesOnly_);
+        box_->setVisible(!framesOnly_);
         placeContent();
     }
     FollowStartLinks();
@@ -272,10 +273,14 @@ void TAEHpage::SetShowFramesOnly(bool on) {
             box_->SetReadOnly(true);
         }
     }
-    // Clicks go to the window, which reports the frame clicked.
+    // Clicks go to the window, which reports the frame clicked. The page's text is not
+    // shown: the frame behind the window shows through with its name.
     if (box_) {
         box_->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+        box_->setVisible(!on);
     }
+    viewport()->setAutoFillBackground(!on);
+    applyScrollMode();
     viewport()->update();
 }
 
@@ -288,7 +293,9 @@ void TAEHpage::SetScrollMode(int mode) {
 }
 
 void TAEHpage::applyScrollMode() {
-    if (!readOnly_) {
+    if (framesOnly_) {
+        setScrollBarsShown(false);  // the text is not shown: nothing to scroll
+    } else if (!readOnly_) {
         setScrollBarsShown(true);
     } else if (scrollMode_ == 0 || scrollMode_ == 1) {
         setScrollBarsShown(false);
@@ -510,7 +517,7 @@ void TAEHpage::resizeEvent(QResizeEvent* event) {
 
 void TAEHpage::paintEvent(QPaintEvent* event) {
     // The window erases its background only while it shows a page object.
-    if (pageObject_ && workingCopy_) {
+    if (pageObject_ && workingCopy_ && !framesOnly_) {
         QPainter painter(viewport());
         painter.fillRect(event->rect(),
                          EbookColour(static_cast<quint32>(workingCopy_->Record().int32At(L::page::Background))));

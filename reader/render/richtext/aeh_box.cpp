@@ -28,7 +28,9 @@ namespace render {
 namespace {
 
 constexpr int MinimumWidth = 20;
-constexpr int ScrollLimit = 32600;
+// The old platform's scroll range stopped at 32600 pixels; a page scrolls over its whole
+// text, and the overflow flag still tells who asks that the text is taller than that.
+constexpr int OldScrollLimit = 32600;
 constexpr int KeyScrollStep = 10;
 constexpr int DragThreshold = 4;
 constexpr int MaxDroppedName = 260;
@@ -802,7 +804,7 @@ int TAEHbox::LayoutForWidth(int width) {
     layout_->SetLayoutWidth(std::max(width, MinimumWidth));
     layout_->LayoutAll();
     const int height = TextHeight();
-    overflow_ = height > ScrollLimit;
+    overflow_ = height > OldScrollLimit;
     EndUpdate();
     placeObjects();
     return height;
@@ -848,7 +850,7 @@ void TAEHbox::relayout() {
 // The page scrolls sideways only when the text needs more than the laid-out width.
 void TAEHbox::updateScrollRanges() {
     const int needed = layout_->NeededWidth();
-    page_->SetScrollRanges(needed > layout_->LayoutWidth() ? needed : 0, std::min(TextHeight(), ScrollLimit));
+    page_->SetScrollRanges(needed > layout_->LayoutWidth() ? needed : 0, std::min(TextHeight(), QWIDGETSIZE_MAX));
 }
 
 // A new layout moves characters: the caret goes to where its character now lies.

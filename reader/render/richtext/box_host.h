@@ -51,7 +51,7 @@ public:
     virtual quint32 Generation() const = 0;
     virtual QPoint ScrollPosition() const = 0;
     virtual void ScrollBy(int dx, int dy) = 0;
-    // The scroll ranges for a text of this size (the height stops at 32600).
+    // The scroll ranges for a text of this size (the whole height).
     virtual void SetScrollRanges(int horizontal, int vertical) = 0;
     // Scrolls so that the rectangle (box coordinates) is visible.
     virtual void EnsureVisible(const QRect& rect) = 0;

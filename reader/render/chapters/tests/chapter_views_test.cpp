@@ -80,6 +80,45 @@ TEST_F(ChapterViewsTest, ADamagedStreamShowsOneMessageForTheLoad) {
     EXPECT_EQ(texts(), (QStringList{"Book", ".Kept"}));
 }
 
+// A stream nested far deeper than any book needs loads into the tree down to the depth
+// cap, with one message for the load; lines after the deep run still load, saving writes
+// what the tree holds, and no drop makes the tree deeper than the cap.
+TEST_F(ChapterViewsTest, AStreamNestedOneHundredThousandDeepLoadsUpToTheCap) {
+    QByteArray stream = "a0,-2,Book\r\n";
+    for (int level = 1; level <= 100000; ++level) {
+        stream += "a" + QByteArray::number(level) + ",-3,C" + QByteArray::number(level) + "\r\n";
+    }
+    stream += "a1,-3,After\r\na2,0,x\r\n";
+    store(stream);
+    testsupport::ScriptedDialogs script;
+    script.expect(dialogs::Kind::Error);
+    tree.LoadTree();
+    ASSERT_EQ(script.seen().size(), 1u);
+    EXPECT_EQ(script.seen()[0].text, "error loading nodes");
+    const std::vector<engine::ChapterNode> nodes = tree.Nodes();
+    ASSERT_EQ(nodes.size(), size_t(engine::MaxChapterDepth) + 2);
+    EXPECT_EQ(nodes[engine::MaxChapterDepth - 1].depth, engine::MaxChapterDepth - 1);
+    EXPECT_EQ(nodes[engine::MaxChapterDepth - 1].text, "C" + QByteArray::number(engine::MaxChapterDepth - 1));
+    EXPECT_EQ(texts().mid(engine::MaxChapterDepth), (QStringList{".After", "..beta"}));
+    EXPECT_EQ(tree.CollectObjects(), (QList<engine::TAEHoggetto*>{set.GetObject(0, 0)}));
+
+    // The deepest chapter takes no further level: neither a subtree nor a single node.
+    auto find = [&](const QString& text) {
+        return tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    };
+    QTreeWidgetItem* deepest = find(QStringLiteral("C%1").arg(engine::MaxChapterDepth - 1));
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_FALSE(tree.DropNode(find("After"), deepest));
+    EXPECT_FALSE(tree.DropNode(find("beta"), deepest));
+    EXPECT_TRUE(tree.DropNode(find("beta"), find("C1")));
+
+    store({});
+    tree.SaveTree();
+    tree.LoadTree();
+    EXPECT_EQ(script.seen().size(), 1u) << "the saved tree reads back whole";
+    EXPECT_EQ(tree.Nodes().size(), size_t(engine::MaxChapterDepth) + 2);
+}
+
 TEST_F(ChapterViewsTest, DropsKeepTheTreeWhole) {
     store("a0,-2,Book\r\na1,-3,A\r\na2,-3,A1\r\na3,0,x\r\na1,-3,B\r\na2,1,x\r\na1,-1,plain\r\n");
     tree.LoadTree();

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,57 @@ TEST(FramePages, EachFrameOfAMapShowsItsPageInAPageWindow) {
     }
 }
 
+// The page window of each leaf takes its frame record's border byte (0 none, 1 a single
+// line); while only the frames show, every page window has a single border and its frame
+// shows the frame's name instead of the page. Turning that mode off gives back the
+// records' borders.
+TEST(FramePages, EachPageWindowTakesTheBorderOfItsFrameRecord) {
+    struct Case {
+        int leftBorder, rightBorder;
+        bool framesOnly;
+        int leftWidth, rightWidth;  // the page windows' frame widths
+    };
+    const Case cases[] = {{0, 1, false, 0, 1}, {1, 0, false, 1, 0}, {0, 0, false, 0, 0}, {0, 1, true, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.leftBorder << c.rightBorder << c.framesOnly);
+        aehbuild::BookPlan plan;
+        aehbuild::ObjectPlan withMap = pageSpec("Framed", z("<Z S0 >framed"));
+        withMap.patches = {aehbuild::Patch::int32(L::page::FrameMap, 0)};
+        plan.objects = {withMap, pageSpec("L", z("<Z S0 >left page")), pageSpec("R", z("<Z S0 >right page")),
+                        testing::TwoFrameMap(1, 2, 50, c.leftBorder, c.rightBorder)};
+        engine::TAEHset set;
+        ASSERT_TRUE(set.LoadEbookFile(writeBook("borders.aeh", plan)));
+        TInsiemeCornici frames;
+        frames.resize(410, 300);
+        frames.SetReadOnly(true);
+        frames.SetLinkedAEHset(&set);
+        frames.SetShowFramesOnly(c.framesOnly);
+        frames.SetMainPageNumber(0);
+        frames.show();
+        const std::vector<render::TAEHpage*> pages = frames.PageWindows();
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages[0]->frameWidth(), c.leftWidth);
+        EXPECT_EQ(pages[1]->frameWidth(), c.rightWidth);
+        // The text starts inside the border.
+        EXPECT_EQ(pages[1]->viewport()->mapTo(pages[1], QPoint()), QPoint(c.rightWidth, c.rightWidth));
+        const std::vector<TAEHFrame*> leaves = frames.Leaves();
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(pages[i]->ContentBox()->isVisible(), !c.framesOnly);
+            EXPECT_EQ(leaves[i]->InnerPanel()->Caption(), QString::fromLatin1(leaves[i]->Name()));
+        }
+        if (qEnvironmentVariableIsSet("TARN_SHOT_DIR")) {  // to look at it
+            frames.grab().save(
+                qEnvironmentVariable("TARN_SHOT_DIR") +
+                QStringLiteral("/borders-%1%2%3.png").arg(c.leftBorder).arg(c.rightBorder).arg(c.framesOnly));
+        }
+        // Switching the mode over after the page is shown gives the other mode's borders.
+        frames.SetShowFramesOnly(!c.framesOnly);
+        EXPECT_EQ(pages[0]->frameWidth(), c.framesOnly ? c.leftBorder : 1);
+        EXPECT_EQ(pages[1]->frameWidth(), c.framesOnly ? c.rightBorder : 1);
+        EXPECT_EQ(pages[0]->ContentBox()->isVisible(), c.framesOnly);
+    }
+}
+
 TEST(FramePages, ALinkInAFrameChangesTheMainPageFromTheEventLoopAndBackReturns) {
     Fixture f;
     f.clickLeftLink();
@@ -92,6 +144,115 @@ TEST(FramePages, ALinkInAFrameChangesTheMainPageFromTheEventLoopAndBackReturns) 
     EXPECT_EQ(f.frames.Navigation().History(), (QList<qint32>{1}));
     EXPECT_EQ(f.frames.GoBack(), 1);
     EXPECT_EQ(f.shownPages(), (std::vector<qint32>{2, 3}));
+}
+
+// Page 2 of this book is a deleted slot. Page 0 links to it directly, to a page the book
+// does not have, through a special link, and to its next page in the group (past the
+// deleted one); page 1 advances to the deleted page; page 4's map shows it in a frame.
+QString bookWithADeletedPage() {
+    auto inGroup = [](aehbuild::ObjectPlan page, int sequence) {
+        page.patches +=
+            {aehbuild::Patch::int16(L::page::Group, 1), aehbuild::Patch::int16(L::page::Sequence, sequence)};
+        return page;
+    };
+    aehbuild::ObjectPlan slide = pageSpec("Slide", z("<Z S0 >slide"));
+    slide.patches = {aehbuild::Patch::int32(L::page::FollowOnObject, 2), aehbuild::Patch::int16(L::page::Delay, 0)};
+    aehbuild::ObjectPlan gone = inGroup(pageSpec("Gone", z("<Z S0 >gone")), 2);
+    gone.subtype = 3;  // a free slot
+    aehbuild::ObjectPlan framed = pageSpec("Framed", z("<Z S0 >framed"));
+    framed.patches = {aehbuild::Patch::int32(L::page::FrameMap, 0)};
+    aehbuild::ObjectPlan special;
+    special.kind = 10;
+    special.subtype = 1;
+    special.patches = {aehbuild::Patch::int32(L::specialLink::Target, 2)};
+    aehbuild::ObjectPlan next;
+    next.kind = 10;
+    next.subtype = 5;
+    aehbuild::BookPlan plan;
+    plan.objects = {
+        inGroup(pageSpec("Start", z("<Z S0 >to <$00000002>deleted<%>, <$00000009>missing<%>, <$0A000000>special<%>, "
+                                    "<$0A000001>next<%>")),
+                1),
+        slide,
+        gone,
+        inGroup(pageSpec("Last", z("<Z S0 >back to <$00000000>start<%>")), 3),
+        framed,
+        testing::TwoFrameMap(2, 3, 50),
+        special,
+        next};
+    return writeBook("deletedpage.aeh", plan);
+}
+
+// Every way into a page treats the deleted slot as a page the book does not have: a link
+// to it goes nowhere (as a link to a missing page does), a page number asked for (the
+// command line, a help request, the history combo) or Back gives a new empty page (as a
+// missing number does), the group's next page skips it, the automatic advance stops, a
+// frame of a map shows an empty page. The deleted object is never shown, and no message
+// comes, then or when the page is left.
+TEST(FramePages, ADeletedPageIsAMissingPageForEveryWayIn) {
+    struct Way {
+        const char* name;
+        std::function<void(TInsiemeCornici&, engine::TAEHset&)> go;
+        qint32 mainPage;  // the main page afterwards
+    };
+    auto click = [](TInsiemeCornici& frames, const char* word) {
+        render::TAEHbox* box = frames.PageWindows().at(0)->ContentBox();
+        ASSERT_NE(box, nullptr);
+        const int at = static_cast<int>(box->Paragraphs()[0]->text.indexOf(word));
+        box->FollowLink(box->Paragraphs()[0]->linkAt(at));
+        QCoreApplication::processEvents();
+    };
+    const Way ways[] = {
+        {"link to the deleted page", [&](TInsiemeCornici& f, engine::TAEHset&) { click(f, "deleted"); }, 0},
+        {"link to a missing page", [&](TInsiemeCornici& f, engine::TAEHset&) { click(f, "missing"); }, 0},
+        {"special link to the deleted page", [&](TInsiemeCornici& f, engine::TAEHset&) { click(f, "special"); }, 0},
+        {"next page of the group", [&](TInsiemeCornici& f, engine::TAEHset&) { click(f, "next"); }, 3},
+        {"page number of the deleted page", [](TInsiemeCornici& f, engine::TAEHset&) { f.SetMainPageNumber(2); }, 2},
+        {"missing page number", [](TInsiemeCornici& f, engine::TAEHset&) { f.SetMainPageNumber(9); }, 2},
+        {"Back to a page deleted since",
+         [&](TInsiemeCornici& f, engine::TAEHset& set) {
+             f.SetMainPageNumber(3);
+             render::TAEHbox* box = f.PageWindows().at(0)->ContentBox();
+             box->FollowLink(box->Paragraphs()[0]->linkAt(8));
+             QCoreApplication::processEvents();
+             ASSERT_EQ(f.MainPageNumber(), 0);
+             set.GetPage(3)->Record().setByte(L::common::Subtype, 3);
+             f.GoBack();
+         },
+         2},
+        {"automatic advance",
+         [](TInsiemeCornici& f, engine::TAEHset&) {
+             f.Navigation().SetActivePreview(true);
+             f.SetMainPageNumber(1);
+             QTest::qWait(300);
+         },
+         1},
+        {"frame of a map", [](TInsiemeCornici& f, engine::TAEHset&) { f.SetMainPageNumber(4); }, 4},
+    };
+    const QString path = bookWithADeletedPage();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        testsupport::ScriptedDialogs dialogs;  // none expected
+        engine::TAEHset set;
+        ASSERT_TRUE(set.LoadEbookFile(path));
+        ASSERT_TRUE(set.GetPage(2)->IsDeleted());
+        TInsiemeCornici frames;
+        frames.resize(410, 300);
+        frames.SetReadOnly(true);
+        frames.SetLinkedAEHset(&set);
+        frames.SetMainPageNumber(0);
+        way.go(frames, set);
+        EXPECT_EQ(frames.MainPageNumber(), way.mainPage);
+        for (render::TAEHpage* page : frames.PageWindows()) {
+            ASSERT_NE(page->ContentBox(), nullptr);
+            EXPECT_TRUE(page->PageObject() == nullptr || !page->PageObject()->IsDeleted());
+            EXPECT_NE(page->ContentBox()->Paragraphs()[0]->text, "gone");
+        }
+        EXPECT_NE(LivePage(&set, frames.MainPageNumber()), nullptr);
+        frames.SetMainPageNumber(3);  // leaving the page says nothing
+        frames.GoBack();
+        EXPECT_TRUE(dialogs.seen().empty()) << dialogs.seen().front().text.toStdString();
+    }
 }
 
 TEST(FramePages, ALinkOfAPageNoLongerShownIsDropped) {

@@ -294,6 +294,76 @@ TEST_F(PageObjectsTest, TheResetButtonRestoresOnlyItsOwnForm) {
     EXPECT_EQ(second->GetValue(), QStringLiteral("typed too"));
 }
 
+// A form whose fields sit in the cells of a table, around the text's own fields: a
+// reset button puts back every field of its form, in a cell or not, wherever the button
+// itself stands, and leaves the next form alone.
+TEST(PageObjectsInCells, AResetButtonResetsTheFieldsOfItsFormInTableCells) {
+    aehbuild::ObjectPlan table =
+        object(8, std::nullopt,
+               {Patch::byte(L::table::Rows, 1), Patch::byte(L::table::Columns, 2),
+                Patch::byte(L::table::ColumnModes, 0), Patch::byte(L::table::ColumnModes + 1, 0),
+                Patch::int16(L::table::ColumnWidths, 50), Patch::int16(L::table::ColumnWidths + 2, 50),
+                Patch::byte(L::table::WidthInPercent, 1), Patch::byte(L::table::WidthPercentage, 100)});
+    aehbuild::BookPlan plan;
+    plan.objects = {
+        pageSpec("Form in cells",
+                 z("<Z S0 ><$17000000>Name <$14000000> <$16000000>"
+                   "<Z S0 ><$08000000><Z S1 >Street <$14000001><T><Z S1 >Town <$14000002> <$16000001><T>"
+                   "<Z S0 ><$17000001>Next form <$14000003>")),
+        field(1, 10, 1, "name"),
+        field(1, 10, 1, "street"),
+        field(1, 10, 1, "town"),
+        field(1, 10, 1, "other"),
+        button(3, "Reset here", -1),
+        button(3, "Reset in cell", -1),
+        object(FormStartKind, std::nullopt, {}),
+        object(FormStartKind, std::nullopt, {}),
+        table,
+    };
+    engine::TAEHset set;
+    ASSERT_TRUE(set.LoadEbookFile(engine::testing::writeBook(QStringLiteral("formcells.aeh"), plan)));
+    frames::TInsiemeCornici frames;
+    frames.resize(700, 300);
+    frames.SetReadOnly(true);
+    frames.SetLinkedAEHset(&set);
+    frames.SetMainPageNumber(0);
+    frames.show();
+    TAEHpage* page = frames.PageWindows().at(0);
+    auto findEdit = [&](const QString& stored) -> TMyyEdit* {
+        for (TMyyEdit* edit : page->findChildren<TMyyEdit*>()) {
+            if (edit->Object() && edit->Object()->ContentBytes() == stored.toLatin1()) {
+                return edit;
+            }
+        }
+        return nullptr;
+    };
+    auto findButton = [&](const QString& caption) -> TMyyButton* {
+        for (TMyyButton* button : page->findChildren<TMyyButton*>()) {
+            if (button->PushButton()->text() == caption) {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    const QStringList stored = {"name", "street", "town", "other"};
+    for (const QString& caption : {QStringLiteral("Reset here"), QStringLiteral("Reset in cell")}) {
+        SCOPED_TRACE(caption.toStdString());
+        QStringList shown;
+        for (const QString& field : stored) {
+            TMyyEdit* edit = findEdit(field);
+            ASSERT_NE(edit, nullptr) << field.toStdString();
+            edit->SetValue(QStringLiteral("typed"));
+        }
+        TMyyButton* reset = findButton(caption);
+        ASSERT_NE(reset, nullptr);
+        QTest::mouseClick(reset->PushButton(), Qt::LeftButton);
+        for (const QString& field : stored) {
+            shown << findEdit(field)->GetValue();
+        }
+        EXPECT_EQ(shown, (QStringList{"name", "street", "town", "typed"}));
+    }
+}
+
 TEST_F(PageObjectsTest, CopyingAnObjectCopiesItsCharacterFromTheBox) {
     QApplication::clipboard()->clear();
     TMyyButton* push = button(QStringLiteral("Go to the target"));

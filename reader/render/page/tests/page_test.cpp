@@ -246,6 +246,40 @@ TEST_F(PageTest, ScrollModesShowOrHideTheBars) {
     EXPECT_FALSE(page.verticalScrollBar()->isVisible());
 }
 
+// A page far taller than the old platform's 32,600-pixel scroll range scrolls to its
+// end, and a search hit near the end is brought into view; the overflow flag still says
+// that the text is taller than that.
+TEST_F(PageTest, ATallPageScrollsToItsLastLine) {
+    QByteArray tall;
+    for (int i = 0; i < 3000; ++i) {
+        tall += "<Z S0 >line " + QByteArray::number(i);
+    }
+    open({page(z(tall))});
+    window->LoadPage(set.GetPage(0));
+    TAEHbox* box = window->ContentBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->TextHeight(), 32600 + 20000);
+    EXPECT_TRUE(box->Overflow());
+    const TextLayout& layout = box->Layout();
+    const LaidParagraph& last = layout.At(layout.Count() - 1);
+    ASSERT_EQ(layout.Paragraph(layout.Count() - 1).text, "line 2999");
+    // Where the last line stands in the window when scrolled to the end: inside it.
+    auto lastLineInView = [&] {
+        const int top = box->y() + last.top;
+        return top >= 0 && box->y() + last.bottom < window->viewport()->height();
+    };
+    window->verticalScrollBar()->setValue(window->verticalScrollBar()->maximum());
+    EXPECT_TRUE(lastLineInView()) << "box at " << box->y() << ", last line " << last.top << ".." << last.bottom;
+    if (qEnvironmentVariableIsSet("TARN_SHOT_DIR")) {  // to look at it
+        window->grab().save(qEnvironmentVariable("TARN_SHOT_DIR") + QStringLiteral("/tall-page-end.png"));
+    }
+    window->verticalScrollBar()->setValue(0);
+    EXPECT_FALSE(lastLineInView());
+    window->BeginSearch();
+    ASSERT_TRUE(window->FindText(QStringLiteral("line 2999")));
+    EXPECT_TRUE(lastLineInView());
+}
+
 TEST(PageBackground, PictureIsTiledFromTheTileAtOrBeforeTheClip) {
     QImage corner(10, 10, QImage::Format_ARGB32);
     corner.fill(Qt::transparent);
