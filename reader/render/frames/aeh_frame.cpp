@@ -132,8 +132,8 @@ void TAEHFrame::applyPageBorder() {
         return;
     }
     // Only the frames: every page window gets a single border. Otherwise the record's
-    // border byte decides: 0 none, any other value a single line.
-    const bool single = framesOnly_ || record_.border() != 0;
+    // border byte decides: 1 a single line, 0 (or any other value) none.
+    const bool single = framesOnly_ || record_.border() == 1;
     page->setFrameStyle(single ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
     page->setLineWidth(1);
 }

@@ -83,8 +83,8 @@ TEST(FramePages, EachFrameOfAMapShowsItsPageInAPageWindow) {
     }
 }
 
-// The page window of each leaf takes its frame record's border byte (0 none, 1 a single
-// line); while only the frames show, every page window has a single border and its frame
+// The page window of each leaf takes its frame record's border byte (1 a single line, 0
+// or another value none); while only the frames show, every page window has a single border and its frame
 // shows the frame's name instead of the page. Turning that mode off gives back the
 // records' borders.
 TEST(FramePages, EachPageWindowTakesTheBorderOfItsFrameRecord) {
@@ -93,7 +93,7 @@ TEST(FramePages, EachPageWindowTakesTheBorderOfItsFrameRecord) {
         bool framesOnly;
         int leftWidth, rightWidth;  // the page windows' frame widths
     };
-    const Case cases[] = {{0, 1, false, 0, 1}, {1, 0, false, 1, 0}, {0, 0, false, 0, 0}, {0, 1, true, 1, 1}};
+    const Case cases[] = {{0, 1, false, 0, 1}, {1, 0, false, 1, 0}, {0, 7, false, 0, 0}, {0, 1, true, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.leftBorder << c.rightBorder << c.framesOnly);
         aehbuild::BookPlan plan;
