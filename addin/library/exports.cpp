@@ -71,6 +71,7 @@ bool startUpOnce() {
     }
     addin::startupServices().showSettingsFirstTime = &addin::frmSettings::showFirstTime;
     addin::startupServices().makeCurrentRecords = &addin::records::makeCurrentRecords;
+    addin::startupServices().finishInterruptedRestores = &addin::FinishInterruptedRestores;
     // Personal contacts mirror into the mail client's contacts folder once its session is open.
     addin::startupServices().connectOutlook = &duruduz::ConnectOutlook;
     addin::registerMenuBuilders();

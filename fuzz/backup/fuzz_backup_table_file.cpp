@@ -1,6 +1,8 @@
 // Any bytes read as each of the eight table files: no crash; what was read, written again,
 // reads back to the same rows and writes the same bytes (a fixed point); every insert
-// statement holds exactly one literal per column, each of which the reader accepts.
+// statement holds exactly one literal per column, each of which the reader accepts. The
+// same bytes read as a set's manifest: accepted only when they are exactly what the
+// writer makes of the entries read.
 #include "addin/admin/backup/table_file.h"
 
 #include <QRegularExpression>
@@ -12,8 +14,7 @@ using namespace duruduz::backup;
 namespace {
 
 void require(bool ok) {
-    if (!ok)
-        std::abort();
+    if (!ok) std::abort();
 }
 
 // Splits the "Values (...)" part of an insert at commas outside apostrophes.
@@ -41,6 +42,13 @@ QStringList valueLiterals(const QString& sql) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QString fault;
+    if (const auto manifest = ReadManifest(bytes, fault)) {
+        require(manifest->size() == BackupTables().size());
+        require(WriteManifest(*manifest) == bytes);
+    } else {
+        require(!fault.isEmpty());
+    }
     for (const TableLayout& layout : BackupTables()) {
         const TableFileContent first = ReadTableFile(layout, bytes);
         const QByteArray written = WriteTableFile(layout, first.rows);
@@ -49,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(second.rows.size() == first.rows.size());
         for (std::size_t r = 0; r < first.rows.size(); ++r) {
             require(second.rows[r].size() == first.rows[r].size());
-            for (std::size_t f = 0; f < first.rows[r].size(); ++f)
-                require(second.rows[r][f] == first.rows[r][f]);
+            for (std::size_t f = 0; f < first.rows[r].size(); ++f) require(second.rows[r][f] == first.rows[r][f]);
             const QStringList literals = valueLiterals(InsertStatement(layout, first.rows[r]));
             require(literals.size() == layout.fieldCount());
             static const QRegularExpression plain(

@@ -223,6 +223,32 @@ std::optional<QDateTime> setMoment(const QString& name) {
 }
 
 constexpr const char* kWriting = ".writing-";
+// While a restore swaps a folder of the data set: the staged new content, the content it
+// replaces, and that content once the restore is committed.
+constexpr const char* kStaged = ".restore-new";
+constexpr const char* kAside = ".restore-old";
+constexpr const char* kDone = ".restore-done";
+
+fs::path sibling(const fs::path& p, const char* suffix) {
+    return fs::path(p.string() + suffix);
+}
+
+// A company's folder of filed documents: named by the company id. Everything else in a
+// documents folder (merge documents, "Mailing.doc", the user's own files and folders) is
+// the user's and stays where it is.
+bool isCompanyFolder(const fs::path& p) {
+    const std::string name = p.filename().string();
+    return !name.empty() && name.size() <= 10 &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The user's entries of a documents folder (files and folders that are no company folder).
+std::vector<fs::path> userEntries(const BackupFiles& files, const fs::path& folder) {
+    std::vector<fs::path> out = files.files(folder);
+    for (const fs::path& f : files.folders(folder))
+        if (!isCompanyFolder(f)) out.push_back(f);
+    return out;
+}
 constexpr const char* kContactBackups = "BackupsOfContacts";
 constexpr std::size_t kCompaniesPerUpdate = 500;
 
@@ -316,10 +342,13 @@ QStringList BackupSession::ListBackups() const {
 
 void BackupSession::writeTables(const fs::path& target) {
     log(QStringLiteral("Tables: ## Lines saved"), false, 1);
+    std::vector<ManifestEntry> manifest;
     for (const TableLayout& layout : BackupTables()) {
         reporter_.mark(layout.mark, MarkState::Grey);
         // Rows go from the driver into the file's bytes one by one (the same bytes
-        // WriteTableFile makes of BackupRow's values), and the file is written whole.
+        // WriteTableFile makes of BackupRow's values), and the file is written whole. A
+        // table without rows is a file holding the marker alone, so that a set tells an
+        // empty table from a lost file; the manifest takes the count and size as they are.
         const QString sql = selection(layout, userId_);
         countStatement(sql);
         std::string out(kUtf8Marker);
@@ -329,12 +358,13 @@ void BackupSession::writeTables(const fs::path& target) {
             appendLine(layout, r, out, chars);
             ++rows;
         });
-        if (rows > 0)
-            files_.writeFile(target / layout.fileName.toStdString(),
-                             QByteArray::fromRawData(out.data(), static_cast<qsizetype>(out.size())));
+        files_.writeFile(target / layout.fileName.toStdString(),
+                         QByteArray::fromRawData(out.data(), static_cast<qsizetype>(out.size())));
+        manifest.push_back({layout.fileName, layout.table, static_cast<qint64>(rows), static_cast<qint64>(out.size())});
         reporter_.mark(layout.mark, MarkState::Ticked);
         log(QString::number(rows) + u'\t' + layout.table, false, 2);
     }
+    files_.writeFile(target / kManifestFileName, WriteManifest(manifest));
 }
 
 void BackupSession::backupTemplates(const fs::path& target) {
@@ -386,14 +416,14 @@ void BackupSession::backupDocuments(const fs::path& target) {
             to = unused / (name.string() + "-" + std::to_string(i));
         return to;
     };
-    int filesCopied = 0, foldersCopied = 0, noHistory = 0, gone = 0, loose = 0;
+    int filesCopied = 0, foldersCopied = 0, noHistory = 0, gone = 0;
+    // Only company folders are the data set's: files and folders of other names (merge
+    // documents, "Mailing.doc", what the user keeps there) are left as they are.
     for (const fs::path& folder : files_.folders(source)) {
+        if (!isCompanyFolder(folder)) continue;
         const QString name = p2q(folder.filename());
-        if (name.compare(u"Unused"_qs, Qt::CaseInsensitive) == 0)
-            continue;
-        bool ok = false;
-        const qint64 id = name.toLongLong(&ok);
-        const bool known = ok && std::find(companies.begin(), companies.end(), id) != companies.end();
+        const qint64 id = name.toLongLong();
+        const bool known = std::find(companies.begin(), companies.end(), id) != companies.end();
         const std::vector<fs::path> docs = files_.files(folder);
         if (known && !docs.empty()) {
             files_.makeFolders(target / folder.filename());
@@ -403,31 +433,24 @@ void BackupSession::backupDocuments(const fs::path& target) {
                 ++filesCopied;
             }
             ++foldersCopied;
-        } else if (known) {
+        } else if (known && files_.folders(folder).empty()) {
             reporter_.status(QStringLiteral("Deleting: ") + name);
-            files_.removeAll(folder);
+            files_.removeAll(folder);  // holds nothing
             ++noHistory;
         } else {
-            // A company no longer in the table: its documents are kept aside, not deleted.
+            // A company no longer in the table, or one whose folder holds folders but no
+            // documents: kept aside, not deleted.
             reporter_.status(QStringLiteral("Deleting: ") + name);
             files_.makeFolders(unused);
             files_.rename(folder, freeName(folder.filename()));
-            ++gone;
+            ++(known ? noHistory : gone);
         }
-    }
-    for (const fs::path& f : files_.files(source)) {
-        reporter_.status(QStringLiteral("Deleting: ") + p2q(f.filename()));
-        files_.makeFolders(unused);
-        files_.rename(f, freeName(f.filename()));
-        ++loose;
     }
     log(QString::number(filesCopied) + u'\t' + QString::number(foldersCopied) + QStringLiteral(" Companies"), false, 2);
     if (gone > 0)
         log(QString::number(gone) + QStringLiteral("\tCompany dirs deleted (no longer present in table)"), false, 2);
     if (noHistory > 0)
         log(QString::number(noHistory) + QStringLiteral("\tCompany dirs deleted (company has no history)"), false, 2);
-    if (loose > 0)
-        log(QString::number(loose) + QStringLiteral("\tUnused documents deleted "), false, 2);
     reporter_.mark(9, MarkState::Ticked);
 }
 
@@ -514,9 +537,13 @@ bool BackupSession::DeleteBackup(const QString& name) {
         reporter_.message({QStringLiteral("Select an item from the list first")}, 1000);
         return false;
     }
-    if (!reporter_.question({QStringLiteral("Please confirm"), QStringLiteral("Delete backup"), name}))
-        return false;
+    // A set's name, never a path: nothing outside the backups root is deleted.
     const fs::path path = q2p(folders_.backupsRoot) / name.toStdString();
+    if (!setMoment(name) || !files_.isDirectory(path)) {
+        reporter_.message({QStringLiteral("Backup not found: ") + name}, 0);
+        return false;
+    }
+    if (!reporter_.question({QStringLiteral("Please confirm"), QStringLiteral("Delete backup"), name})) return false;
     if (!reporter_.confirm({QStringLiteral("Delete"), p2q(path)}))
         return false;
     log(QStringLiteral("Backup deleted"), true, 0);
@@ -530,9 +557,12 @@ bool BackupSession::DeleteBackup(const QString& name) {
     if (!corporate() && mail_) {
         log(QStringLiteral("Outlook directory deleted: ") + name, false, 0);
         try {
-            if (auto backups =
-                    mail_->defaultFolder(platform::mailclient::FolderDrafts).folder(QString::fromLatin1(kContactBackups)))
+            // With the copies of the set's items goes what its restores put aside.
+            if (auto backups = mail_->defaultFolder(platform::mailclient::FolderDrafts)
+                                   .folder(QString::fromLatin1(kContactBackups))) {
                 backups->removeFolder(name);
+                backups->removeFolder(name + u"-replaced"_qs);
+            }
         } catch (const std::exception&) {
             // The set's folder is gone already; a missing copy of its items is no error.
         }
@@ -543,6 +573,51 @@ bool BackupSession::DeleteBackup(const QString& name) {
 
 // ------------------------------------------------------------------------------ restore
 
+QStringList BackupSession::FinishInterruptedRestore(const DataSetFolders& folders, BackupFiles& files) {
+    QStringList done;
+    for (const auto& [folder, keepUsers] : {std::pair{folders.templates, false}, std::pair{folders.documents, true}}) {
+        if (folder.isEmpty()) continue;
+        const fs::path current = q2p(folder), staged = sibling(current, kStaged), aside = sibling(current, kAside),
+                       committed = sibling(current, kDone);
+        if (files.exists(committed)) {
+            // Committed: what it replaced goes, the user's entries (moved before the
+            // commit) are in place; any still in it join them.
+            if (keepUsers && files.isDirectory(current))
+                for (const fs::path& entry : userEntries(files, committed))
+                    if (!files.exists(current / entry.filename())) files.rename(entry, current / entry.filename());
+            files.removeAll(committed);
+            done << QStringLiteral("Interrupted restore finished: ") + folder;
+        }
+        if (files.exists(aside)) {
+            // Not committed: the folder as it was comes back, with the user's entries.
+            if (files.isDirectory(current)) {
+                if (keepUsers)
+                    for (const fs::path& entry : userEntries(files, current))
+                        if (!files.exists(aside / entry.filename())) files.rename(entry, aside / entry.filename());
+                if (files.exists(staged)) files.removeAll(staged);
+                files.rename(current, staged);
+            }
+            files.rename(aside, current);
+            done << QStringLiteral("Interrupted restore rolled back: ") + folder;
+        }
+        if (files.exists(staged)) files.removeAll(staged);  // copies from a set, never anything of the user's
+    }
+    return done;
+}
+
+void BackupSession::logOriginals() {
+    log(QStringLiteral("Documents: ## Originals deleted:"), false, 0);
+    int documents = 0, companies = 0;
+    for (const fs::path& folder : files_.folders(q2p(folders_.documents))) {
+        if (isCompanyFolder(folder)) {
+            ++companies;
+            documents += static_cast<int>(files_.files(folder).size());
+        }
+    }
+    log(QString::number(documents) + u'\t' + QString::number(companies) + QStringLiteral(" Companies"), false, 2);
+    log(QString::number(files_.files(q2p(folders_.templates)).size()) + QStringLiteral("\tTemplates"), false, 2);
+}
+
 struct BackupSession::LoadedSet {
     std::map<QString, std::vector<Row>> rows;  // by table
     std::map<QString, std::vector<RejectedLine>> unreadable;  // lines with a wrong field count, by table
@@ -551,12 +626,53 @@ struct BackupSession::LoadedSet {
 
 std::optional<BackupSession::LoadedSet> BackupSession::loadSet(const fs::path& set, QString& refusal) {
     LoadedSet loaded;
-    QStringList countFaults;
+    auto refuse = [&](const fs::path& file, const QString& cause) {
+        refusal = p2q(file) + QStringLiteral(": ") + cause;
+        return std::nullopt;
+    };
+    // A set written now lists its files in its manifest; one written by an earlier
+    // version of this system has marked files and no manifest; the oldest sets have
+    // neither, and there a missing or empty file means a table without rows.
+    const fs::path manifestPath = set / kManifestFileName;
+    std::optional<std::vector<ManifestEntry>> manifest;
+    if (files_.exists(manifestPath)) {
+        QString fault;
+        manifest = ReadManifest(files_.readFile(manifestPath), fault);
+        if (!manifest) return refuse(manifestPath, fault);
+    }
+    std::map<QString, QByteArray> bytes;
+    bool marked = manifest.has_value();
     for (const TableLayout& layout : BackupTables()) {
         const fs::path file = set / layout.fileName.toStdString();
-        if (!files_.exists(file))
-            continue;
-        const TableFileContent content = ReadTableFile(layout, files_.readFile(file));
+        if (files_.exists(file)) {
+            QByteArray& b = bytes[layout.table] = files_.readFile(file);
+            marked = marked || b.startsWith(kUtf8Marker);
+        }
+    }
+    QStringList countFaults;
+    for (std::size_t t = 0; t < BackupTables().size(); ++t) {
+        const TableLayout& layout = BackupTables()[t];
+        const fs::path file = set / layout.fileName.toStdString();
+        const auto found = bytes.find(layout.table);
+        const ManifestEntry* listed = manifest ? &(*manifest)[t] : nullptr;
+        if (found == bytes.end()) {
+            if (listed) return refuse(file, QStringLiteral("missing"));
+            continue;  // no rows
+        }
+        const QByteArray b = std::exchange(found->second, {});
+        if (b.isEmpty() && !marked) continue;  // an older set's empty file is no rows, as a missing one
+        if (b.isEmpty()) return refuse(file, QStringLiteral("empty (0 bytes)"));
+        if (listed && b.size() != listed->bytes)
+            return refuse(file, QStringLiteral("%1 bytes, the manifest lists %2%3")
+                                    .arg(b.size())
+                                    .arg(listed->bytes)
+                                    .arg(b.size() < listed->bytes ? QStringLiteral(" (cut short)") : QString()));
+        if (marked && !b.startsWith(kUtf8Marker))
+            return refuse(file, QStringLiteral("no marker, unlike the other files of the set"));
+        TableFileContent content = ReadTableFile(layout, b);
+        const auto lines = static_cast<qint64>(content.rows.size() + content.rejected.size());
+        if (listed && lines != listed->rows)
+            return refuse(file, QStringLiteral("%1 rows, the manifest lists %2").arg(lines).arg(listed->rows));
         for (const RejectedLine& r : content.rejected) {
             if (r.cause == RejectedLine::Cause::Grammar) {
                 refusal = QStringLiteral("%1, line %2: %3").arg(p2q(file)).arg(r.lineNumber).arg(r.detail);
@@ -571,7 +687,7 @@ std::optional<BackupSession::LoadedSet> BackupSession::loadSet(const fs::path& s
         }
         if (layout.table == u"Menus")
             loaded.hasMenus = !content.rows.empty();
-        loaded.rows[layout.table] = content.rows;
+        loaded.rows[layout.table] = std::move(content.rows);
     }
     if (!countFaults.isEmpty()) {
         QStringList lines{QStringLiteral("These lines of the backup cannot be read and will not be restored:")};
@@ -617,6 +733,39 @@ QString folderOfLocation(const QString& location) {
 }
 
 }  // namespace
+
+// A filed letter names its contact, company and template in its properties: after the
+// renumbering they name the ids its history row now holds. A property the letter does
+// not have is not added, and a file that is no document the word processor reads is
+// left as it was copied.
+void BackupSession::renewDocumentIds(const fs::path& file, const TableLayout& history, const Row& row) {
+    struct Link {
+        const char* property;
+        const char* column;
+    };
+    static constexpr Link links[] = {
+        {"Db Contact_Id", "Contact_Id"}, {"Db Company_Id", "Company_Id"}, {"TemplateNumber", "Template_Id"}};
+    try {
+        auto document = platform::wordproc::Document::open(p2q(file));
+        bool changed = false;
+        for (const Link& link : links) {
+            const QString name = QString::fromLatin1(link.property);
+            const auto property = document->customProperty(name);
+            const Value& v = row[static_cast<std::size_t>(history.columnIndex(QString::fromLatin1(link.column))) + 1];
+            if (!property || v.kind != Value::Kind::Integer || property->value.toLongLong() == v.integer) continue;
+            platform::wordproc::CustomProperty renewed = *property;
+            renewed.value = QVariant(static_cast<qint32>(v.integer));
+            renewed.type = platform::wordproc::PropertyType::Number;
+            document->setCustomProperty(renewed);
+            changed = true;
+        }
+        if (changed) document->saveAs(p2q(file));
+    } catch (const std::exception& e) {
+        log(QStringLiteral("(*) Document ids not renewed in %1: %2")
+                .arg(p2q(file.filename()), QString::fromUtf8(e.what())),
+            false, 4);
+    }
+}
 
 void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, const fs::path& setPath,
                                       const fs::path& newTemplates, const fs::path& newDocuments) {
@@ -673,12 +822,15 @@ void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, c
     // The old folder of each history document, read before its company id is renumbered.
     std::map<const Row*, std::pair<QString, qint64>> oldDocs;
     const TableLayout& history = *FindTable(u"DocumentHistory"_qs);
-    for (const Row& row : set.rows[history.table]) {
-        const Value& loc = row[static_cast<std::size_t>(history.columnIndex(u"Location"_qs)) + 1];
-        QString folder = folderOfLocation(loc.text);
-        if (folder.isEmpty())
-            folder = QString::number(get(history, row, "Company_Id"));
-        oldDocs[&row] = {folder, get(history, row, "Doc_Id")};
+    // (Looked up, not made: a set without the table's file logs that it has nothing.)
+    const auto historyRows = set.rows.find(history.table);
+    if (historyRows != set.rows.end()) {
+        for (const Row& row : historyRows->second) {
+            const Value& loc = row[static_cast<std::size_t>(history.columnIndex(u"Location"_qs)) + 1];
+            QString folder = folderOfLocation(loc.text);
+            if (folder.isEmpty()) folder = QString::number(get(history, row, "Company_Id"));
+            oldDocs[&row] = {folder, get(history, row, "Doc_Id")};
+        }
     }
     const auto docs = insertAll("DocumentHistory", "Doc_Id", [&](const TableLayout& layout, Row& row) {
         remap(layout, row, "Contact_Id", maps[u"Contacts"_qs]);
@@ -746,7 +898,9 @@ void BackupSession::insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, c
                                        QString::number(oldDoc) + QStringLiteral(".Doc"));
         if (source) {
             files_.makeFolders(newDocuments / std::to_string(company));
-            files_.copyFile(*source, newDocuments / std::to_string(company) / (std::to_string(id) + ".Doc"));
+            const fs::path dest = newDocuments / std::to_string(company) / (std::to_string(id) + ".Doc");
+            files_.copyFile(*source, dest);
+            renewDocumentIds(dest, history, *row);
         } else {
             log(QStringLiteral("(*) Document missing from the backup: %1/%2.Doc").arg(folder).arg(oldDoc), false, 4);
         }
@@ -782,7 +936,7 @@ void BackupSession::restoreContactItems(const QString& name, const std::map<qint
     int restored = 0, notFound = 0;
     if (!missing && source->count() > 0) {
         for (const auto& [oldId, newId] : contacts) {
-            if (auto item = source->findByUser1(QString::number(oldId))) {
+            if (auto item = source->findByUser1(QString::number(oldId)); item && item->itemClass() == ClassContact) {
                 ContactItem copy = item->copy();
                 copy.set(ContactField::User1, QString::number(newId));
                 copy.save();
@@ -792,6 +946,15 @@ void BackupSession::restoreContactItems(const QString& name, const std::map<qint
                 ++notFound;
             }
         }
+        // Distribution lists and other entries that are no contact come back as they were.
+        int others = 0;
+        for (const ContactItem& item : source->items()) {
+            if (item.itemClass() != ClassContact) {
+                item.copy().move(contactsFolder);
+                ++others;
+            }
+        }
+        if (others > 0) log(QString::number(others) + QStringLiteral("\t Items other then Contacts"), false, 2);
     } else {
         Recordset rs = db_.execute(QStringLiteral("Select * from Contacts where User_Id = %1 order by Contact_Id").arg(userId_));
         for (; !rs.eof(); rs.moveNext()) {
@@ -860,46 +1023,74 @@ RestoreOutcome BackupSession::Restore(const QString& name) {
     log(QStringLiteral("From Folder: ") + p2q(setPath), false, 0);
 
     const fs::path templates = q2p(folders_.templates), documents = q2p(folders_.documents);
-    auto sibling = [](const fs::path& p, const char* suffix) { return fs::path(p.string() + suffix); };
-    const fs::path newTemplates = sibling(templates, ".restore-new"), oldTemplates = sibling(templates, ".restore-old");
-    const fs::path newDocuments = sibling(documents, ".restore-new"), oldDocuments = sibling(documents, ".restore-old");
+    const fs::path newTemplates = sibling(templates, kStaged), oldTemplates = sibling(templates, kAside);
+    const fs::path newDocuments = sibling(documents, kStaged), oldDocuments = sibling(documents, kAside);
     std::vector<std::pair<fs::path, fs::path>> renamed;  // done, to undo before the commit
     bool inTransaction = false;
+    // What an interrupted restore left is finished or rolled back first.
+    try {
+        for (const QString& line : FinishInterruptedRestore(folders_, files_)) log(line, false, 1);
+    } catch (const FileError& e) {
+        log(QStringLiteral("(*) Restore failed, nothing was changed: ") + e.message(), false, 1);
+        return refuse(e.message(), true);
+    }
     holdLog_ = true;
     try {
-        for (const fs::path& p : {newTemplates, oldTemplates, newDocuments, oldDocuments})
+        // Staged copies of a set are all that is deleted before the commit.
+        for (const fs::path& p : {newTemplates, newDocuments})
             if (files_.exists(p))
                 files_.removeAll(p);
+        logOriginals();
         db_.beginTrans();
         inTransaction = true;
         const QString n = QString::number(userId_);
-        log(QStringLiteral("Tables: Deleting original information for:"), false, 1);
-        const QStringList deletes = {
-            QStringLiteral("Delete * from RelationContactsAndMailing where Contact_Id in (Select Contact_Id from "
-                           "Contacts where User_Id = %1)").arg(n),
-            QStringLiteral("Delete * from RelationContactsAndCompanies where Company_Id in (Select Company_Id from "
-                           "Companies where User_Id = %1)").arg(n),
-            QStringLiteral("Delete * from Template_Definition where User_Id = %1").arg(n),
-            QStringLiteral("Delete * from Mailing_Definition where User_Id = %1").arg(n),
-            corporate() ? QStringLiteral("Delete * from DocumentHistory where Company_Doc = True")
-                        : QStringLiteral("Delete * from DocumentHistory where User_Id = %1 and Company_Doc = False").arg(n),
-            QStringLiteral("Delete * from Companies where User_Id = %1").arg(n),
-            QStringLiteral("Delete * from Contacts where User_Id = %1").arg(n),
+        const std::pair<const char*, QString> deletes[] = {
+            {"RelationContactsAndMailing",
+             QStringLiteral("Delete * from RelationContactsAndMailing where Contact_Id in (Select Contact_Id from "
+                            "Contacts where User_Id = %1)")
+                 .arg(n)},
+            {"RelationContactsAndCompanies",
+             QStringLiteral("Delete * from RelationContactsAndCompanies where Company_Id in (Select Company_Id from "
+                            "Companies where User_Id = %1)")
+                 .arg(n)},
+            {"Template_Definition", QStringLiteral("Delete * from Template_Definition where User_Id = %1").arg(n)},
+            {"Mailing_Definition", QStringLiteral("Delete * from Mailing_Definition where User_Id = %1").arg(n)},
+            {"DocumentHistory",
+             corporate()
+                 ? QStringLiteral("Delete * from DocumentHistory where Company_Doc = True")
+                 : QStringLiteral("Delete * from DocumentHistory where User_Id = %1 and Company_Doc = False").arg(n)},
+            {"Companies", QStringLiteral("Delete * from Companies where User_Id = %1").arg(n)},
+            {"Contacts", QStringLiteral("Delete * from Contacts where User_Id = %1").arg(n)},
         };
-        for (const QString& sql : deletes)
+        for (const auto& [table, sql] : deletes) {
             exec(sql);
+            if (table == std::string_view("RelationContactsAndMailing"))
+                log(QStringLiteral("Tables: Deleting original information for:"), false, 1);
+            log(QString::fromLatin1(table), false, 3);
+        }
         // The shared menus come back only from a corporate set that holds them.
-        if (corporate() && set->hasMenus)
+        if (corporate() && set->hasMenus) {
             exec(QStringLiteral("Delete * from Menus"));
+            log(QStringLiteral("Menus"), false, 3);
+        }
         insertAndRenumber(*set, outcome, setPath, newTemplates, newDocuments);
-        for (const auto& [current, aside, fresh] :
-             {std::tuple{templates, oldTemplates, newTemplates}, std::tuple{documents, oldDocuments, newDocuments}}) {
+        // The templates folder is replaced whole; of the documents folder only the
+        // company folders are: the user's entries move into the new folder.
+        for (const auto& [current, aside, fresh, keepUsers] :
+             {std::tuple{templates, oldTemplates, newTemplates, false},
+              std::tuple{documents, oldDocuments, newDocuments, true}}) {
             if (files_.exists(current)) {
                 files_.rename(current, aside);
                 renamed.emplace_back(aside, current);
             }
             files_.rename(fresh, current);
             renamed.emplace_back(current, fresh);
+            if (keepUsers && files_.exists(aside)) {
+                for (const fs::path& entry : userEntries(files_, aside)) {
+                    files_.rename(entry, current / entry.filename());
+                    renamed.emplace_back(current / entry.filename(), entry);
+                }
+            }
         }
         db_.commitTrans();
         inTransaction = false;
@@ -923,12 +1114,23 @@ RestoreOutcome BackupSession::Restore(const QString& name) {
     }
     flushLog();
     outcome.restored = true;
-    for (const fs::path& aside : {oldTemplates, oldDocuments}) {
+    // What the restore replaced is marked done (an interrupted restore found with the mark
+    // is finished, without it rolled back), then deleted: only company folders and
+    // templates of the data set are left in it.
+    for (const fs::path& current : {templates, documents}) {
+        const fs::path aside = sibling(current, kAside), done = sibling(current, kDone);
         try {
-            if (files_.exists(aside))
-                files_.removeAll(aside);
+            if (files_.exists(aside)) {
+                try {
+                    files_.rename(aside, done);
+                } catch (const FileError&) {
+                    // Unmarked it would be taken for an uncommitted restore: deleted now.
+                    files_.removeAll(aside);
+                }
+            }
+            if (files_.exists(done)) files_.removeAll(done);
         } catch (const FileError& e) {
-            outcome.leftOvers << p2q(aside);
+            outcome.leftOvers << p2q(files_.exists(aside) ? aside : done);
             log(QStringLiteral("(*) Old folder left behind: ") + e.message(), false, 1);
         }
     }

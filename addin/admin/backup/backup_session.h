@@ -125,10 +125,20 @@ public:
     // The sets under the backups root, oldest first.
     QStringList ListBackups() const;
     // Deletes the set after two questions, the second one following the safety setting
-    // (confirm); true when deleted.
+    // (confirm), with the mail client's copies of its contact items and what its restores
+    // put aside there; true when deleted. A name that is no set's is refused.
     bool DeleteBackup(const QString& name);
-    // Replaces the data set by the set's contents; see RestoreOutcome.
+    // Replaces the data set by the set's contents; see RestoreOutcome. Of the documents
+    // folder only the company folders are replaced: the user's own files and folders there
+    // stay. A set written now is refused whole, naming the file, when a table file is
+    // missing, empty or not what its manifest lists.
     RestoreOutcome Restore(const QString& name);
+    // A restore swaps each folder of the data set for a staged one through two renames
+    // and puts the old one aside until its commit is marked. What an interrupted restore
+    // left is finished (marked) or rolled back (not marked), and its staged copies removed;
+    // nothing of the user's is deleted. Returns a line per folder mended. Start-up and
+    // each restore call it.
+    static QStringList FinishInterruptedRestore(const DataSetFolders& folders, BackupFiles& files);
 
 private:
     struct LoadedSet;
@@ -145,6 +155,10 @@ private:
     std::optional<LoadedSet> loadSet(const std::filesystem::path& set, QString& refusal);
     void insertAndRenumber(LoadedSet& set, RestoreOutcome& outcome, const std::filesystem::path& setPath,
                            const std::filesystem::path& newTemplates, const std::filesystem::path& newDocuments);
+    // The restore log's count of the company folders, their documents and the templates
+    // that the restore replaces.
+    void logOriginals();
+    void renewDocumentIds(const std::filesystem::path& file, const TableLayout& history, const Row& row);
     void restoreContactItems(const QString& name, const std::map<qint32, qint32>& contacts);
     // Closes the open documents as setWordProcessor says; false when one stays open.
     bool closeDocuments();

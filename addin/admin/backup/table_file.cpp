@@ -148,46 +148,104 @@ Parsed parseText(QStringView token, bool marked, bool memo) {
     return {Value::ofText(out), {}};
 }
 
+// The date and time forms a set may hold between "#": ours ("#yyyy-mm-dd#", "#hh:mm:ss#"),
+// and what older versions wrote through the running system's own conversion, a date and
+// a time each optional: "m/d/yyyy" or "d-m-yyyy" (read month first, as the database reads
+// a "#" literal, and day first only where month first is no date), "yyyy-mm-dd"; a time
+// "h:mm" or "h:mm:ss", with " AM" or " PM" after it.
+struct Moment {
+    std::optional<QDate> date;
+    std::optional<QTime> time;
+    QString fault;
+};
+
+Moment parseMoment(QStringView token) {
+    static const QRegularExpression dateForm(
+        QStringLiteral(R"(^(?:(\d{4})-(\d{1,2})-(\d{1,2})|(\d{1,2})([/-])(\d{1,2})\5(\d{4}))$)"));
+    static const QRegularExpression timeForm(QStringLiteral(R"(^(\d{1,2}):(\d{2})(?::(\d{2}))?(?: ([AP]M))?$)"));
+    Moment out;
+    if (token.size() < 3 || !token.startsWith(u'#') || !token.endsWith(u'#')) {
+        out.fault = QStringLiteral("not a date");
+        return out;
+    }
+    const QStringView inner = token.mid(1, token.size() - 2);
+    QStringView datePart, timePart;
+    bool timed = true, dated = true;
+    if (timeForm.match(inner.toString()).hasMatch()) {
+        timePart = inner;
+        dated = false;
+    } else if (const qsizetype blank = inner.indexOf(u' '); blank >= 0) {
+        datePart = inner.left(blank);
+        timePart = inner.mid(blank + 1);
+    } else {
+        timed = false;
+        datePart = inner;
+    }
+    if (dated) {
+        const auto d = dateForm.match(datePart.toString());
+        if (!d.hasMatch()) {
+            out.fault = QStringLiteral("not a date");
+            return out;
+        }
+        QDate date;
+        if (d.hasCaptured(1)) {
+            date = QDate(d.capturedView(1).toInt(), d.capturedView(2).toInt(), d.capturedView(3).toInt());
+        } else {
+            const int first = d.capturedView(4).toInt(), second = d.capturedView(6).toInt(),
+                      y = d.capturedView(7).toInt();
+            date = QDate(y, first, second);
+            if (!date.isValid()) date = QDate(y, second, first);
+        }
+        if (!date.isValid() || date.year() < 1) {
+            out.fault = QStringLiteral("no such date");
+            return out;
+        }
+        out.date = date;
+    }
+    if (timed) {
+        const auto t = timeForm.match(timePart.toString());
+        if (!t.hasMatch()) {
+            out.fault = QStringLiteral("not a date");
+            return out;
+        }
+        int h = t.capturedView(1).toInt();
+        const int mi = t.capturedView(2).toInt();
+        const int s = t.hasCaptured(3) ? t.capturedView(3).toInt() : 0;
+        if (t.hasCaptured(4)) {
+            if (h < 1 || h > 12) {
+                out.fault = QStringLiteral("no such time");
+                return out;
+            }
+            h = (h % 12) + (t.capturedView(4) == u"PM" ? 12 : 0);
+        }
+        const QTime time(h, mi, s);
+        if (!time.isValid()) {
+            out.fault = QStringLiteral("no such time");
+            return out;
+        }
+        out.time = time;
+    }
+    return out;
+}
+
+// A date column keeps the date of a moment (its time of day has no place there).
 Parsed parseDate(QStringView token) {
     if (token == u"Null" || token.isEmpty())
         return {Value::null(), {}};
-    static const QRegularExpression iso(QStringLiteral(R"(^#(\d{4})-(\d{2})-(\d{2})#$)"));
-    static const QRegularExpression jet(
-        QStringLiteral(R"(^#(\d{1,2})/(\d{1,2})/(\d{4})(?: \d{1,2}:\d{2}(?::\d{2})?(?: [AP]M)?)?#$)"));
-    int y = 0, m = 0, d = 0;
-    if (auto r = iso.match(token.toString()); r.hasMatch()) {
-        y = r.capturedView(1).toInt(), m = r.capturedView(2).toInt(), d = r.capturedView(3).toInt();
-    } else if (auto j = jet.match(token.toString()); j.hasMatch()) {
-        m = j.capturedView(1).toInt(), d = j.capturedView(2).toInt(), y = j.capturedView(3).toInt();
-    } else {
-        return fault(QStringLiteral("not a date"));
-    }
-    const QDate date(y, m, d);
-    if (!date.isValid() || y < 1)
-        return fault(QStringLiteral("no such date"));
-    return {Value::ofDate(date), {}};
+    const Moment m = parseMoment(token);
+    if (!m.fault.isEmpty()) return fault(m.fault);
+    if (!m.date) return fault(QStringLiteral("not a date"));
+    return {Value::ofDate(*m.date), {}};
 }
 
+// A time column keeps the time of a moment; a moment that is only a date (older versions
+// wrote midnight so) is midnight.
 Parsed parseTime(QStringView token) {
     if (token == u"Null" || token.isEmpty())
         return {Value::null(), {}};
-    static const QRegularExpression re(QStringLiteral(R"(^#(\d{1,2}):(\d{2})(?::(\d{2}))?(?: ([AP]M))?#$)"));
-    const auto r = re.match(token.toString());
-    if (!r.hasMatch())
-        return fault(QStringLiteral("not a time"));
-    int h = r.capturedView(1).toInt();
-    const int mi = r.capturedView(2).toInt();
-    const int s = r.capturedView(3).isEmpty() ? 0 : r.capturedView(3).toInt();
-    const QStringView half = r.capturedView(4);
-    if (!half.isEmpty()) {
-        if (h < 1 || h > 12)
-            return fault(QStringLiteral("no such time"));
-        h = (h % 12) + (half == u"PM" ? 12 : 0);
-    }
-    const QTime time(h, mi, s);
-    if (!time.isValid())
-        return fault(QStringLiteral("no such time"));
-    return {Value::ofTime(time), {}};
+    const Moment m = parseMoment(token);
+    if (!m.fault.isEmpty()) return fault(m.fault == u"not a date" ? QStringLiteral("not a time") : m.fault);
+    return {Value::ofTime(m.time.value_or(QTime(0, 0))), {}};
 }
 
 Parsed parseField(ColumnKind kind, QStringView token, bool marked) {
@@ -410,6 +468,56 @@ TableFileContent ReadTableFile(const TableLayout& layout, const QByteArray& byte
         content.rows.push_back(std::move(row));
     }
     return content;
+}
+
+namespace {
+constexpr char kManifestHead[] =
+    "Backup set\xC2\xBB"
+    "1";
+}
+
+QByteArray WriteManifest(const std::vector<ManifestEntry>& entries) {
+    QByteArray out(kUtf8Marker);
+    out += kManifestHead;
+    out += "\r\n";
+    for (const ManifestEntry& e : entries) {
+        out += e.fileName.toUtf8() + kFieldSeparatorUtf8 + e.table.toUtf8() + kFieldSeparatorUtf8 +
+               QByteArray::number(e.rows) + kFieldSeparatorUtf8 + QByteArray::number(e.bytes) + "\r\n";
+    }
+    return out;
+}
+
+std::optional<std::vector<ManifestEntry>> ReadManifest(const QByteArray& bytes, QString& fault) {
+    auto refuse = [&](const QString& why) {
+        fault = why;
+        return std::nullopt;
+    };
+    if (!bytes.startsWith(kUtf8Marker)) return refuse(QStringLiteral("no marker"));
+    if (!bytes.endsWith("\r\n")) return refuse(QStringLiteral("cut short"));
+    const QList<QByteArray> lines = bytes.mid(3, bytes.size() - 5).split('\n');
+    if (lines.value(0) != QByteArray(kManifestHead) + '\r')
+        return refuse(QStringLiteral("not a manifest of this format"));
+    const std::vector<TableLayout>& tables = BackupTables();
+    if (lines.size() != static_cast<qsizetype>(tables.size()) + 1)
+        return refuse(QStringLiteral("%1 table files listed, %2 expected").arg(lines.size() - 1).arg(tables.size()));
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d\\.txt)\u00BB([A-Za-z_]+)\u00BB(\\d{1,15})\u00BB(\\d{1,15})$"));
+    std::vector<ManifestEntry> entries;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        QByteArray line = lines[static_cast<qsizetype>(i) + 1];
+        if (i + 1 < tables.size()) {
+            if (!line.endsWith('\r')) return refuse(QStringLiteral("line %1 does not end with CR LF").arg(i + 2));
+            line.chop(1);
+        }
+        const auto m = form.match(QString::fromUtf8(line));
+        if (!m.hasMatch() || m.captured(1) != tables[i].fileName || m.captured(2) != tables[i].table)
+            return refuse(QStringLiteral("line %1 is not %2 of %3 with its rows and size")
+                              .arg(i + 2)
+                              .arg(tables[i].fileName, tables[i].table));
+        entries.push_back(
+            {tables[i].fileName, tables[i].table, m.captured(3).toLongLong(), m.captured(4).toLongLong()});
+    }
+    return entries;
 }
 
 QString SqlLiteral(const Value& value) {

@@ -97,6 +97,23 @@ struct TableFileContent {
 // does not fit its column are listed in rejected and left out of rows.
 TableFileContent ReadTableFile(const TableLayout& layout, const QByteArray& bytes);
 
+// The manifest a set written now holds beside its table files: for each of the eight
+// files its row count and its size in bytes, counted while the file was written. A set
+// with a manifest is restored only when every file is there and is what it lists.
+inline constexpr char kManifestFileName[] = "manifest.txt";
+struct ManifestEntry {
+    QString fileName;  // "7.txt"
+    QString table;     // "Contacts"
+    qint64 rows = 0;
+    qint64 bytes = 0;
+};
+// The manifest's bytes: the UTF-8 marker and a first line "Backup set»1", then one line
+// file»table»rows»bytes per table file, in file order, each ended by CR LF.
+QByteArray WriteManifest(const std::vector<ManifestEntry>& entries);
+// The entries of a manifest, one per table file in file order; nothing, with the cause in
+// fault, when the bytes are not a whole manifest of the eight files.
+std::optional<std::vector<ManifestEntry>> ReadManifest(const QByteArray& bytes, QString& fault);
+
 // "Insert into T (c1,...) Values (v1,...)" for row fields 1..N (the old Id is dropped),
 // with the given values replacing columns by name (for renumbered references and owner).
 QString InsertStatement(const TableLayout& layout, const Row& row);

@@ -3,6 +3,7 @@
 #include "addin/admin/logging/log_viewer.h"
 #include "addin/core/log/log_writer.h"
 #include "addin/core/menus/popup_menu.h"
+#include "addin/core/records/current_records.h"
 #include "addin/core/state/state.h"
 #include "addin/core/ui/messages.h"
 #include "addin/core/ui/routines.h"
@@ -446,6 +447,12 @@ void frmDataMaintenance::runRestore() {
     if (outcome.restored) {
         bln_Data_Changed = true;
         str_Backup_Path = str_Backups_Root + "/" + name;
+        // The current contact and company follow their rows to their new ids.
+        const auto ids = [&](const char* table) {
+            const auto it = outcome.idMaps.find(QString::fromLatin1(table));
+            return it == outcome.idMaps.end() ? std::map<qint32, qint32>() : it->second;
+        };
+        addin::records::FollowRenumbering(ids("Contacts"), ids("Companies"));
     }
     // A restore that began has its topic, which tells how it ended.
     if (logTopicId_ != topicBefore) offerLog();
@@ -504,6 +511,26 @@ void frmDataMaintenance::runChild(const std::function<bool(QWidget*)>& window, c
         writeLog("Nothing undeleted !", false, 1);
     }
     offerLog();
+}
+
+QStringList FinishInterruptedRestores() {
+    const ModRegistry& reg = modRegistry();
+    const QString own = "/" + QString::number(publieken().OwnUserId);
+    std::vector<duruduz::backup::DataSetFolders> sets;
+    if (!reg.PersonalTemplatesFolder.isEmpty() && !reg.UserDocumentsFolder.isEmpty())
+        sets.push_back({reg.PersonalTemplatesFolder + own, reg.UserDocumentsFolder + own, {}});
+    if (!reg.CorporateTemplatesFolder.isEmpty() && !reg.CorporateDocumentsFolder.isEmpty())
+        sets.push_back({reg.CorporateTemplatesFolder, reg.CorporateDocumentsFolder, {}});
+    QStringList lines;
+    for (const duruduz::backup::DataSetFolders& folders : sets) {
+        try {
+            duruduz::backup::BackupFiles files;
+            lines << duruduz::backup::BackupSession::FinishInterruptedRestore(folders, files);
+        } catch (const duruduz::backup::FileError& error) {
+            lines << "(*) Interrupted restore not mended: " + error.message();
+        }
+    }
+    return lines;
 }
 
 bool ShowDataMaintenance(QWidget* parent) {

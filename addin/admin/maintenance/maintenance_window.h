@@ -118,4 +118,9 @@ private:
 // cleanup or an undelete), after which the data window closes itself.
 bool ShowDataMaintenance(QWidget* parent);
 
+// Finishes or rolls back what a restore stopped half-way left in the folders of the
+// user's personal data set and of the corporate one; a line per folder mended (start-up
+// calls it, registered as a start-up service).
+QStringList FinishInterruptedRestores();
+
 }  // namespace addin

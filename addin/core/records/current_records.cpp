@@ -24,4 +24,26 @@ ActiveNames currentActiveNames() {
     return names;
 }
 
+void FollowRenumbering(const std::map<qint32, qint32>& contacts, const std::map<qint32, qint32>& companies) {
+    Publieken& state = publieken();
+    // The company first: reading the contact takes the company's fax number.
+    if (const auto& company = state.CurrentCompany; company && company->lng_Company_Id() != 0) {
+        const auto it = companies.find(company->lng_Company_Id());
+        if (it != companies.end()) {
+            company->setLng_Company_Id(it->second);
+            company->Read_From_Recordset();
+        } else {
+            company->Read_Empty_Company_Into_Object();
+        }
+    }
+    if (const auto& contact = state.CurrentContact; contact && contact->Contact_Id() != 0) {
+        const auto it = contacts.find(contact->Contact_Id());
+        contact->setContact_Id(it != contacts.end() ? it->second : 0);
+        if (contact->Contact_Id() != 0)
+            contact->Read_From_Recordset();
+        else
+            contact->Read_Empty_Contact_Into_Object();
+    }
+}
+
 }  // namespace addin::records

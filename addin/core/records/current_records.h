@@ -6,10 +6,17 @@
 
 #include "addin/core/ui/routines.h"
 
+#include <QtGlobal>
+#include <map>
+
 namespace addin::records {
 
 // CurrentContact and CurrentCompany as new, empty records.
 void makeCurrentRecords();
 ActiveNames currentActiveNames();
+// After a restore gave the data set's rows new ids (old id -> new id): the current company
+// and contact are read again under their new ids, or emptied when the restored set does not
+// hold them, so that nothing made next names an id that no longer exists.
+void FollowRenumbering(const std::map<qint32, qint32>& contacts, const std::map<qint32, qint32>& companies);
 
 }  // namespace addin::records

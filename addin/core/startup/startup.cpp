@@ -201,6 +201,14 @@ void Main() {
         system.close();
     }
 
+    // A restore stopped half-way (a crash, a power cut) is finished or rolled back before
+    // anything reads the data set's folders.
+    if (startupServices().finishInterruptedRestores) {
+        for (const QString& line : startupServices().finishInterruptedRestores()) {
+            startupLog(line);
+        }
+    }
+
     // A missing corporate folder keeps the add-in inactive; the user is told which.
     const QStringList missing = missingCorporateFolders();
     if (!missing.isEmpty()) {

@@ -26,6 +26,9 @@ struct StartupServices {
     std::function<void()> showSettingsFirstTime;
     // Shows the splash window modally with its timer at the given milliseconds.
     std::function<void(int)> showSplash;
+    // Finishes or rolls back what a restore stopped half-way left in the data sets'
+    // folders; answers a line per folder mended.
+    std::function<QStringList()> finishInterruptedRestores;
 };
 void setStartupServices(StartupServices services);
 StartupServices& startupServices();

@@ -289,6 +289,7 @@ void frmData::OptionsMenu_Click(int index) {
         if (!options().maintenance) return;
         blnCloseWindow = false;
         blnCloseWindow = options().maintenance(*this);
+        blnListsStale = blnListsStale || blnCloseWindow;
     } else if (key == "Settings") {
         if (!options().settings) return;
         blnSkipActivate = true;

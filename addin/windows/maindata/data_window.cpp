@@ -449,6 +449,11 @@ void frmData::SwitchToCorporate() {
 }
 
 void frmData::SaveActiveSelection() {
+    if (blnListsStale) {
+        SetRegistryValue(kActiveKey, "ACTIVE_CONTACT_ID", number(publieken().CurrentContact->Contact_Id()));
+        SetRegistryValue(kActiveKey, "ACTIVE_COMPANY_ID", number(publieken().CurrentCompany->lng_Company_Id()));
+        return;
+    }
     ModRegistry& settings = modRegistry();
     const QString safety = settings.SafetyOn;
     if (!lst_Contacts->isVisible()) {

@@ -63,6 +63,10 @@ public:
     bool blnSkipActivate = false;
     bool blnFilling = false;
     bool blnCloseWindow = false;
+    // The data maintenance changed the data set under the lists (a restore renumbers every
+    // row): on closing, the current records, which followed the change, are stored instead
+    // of what the lists show.
+    bool blnListsStale = false;
 
     // The toolbar's buttons: by index (as the toolbar raises them) and by key. "Lists",
     // "Options" and "Help" drop their menu below the button.

@@ -220,6 +220,20 @@ protected:
         return out;
     }
 
+    // The set's manifest rewritten to list its table files as they are now.
+    void relist(const QString& set) {
+        std::vector<ManifestEntry> entries;
+        for (const TableLayout& layout : BackupTables()) {
+            const QByteArray bytes = readAll(set + u"/"_qs + layout.fileName);
+            const TableFileContent content = ReadTableFile(layout, bytes);
+            entries.push_back({layout.fileName, layout.table,
+                               static_cast<qint64>(content.rows.size() + content.rejected.size()), bytes.size()});
+        }
+        QFile f(set + u"/manifest.txt"_qs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(WriteManifest(entries));
+    }
+
     QStringList contactItems() {
         QStringList out;
         for (const auto& item : mail->defaultFolder(platform::mailclient::FolderContacts).items())
@@ -338,16 +352,18 @@ TEST_P(BackupSessionTest, TableFilesAreWhatTheRowValuesMake) {
         }
         const auto name = session(user).Backup(kMoment.addSecs(user == -1 ? 60 : 0));
         ASSERT_TRUE(name);
+        std::vector<ManifestEntry> manifest;
         for (const TableLayout& layout : BackupTables()) {
             std::vector<Row> rows;
             for (auto rs = connection().execute(BackupSelection(layout, user)); !rs.eof(); rs.moveNext())
                 rows.push_back(BackupRow(layout, rs));
             const QString file = folders.backupsRoot + u"/"_qs + *name + u"/"_qs + layout.fileName;
-            if (rows.empty())
-                EXPECT_FALSE(QFile::exists(file)) << layout.fileName.toStdString();
-            else
-                EXPECT_EQ(readAll(file), WriteTableFile(layout, rows)) << layout.fileName.toStdString();
+            // A table without rows too: its file holds the marker alone.
+            EXPECT_EQ(readAll(file), WriteTableFile(layout, rows)) << layout.fileName.toStdString();
+            manifest.push_back(
+                {layout.fileName, layout.table, static_cast<qint64>(rows.size()), WriteTableFile(layout, rows).size()});
         }
+        EXPECT_EQ(readAll(folders.backupsRoot + u"/"_qs + *name + u"/manifest.txt"_qs), WriteManifest(manifest));
     }
 }
 
@@ -376,6 +392,7 @@ TEST_P(BackupSessionTest, CraftedFieldRefusesTheSetAndChangesNothing) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
     f.close();
+    relist(folders.backupsRoot + u"/"_qs + *name);  // crafted with its manifest
     const QStringList before = dump(kUser), docs = snapshot(folders.documents), items = contactItems();
     const RestoreOutcome out = s.Restore(*name);
     EXPECT_FALSE(out.restored);
@@ -417,7 +434,8 @@ TEST_P(BackupSessionTest, OlderSetWithAWrongLineAsksThenRestoresTheRest) {
     EXPECT_EQ(rs[u"User_Id"_qs].toInt(), kUser) << "the restoring user owns the rows";
     EXPECT_EQ(rs[u"Company_Id"_qs].toInt(), rs[u"Id"_qs].toInt());
     EXPECT_FALSE(rs[u"Deleted"_qs].toBool());
-    const qsizetype at = reporter.lines.indexOf(u"   Companies"_qs);
+    const qsizetype at = reporter.lines.indexOf(
+        u"   Companies"_qs, reporter.lines.indexOf(u" Tables: Restoring backup information for:"_qs));
     ASSERT_GE(at, 0) << reporter.lines.join(u'\n').toStdString();
     EXPECT_EQ(reporter.lines.mid(at + 1, 3),
               (QStringList{u"    Errors detected: 1"_qs, u"    Line ##    Fields expected     Fields encountered"_qs,
@@ -448,7 +466,11 @@ TEST_P(BackupSessionTest, FailureAtAnyStepBeforeTheCommitChangesNothing) {
             files.failAtOperation(0);
             if (out.restored) {
                 if (fired) {
-                    EXPECT_FALSE(out.leftOvers.isEmpty()) << "a failure after the commit leaves an old folder";
+                    // A failure after the commit leaves nothing that a later start takes
+                    // for an unfinished restore and rolls back.
+                    const QStringList after = snapshot(folders.documents);
+                    BackupSession::FinishInterruptedRestore(folders, files);
+                    EXPECT_EQ(snapshot(folders.documents), after);
                 }
                 EXPECT_NE(dump(kUser), before);
                 break;
@@ -486,11 +508,12 @@ TEST_P(BackupSessionTest, AFailedRestoreIsLoggedUnderItsOwnTopic) {
         duruduz::WriteLog(connection(), kUser, u"Earlier topic"_qs, true, 0);
         s.failAtStatement(statement);
         if (fileOperation < 0) {
-            // A whole restore ends with the two set-aside folders deleted after the commit:
-            // the operation before them renames the staged documents folder into place.
+            // A whole restore ends with the two set-aside folders marked done and deleted
+            // after the commit: the operation before them renames the staged documents
+            // folder into place.
             const int before = files.operationCount();
             ASSERT_TRUE(s.Restore(*name).restored);
-            files.failAtOperation(files.operationCount() - before - 2);
+            files.failAtOperation(files.operationCount() - before - 4);
         }
         const RestoreOutcome out = s.Restore(*name);
         s.failAtStatement(0);
@@ -507,9 +530,9 @@ TEST_P(BackupSessionTest, AFailedRestoreIsLoggedUnderItsOwnTopic) {
 
 TEST_P(BackupSessionTest, FailedBackupLosesNoFileAndListsNoSet) {
     seed(kUser);
-    writeTemplate(999, u"Unused"_qs);  // no row names it: moved aside
-    writeDocument(4242, 1, "orphan");  // no such company: moved aside
-    QFile loose(folders.documents + u"/loose.Doc"_qs);
+    writeTemplate(999, u"Unused"_qs);                   // no row names it: moved aside
+    writeDocument(4242, 1, "orphan");                   // no such company: moved aside
+    QFile loose(folders.documents + u"/loose.Doc"_qs);  // the user's: stays where it is
     ASSERT_TRUE(loose.open(QIODevice::WriteOnly));
     loose.close();
     auto fileNames = [&] {
@@ -542,7 +565,7 @@ TEST_P(BackupSessionTest, FailedBackupLosesNoFileAndListsNoSet) {
     }
     EXPECT_TRUE(QFile::exists(folders.templates + u"/Unused/999.doc"_qs));
     EXPECT_TRUE(QFile::exists(folders.documents + u"/Unused/4242/1.Doc"_qs));
-    EXPECT_TRUE(QFile::exists(folders.documents + u"/Unused/loose.Doc"_qs));
+    EXPECT_TRUE(QFile::exists(folders.documents + u"/loose.Doc"_qs));
 }
 
 TEST_P(BackupSessionTest, MissingRootStopsAndDeletingNeedsASelection) {
@@ -597,16 +620,17 @@ TEST_P(BackupSessionTest, ChangedDocumentsAreAskedAboutAndCancelStopsTheCommand)
             word.openDocument(other);
             word.openDocument(letter)->replaceRange({0, 0}, u"Changed "_qs);
             const QStringList before = dump(kUser), sets = s.ListBackups();
-            const bool done = restore ? s.Restore(*name).restored : s.Backup(kMoment.addSecs(60 * ++minute)).has_value();
+            const bool done =
+                restore ? s.Restore(*name).restored : s.Backup(kMoment.addSecs(60 * ++minute)).has_value();
             EXPECT_EQ(asked, QStringList{u"Do you want to save the changes to letter.doc?"_qs});
             EXPECT_EQ(done, a != Button::Cancel);
             EXPECT_EQ(word.documentCount(), a == Button::Cancel ? 2 : 0);
-            EXPECT_EQ(platform::wordproc::Document::open(letter)->content().startsWith(u"Changed "_qs), a == Button::Yes);
+            EXPECT_EQ(platform::wordproc::Document::open(letter)->content().startsWith(u"Changed "_qs),
+                      a == Button::Yes);
             if (a == Button::Cancel) {
                 EXPECT_EQ(dump(kUser), before);
                 EXPECT_EQ(s.ListBackups(), sets);
-                while (word.documentCount() > 0)
-                    word.closeDocument(word.document(1));
+                while (word.documentCount() > 0) word.closeDocument(word.document(1));
             }
             if (a == Button::Yes)  // the saved change is undone for the next round
                 platform::wordproc::Document::fromPackage(
@@ -616,6 +640,335 @@ TEST_P(BackupSessionTest, ChangedDocumentsAreAskedAboutAndCancelStopsTheCommand)
         }
     }
     platform::dialogs::setHandler(previous);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A set written now says what it holds: a table file that is missing, empty, cut short or
+// not what the manifest lists refuses the whole set, naming the file, and changes nothing.
+TEST_P(BackupSessionTest, DamagedSetIsRefusedWholeNamingTheFile) {
+    seed(kUser);
+    auto s = session();
+    const auto name = s.Backup(kMoment);
+    ASSERT_TRUE(name);
+    const QString good = folders.backupsRoot + u"/"_qs + *name;
+    connection().execute(u"Update Contacts set FirstName = 'Changed' where User_Id = %1"_qs.arg(kUser));
+    const QStringList before = dump(kUser), docs = snapshot(folders.documents), tpls = snapshot(folders.templates),
+                      items = contactItems();
+    using Change = std::function<void(const QString&)>;
+    auto cut = [](qsizetype keep) {
+        return Change([keep](const QString& path) { writeBytes(path, readAll(path).left(keep)); });
+    };
+    auto edit = [](const char* from, const char* to) {
+        return Change([from, to](const QString& path) { writeBytes(path, readAll(path).replace(from, to)); });
+    };
+    const struct {
+        const char* file;  // damaged, and named in the refusal with the cause
+        Change damage;
+        const char* cause;
+    } cases[] = {
+        {"7.txt", cut(0), "empty (0 bytes)"},
+        {"7.txt", cut(3), "the manifest lists"},  // the marker and no row
+        {"6.txt", [](const QString& path) { QFile::remove(path); }, "missing"},
+        {"7.txt", [](const QString& path) { writeBytes(path, readAll(path).chopped(9)); }, "(cut short)"},
+        {"7.txt",  // cut after its first line
+         [](const QString& path) {
+             const QByteArray b = readAll(path);
+             writeBytes(path, b.left(b.indexOf("\r\n") + 2));
+         },
+         "(cut short)"},
+        {"5.txt", [](const QString& path) { writeBytes(path, QByteArray(readAll(path).size(), 'x')); }, "no marker"},
+        {"manifest.txt", cut(40), "cut short"},
+    };
+    int minute = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.cause);
+        const QString damaged = BackupSession::SetName(kMoment.addSecs(60 * ++minute));
+        const QString path = folders.backupsRoot + u"/"_qs + damaged;
+        fs::copy(good.toStdString(), path.toStdString(), fs::copy_options::recursive);
+        c.damage(path + u"/"_qs + QString::fromLatin1(c.file));
+        const RestoreOutcome out = s.Restore(damaged);
+        EXPECT_FALSE(out.restored);
+        EXPECT_TRUE(out.refusal.contains(path + u"/"_qs + QString::fromLatin1(c.file)) &&
+                    out.refusal.contains(QString::fromUtf8(c.cause)))
+            << out.refusal.toStdString();
+        EXPECT_EQ(dump(kUser), before);
+        EXPECT_EQ(snapshot(folders.documents), docs);
+        EXPECT_EQ(snapshot(folders.templates), tpls);
+        EXPECT_EQ(contactItems(), items);
+    }
+    // A manifest that lies about a file's rows names that file.
+    const QString lying = BackupSession::SetName(kMoment.addSecs(60 * ++minute));
+    fs::copy(good.toStdString(), (folders.backupsRoot + u"/"_qs + lying).toStdString(), fs::copy_options::recursive);
+    edit(
+        "7.txt\xC2\xBB"
+        "Contacts\xC2\xBB"
+        "2",
+        "7.txt\xC2\xBB"
+        "Contacts\xC2\xBB"
+        "3")(folders.backupsRoot + u"/"_qs + lying + u"/manifest.txt"_qs);
+    const RestoreOutcome out = s.Restore(lying);
+    EXPECT_FALSE(out.restored);
+    EXPECT_TRUE(out.refusal.endsWith(lying + u"/7.txt: 2 rows, the manifest lists 3"_qs)) << out.refusal.toStdString();
+    EXPECT_EQ(dump(kUser), before);
+    ASSERT_TRUE(s.Restore(*name).restored) << "the whole set still restores";
+}
+
+// Sets of the oldest form (no marker, no manifest): a missing or empty file is a table
+// without rows, and every date form such a set may hold is read, month first.
+TEST_P(BackupSessionTest, OlderSetsReadEachDateFormAndLogMissingFiles) {
+    auto s = session();
+    const QString set = folders.backupsRoot + u"/01-02-03-04-05"_qs;
+    writeBytes(set + u"/6.txt"_qs,
+               "40\xbb"
+               "40\xbb'Waarborg'\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''\xbb''"
+               "\xbb''\xbb''\xbb"
+               "0\xbb"
+               "3\xbbOnwaar\r\n");
+    writeBytes(set + u"/2.txt"_qs, {});
+    ASSERT_TRUE(s.Restore(u"01-02-03-04-05"_qs).restored);
+    for (const char* table : {"Mailing_Definition", "Contacts", "DocumentHistory"})
+        EXPECT_TRUE(reporter.lines.contains(u"   "_qs + QString::fromLatin1(table) + u", nothing to restore .."_qs))
+            << table << "\n"
+            << reporter.lines.join(u'\n').toStdString();
+
+    const struct {
+        const char* date;
+        const char* time;
+        QDate wantDate;  // invalid: the set is refused
+        QTime wantTime;
+    } forms[] = {
+        {"#12/9/2026#", "#14:05:00#", QDate(2026, 12, 9), QTime(14, 5)},
+        {"#12/9/2026 14:05:00#", "#12/30/1899 14:05:07#", QDate(2026, 12, 9), QTime(14, 5, 7)},
+        {"#9-12-2026#", "#2:05:09 PM#", QDate(2026, 9, 12), QTime(14, 5, 9)},  // month first
+        {"#25-12-2026#", "#14:05#", QDate(2026, 12, 25), QTime(14, 5)},        // day first: no month 25
+        {"#2026-12-09 14:05:00#", "#30-12-1899#", QDate(2026, 12, 9), QTime(0, 0)},
+        {"#2026-12-09#", "#12:00:00 AM#", QDate(2026, 12, 9), QTime(0, 0)},
+        {"#13/25/2026#", "#14:05:00#", {}, {}},
+        {"#9.12.2026#", "#14:05:00#", {}, {}},
+        {"#12/9/2026#", "#25:00:00#", {}, {}},
+        {"#12/9/2026 #", "#14:05:00#", {}, {}},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(testing::Message() << f.date << " " << f.time);
+        writeBytes(set + u"/8.txt"_qs, QByteArray("5\xbb"
+                                                  "5\xbb") +
+                                           f.date + "\xbb" + f.time +
+                                           "\xbb'C:\\Docs\\7\\40\\5.Doc'\xbb'Brief'\xbb"
+                                           "0\xbb"
+                                           "40\xbb"
+                                           "0\xbb"
+                                           "7\xbbOnwaar\r\n");
+        const RestoreOutcome out = s.Restore(u"01-02-03-04-05"_qs);
+        EXPECT_EQ(out.restored, f.wantDate.isValid()) << out.refusal.toStdString();
+        if (!out.restored) {
+            EXPECT_TRUE(out.refusal.contains(u"8.txt, line 1: "_qs)) << out.refusal.toStdString();
+            continue;
+        }
+        auto rs = connection().execute(u"Select * from DocumentHistory where User_Id = %1"_qs.arg(kUser));
+        ASSERT_FALSE(rs.eof());
+        EXPECT_EQ(rs[u"DateCreated"_qs].value().toDate(), f.wantDate);
+        EXPECT_EQ(rs[u"TimeCreated"_qs].value().toTime(), f.wantTime);
+        EXPECT_EQ(rs[u"Company_Id"_qs].toInt(), out.idMaps.at(u"Companies"_qs).at(40));
+    }
+}
+
+TEST_P(BackupSessionTest, DeletingTakesASetNameNeverAPath) {
+    auto s = session();
+    const auto name = s.Backup(kMoment);
+    ASSERT_TRUE(name);
+    writeBytes(tmp.filePath(u"victim/keep.txt"_qs), "keep");
+    writeBytes(folders.backupsRoot + u"/notaset/keep.txt"_qs, "keep");
+    for (const QString& bad : {u"../victim"_qs, tmp.filePath(u"victim"_qs), *name + u"/../../victim"_qs, u"notaset"_qs,
+                               u"31-12-26-23-59"_qs, *name + u"/"_qs, u"."_qs}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_FALSE(s.DeleteBackup(bad));
+        EXPECT_EQ(readAll(tmp.filePath(u"victim/keep.txt"_qs)), "keep");
+        EXPECT_EQ(readAll(folders.backupsRoot + u"/notaset/keep.txt"_qs), "keep");
+        EXPECT_EQ(s.ListBackups(), QStringList{*name});
+    }
+    // A restore puts the contact items it replaces aside beside the set's copies; deleting
+    // the set takes both.
+    ASSERT_TRUE(s.Restore(*name).restored);
+    const auto backups = mail->defaultFolder(platform::mailclient::FolderDrafts).folder(u"BackupsOfContacts"_qs);
+    ASSERT_TRUE(backups && backups->folder(*name + u"-replaced"_qs));
+    EXPECT_TRUE(s.DeleteBackup(*name));
+    EXPECT_FALSE(backups->folder(*name));
+    EXPECT_FALSE(backups->folder(*name + u"-replaced"_qs));
+}
+
+// Files directly in the documents folder, and folders that are no company's, are the
+// user's: a backup and a restore leave them as they are. A backup moves nothing of a
+// company folder but empty ones out of the way, and deletes no file.
+TEST_P(BackupSessionTest, TheUsersDocumentsSurviveBackupAndRestore) {
+    seed(kUser);
+    const QString gone = QString::number(
+        connection().execute(u"Select Company_Id from Companies where Bedrijfsnaam = 'Gone BV'"_qs).field(0).toInt());
+    const QMap<QString, QByteArray> own = {
+        {u"Mailing.doc"_qs, QByteArray("mailing \x00\xff", 10)},
+        {u"MERGEDOCUMENT1.DOC"_qs, "letter one"},
+        {u"MERGEDOCUMENT2.DOC"_qs, "letter two"},
+        {u"Mine/notes.txt"_qs, "notes"},
+        {u"Unused/old.doc"_qs, "kept aside earlier"},
+    };
+    for (auto it = own.begin(); it != own.end(); ++it) writeBytes(folders.documents + u"/"_qs + it.key(), it.value());
+    // A company with a row but no documents, whose folder holds a folder of the user's.
+    writeBytes(folders.documents + u"/"_qs + gone + u"/Scans/scan.pdf"_qs, "scan");
+    auto s = session();
+    const auto name = s.Backup(kMoment);
+    ASSERT_TRUE(name);
+    for (auto it = own.begin(); it != own.end(); ++it)
+        EXPECT_EQ(readAll(folders.documents + u"/"_qs + it.key()), it.value())
+            << "after the backup: " << it.key().toStdString();
+    QStringList scans;
+    for (const QString& f : snapshot(folders.documents))
+        if (f.contains(u"scan.pdf="_qs)) scans << f;
+    ASSERT_EQ(scans.size(), 1) << snapshot(folders.documents).join(u'\n').toStdString();
+    EXPECT_TRUE(scans[0].endsWith(u"="_qs + QString::fromLatin1(QByteArray("scan").toHex())));
+
+    const RestoreOutcome out = s.Restore(*name);
+    ASSERT_TRUE(out.restored) << out.refusal.toStdString();
+    for (auto it = own.begin(); it != own.end(); ++it)
+        EXPECT_EQ(readAll(folders.documents + u"/"_qs + it.key()), it.value())
+            << "after the restore: " << it.key().toStdString();
+    for (const char* suffix : {".restore-new", ".restore-old", ".restore-done"})
+        EXPECT_FALSE(QFileInfo::exists(folders.documents + QString::fromLatin1(suffix))) << suffix;
+}
+
+// The log of a restore: what it replaces, each table it empties, and the mail-client
+// entries that are no contact put back.
+TEST_P(BackupSessionTest, RestoreLogNamesWhatItReplaces) {
+    seed(kUser);
+    auto s = session();
+    const auto name = s.Backup(kMoment);
+    ASSERT_TRUE(name);
+    const auto copies =
+        mail->defaultFolder(platform::mailclient::FolderDrafts).folder(u"BackupsOfContacts"_qs)->folder(*name);
+    writeBytes(copies->path() + u"/list.vcf"_qs,
+               "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:group\r\nFN:Team\r\nMEMBER:urn:uuid:1\r\nEND:VCARD\r\n");
+    reporter.lines.clear();
+    ASSERT_TRUE(s.Restore(*name).restored);
+    const QStringList& l = reporter.lines;
+    const qsizetype at = l.indexOf(u"Documents: ## Originals deleted:"_qs);
+    ASSERT_GE(at, 0) << l.join(u'\n').toStdString();
+    EXPECT_EQ(l.mid(at, 11), (QStringList{u"Documents: ## Originals deleted:"_qs, u"  1\t1 Companies"_qs,
+                                          u"  2\tTemplates"_qs, u" Tables: Deleting original information for:"_qs,
+                                          u"   RelationContactsAndMailing"_qs, u"   RelationContactsAndCompanies"_qs,
+                                          u"   Template_Definition"_qs, u"   Mailing_Definition"_qs,
+                                          u"   DocumentHistory"_qs, u"   Companies"_qs, u"   Contacts"_qs}));
+    EXPECT_TRUE(l.contains(u"  1\t Items other then Contacts"_qs)) << l.join(u'\n').toStdString();
+    EXPECT_TRUE(contactItems().contains(u"@"_qs)) << "the list is back among the contacts";
+}
+
+// After a restore the filed letters' own ids (contact, company, template) are the ones
+// their history rows now hold, as python-docx reads them.
+TEST_P(BackupSessionTest, FiledLettersFollowTheirRenumberedRows) {
+    seed(kUser);
+    auto row = connection().execute(u"Select * from DocumentHistory where User_Id = %1"_qs.arg(kUser));
+    const qint32 contact = row[u"Contact_Id"_qs].toInt(), company = row[u"Company_Id"_qs].toInt(),
+                 tpl = row[u"Template_Id"_qs].toInt();
+    const qint32 doc = add("DocumentHistory", {{u"Description"_qs, Value::ofText(u"Letter"_qs)},
+                                               {u"Contact_Id"_qs, Value::ofInteger(contact)},
+                                               {u"Company_Id"_qs, Value::ofInteger(company)},
+                                               {u"Template_Id"_qs, Value::ofInteger(tpl)},
+                                               {u"User_Id"_qs, Value::ofInteger(kUser)},
+                                               {u"Company_Doc"_qs, Value::ofBoolean(false)}});
+    const QString path = folders.documents + u"/%1/%2.Doc"_qs.arg(company).arg(doc);
+    connection().execute(u"Update DocumentHistory set Location = '%1' where Id = %2"_qs.arg(path).arg(doc));
+    auto letter = platform::wordproc::Document::fromPackage(
+        platform::wordproc::Document::packageWithBody(u"<w:p><w:r><w:t>Dear Sir</w:t></w:r></w:p>"_qs), path);
+    using platform::wordproc::PropertyType;
+    letter->setCustomProperty({u"Db Contact_Id"_qs, PropertyType::Number, QVariant(contact), false});
+    letter->setCustomProperty({u"Db Company_Id"_qs, PropertyType::Number, QVariant(company), false});
+    letter->setCustomProperty({u"TemplateNumber"_qs, PropertyType::Number, QVariant(tpl), false});
+    letter->setCustomProperty({u"Db Filed"_qs, PropertyType::String, u"Yes"_qs, false});
+    letter->saveAs(path);
+    auto s = session();
+    const auto name = s.Backup(kMoment);
+    ASSERT_TRUE(name);
+    const RestoreOutcome out = s.Restore(*name);
+    ASSERT_TRUE(out.restored) << out.refusal.toStdString();
+    auto rs = connection().execute(u"Select * from DocumentHistory where Description = 'Letter'"_qs);
+    ASSERT_FALSE(rs.eof());
+    EXPECT_NE(rs[u"Company_Id"_qs].toInt(), company);
+    const auto reading = platform::wordproc::testing::readWithPythonDocx(rs[u"Location"_qs].toString());
+    ASSERT_TRUE(reading.error.isEmpty()) << reading.error.toStdString();
+    EXPECT_EQ(reading.paragraphs, QStringList{u"Dear Sir"_qs});
+    EXPECT_EQ(reading.properties.value(u"Db Contact_Id"_qs), rs[u"Contact_Id"_qs].toString());
+    EXPECT_EQ(reading.properties.value(u"Db Company_Id"_qs), rs[u"Company_Id"_qs].toString());
+    EXPECT_EQ(reading.properties.value(u"TemplateNumber"_qs), rs[u"Template_Id"_qs].toString());
+    EXPECT_EQ(reading.properties.value(u"Db Filed"_qs), u"Yes"_qs);
+}
+
+// A restore swaps a folder through two renames and marks the old one done after its
+// commit. Whatever moment it was stopped at, the next start or restore brings back a
+// whole folder and loses none of the user's files.
+TEST_P(BackupSessionTest, AnInterruptedRestoreIsRolledBackOrFinished) {
+    seed(kUser);
+    writeBytes(folders.documents + u"/Mailing.doc"_qs, "mailing");
+    const QString docs = folders.documents, aside = docs + u".restore-old"_qs, staged = docs + u".restore-new"_qs,
+                  done = docs + u".restore-done"_qs;
+    const QStringList before = snapshot(docs), templates = snapshot(folders.templates);
+    auto move = [](const QString& from, const QString& to) {
+        ASSERT_TRUE(QDir().rename(from, to)) << from.toStdString();
+    };
+    auto stage = [&](const QString& folder) { writeBytes(folder + u"/99/1.Doc"_qs, "restored"); };
+    const QStringList restored = {u"99/1.Doc="_qs + QString::fromLatin1(QByteArray("restored").toHex()),
+                                  u"Mailing.doc="_qs + QString::fromLatin1(QByteArray("mailing").toHex())};
+    const struct {
+        const char* moment;
+        std::function<void()> stop;
+        QStringList want;
+    } cases[] = {
+        {"staged", [&] { stage(staged); }, before},
+        {"between the two renames",
+         [&] {
+             stage(staged);
+             move(docs, aside);
+         },
+         before},
+        {"swapped, the user's file not yet moved",
+         [&] {
+             stage(staged);
+             move(docs, aside);
+             move(staged, docs);
+         },
+         before},
+        {"swapped and the user's file moved, not committed",
+         [&] {
+             stage(staged);
+             move(docs, aside);
+             move(staged, docs);
+             move(aside + u"/Mailing.doc"_qs, docs + u"/Mailing.doc"_qs);
+         },
+         before},
+        {"committed",
+         [&] {
+             stage(staged);
+             move(docs, aside);
+             move(staged, docs);
+             move(aside + u"/Mailing.doc"_qs, docs + u"/Mailing.doc"_qs);
+             move(aside, done);
+         },
+         restored},
+    };
+    const std::string copy = tmp.filePath(u"copy"_qs).toStdString();
+    fs::copy(docs.toStdString(), copy, fs::copy_options::recursive);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        for (const QString& folder : {docs, aside, staged, done}) QDir(folder).removeRecursively();
+        fs::copy(copy, docs.toStdString(), fs::copy_options::recursive);
+        c.stop();
+        BackupSession::FinishInterruptedRestore(folders, files);
+        EXPECT_EQ(snapshot(docs), c.want);
+        for (const QString& left : {aside, staged, done}) EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
+        EXPECT_EQ(snapshot(folders.templates), templates);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackupSessionTest, TARN_ALL_BACKENDS, platform::ado::testing::backendName);

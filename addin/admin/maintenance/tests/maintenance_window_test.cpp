@@ -7,6 +7,9 @@
 #include "addin/admin/logging/testing/admin_window_fixture.h"
 #include "addin/core/menus/menus.h"
 #include "addin/core/menus/popup_menu.h"
+#include "addin/core/records/company.h"
+#include "addin/core/records/duruduz.h"
+#include "addin/office/filing/filing.h"
 #include "addin/core/state/state.h"
 #include "addin/windows/base/testing/scripted_modal.h"
 #include "platform/mailclient/mailclient.h"
@@ -485,6 +488,64 @@ TEST_P(MaintenanceWindowTest, CleanupIsRefusedWithoutTheRightOrWithoutItsWindow)
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(connection().execute("Select Id from Logging").recordCount(), 0);
     EXPECT_FALSE(window.bln_Data_Changed);
+}
+
+// After a restore the current company and contact are the restored rows under their new
+// ids, so a letter filed next is stamped with rows that exist and goes into the company's
+// new folder.
+TEST_P(MaintenanceWindowTest, ALetterFiledAfterARestoreNamesTheRenumberedCompanyAndContact) {
+    connection().execute(
+        "Insert into Contacts (Contact_Id, FirstName, Fullname, Company_Id, User_Id, Deleted) "
+        "values (4, 'Ann', 'Ann Zee', 3, 5, false)");
+    connection().execute(
+        "Insert into Companies (Company_Id, Bedrijfsnaam, Contact_Id, User_Id, Deleted) values (3, 'Zee', 4, 5, "
+        "false)");
+    connection().execute("Insert into RelationContactsAndCompanies (Contact_Id, Company_Id) values (4, 3)");
+    Publieken& state = publieken();
+    state.CurrentCompany = std::make_shared<records::Company>();
+    state.CurrentCompany->setLng_Company_Id(3);
+    ASSERT_TRUE(state.CurrentCompany->Read_From_Recordset());
+    state.CurrentContact = std::make_shared<records::Duruduz>();
+    state.CurrentContact->setContact_Id(4);
+    ASSERT_TRUE(state.CurrentContact->Read_From_Recordset());
+    addin::testing::ScriptedModal modal;
+    modal.then([&](QDialog& dialog) {
+        auto& window = static_cast<frmDataMaintenance&>(dialog);
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expect(Kind::Question, Button::Yes).expect(Kind::Question, Button::No);
+        window.CompleteBackupMenu_Click("BackupStart");
+        dialogs.expect(Kind::Question, Button::Yes).expect(Kind::Question, Button::No);
+        window.CompleteBackupMenu_Click("RestoreStart");
+        window.Toolbar_Button_Click("Cancel");
+    });
+    testsupport::ScriptedDialogs first;
+    first.expect(Kind::Information);  // no backups present
+    ASSERT_TRUE(ShowDataMaintenance(nullptr));
+    auto company = connection().execute("Select Company_Id from Companies where User_Id = 5");
+    auto contact = connection().execute("Select Contact_Id from Contacts where User_Id = 5");
+    const qint32 newCompany = company.field(0).toInt(), newContact = contact.field(0).toInt();
+    ASSERT_NE(newCompany, 3);
+    ASSERT_NE(newContact, 4);
+    EXPECT_EQ(state.CurrentCompany->lng_Company_Id(), newCompany);
+    EXPECT_EQ(state.CurrentCompany->strBedrijfsnaam(), "Zee");
+    EXPECT_EQ(state.CurrentCompany->lng_Contact_Id(), newContact);
+    EXPECT_EQ(state.CurrentContact->Contact_Id(), newContact);
+    EXPECT_EQ(state.CurrentContact->strFirstName(), "Ann");
+    EXPECT_EQ(state.CurrentContact->lngCompany_Id(), newCompany);
+
+    // A letter made now carries these ids (as a new letter's properties take them) and is filed.
+    const QString path = root_ + "/letter.doc";
+    auto letter = platform::wordproc::Document::fromPackage(
+        platform::wordproc::Document::packageWithBody("<w:p><w:r><w:t>Dear Ann</w:t></w:r></w:p>"), path);
+    const office::HistoryIds ids{0, state.CurrentContact->Contact_Id(), state.CurrentCompany->lng_Company_Id()};
+    ASSERT_TRUE(office::FileDocument(*letter, ids, "After the restore", office::CompanyDocumentFolder(ids.companyId)));
+    auto filed = connection().execute("Select * from DocumentHistory where Description = 'After the restore'");
+    ASSERT_FALSE(filed.eof());
+    EXPECT_EQ(filed["Company_Id"].toInt(), newCompany);
+    EXPECT_EQ(filed["Contact_Id"].toInt(), newContact);
+    EXPECT_TRUE(filed["Location"].toString().startsWith(modRegistry().UserDocumentsFolder + "/5/" +
+                                                        QString::number(newCompany) + "/"));
+    EXPECT_FALSE(QDir(modRegistry().UserDocumentsFolder + "/5/3").exists()) << "no folder for the old company id";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MaintenanceWindowTest, TARN_ALL_BACKENDS, platform::ado::testing::backendName);

@@ -35,10 +35,12 @@ protected:
         qputenv("DURUDUZ_DATA_DIR", folder_.toLocal8Bit());
         Key::remove(Root::CurrentUser, "Software\\Carrow & Tessel");
         splashes_ = 0;
-        setStartupServices({{}, {}, {}, [this](int ms) {
-                                splashes_++;
-                                splashMs_ = ms;
-                            }});
+        StartupServices services;
+        services.showSplash = [this](int ms) {
+            splashes_++;
+            splashMs_ = ms;
+        };
+        setStartupServices(services);
     }
     void TearDown() override { setStartupServices({}); }
 

@@ -1,6 +1,9 @@
 // The commands of the main data window: who may run them by menu, key and mouse, what
 // the keys and the right button of each list do, linking, and deleting after questions.
 #include "addin/core/menus/popup_menu.h"
+#include "addin/core/records/company.h"
+#include "addin/core/records/current_records.h"
+#include "addin/core/records/duruduz.h"
 #include "addin/core/splash/splash.h"
 #include "addin/core/state/state.h"
 #include "addin/core/ui/strings.h"
@@ -437,6 +440,44 @@ TEST_P(DataCommandsTest, ToolbarMenusDropBelowTheirButtonsAndRunTheirItems) {
     addin::setDataWindowOptions({});
     window_ = nullptr;  // closed: the test's instance is no default one and stays to be freed
     EXPECT_EQ(ran, (QStringList{"settings", "maintenance", "maintenance"}));
+    delete &w;
+}
+
+
+// A restore under the window gives every row its lists show a new id; closing then stores
+// the current records (which followed their rows), never the lists' stale ids.
+TEST_P(DataCommandsTest, ClosingAfterARestoreStoresTheRenumberedRecords) {
+    frmData& w = openIn(kOwn);
+    select(w.lst_Companies, "Alfa");
+    ASSERT_EQ(publieken().CurrentCompany->lng_Company_Id(), alfa_);
+    const qint32 contact = publieken().CurrentContact->Contact_Id();
+    ASSERT_NE(contact, 0);
+    auto* toolbar = w.findChild<QToolBar*>("Toolbar1");
+    ASSERT_NE(toolbar, nullptr);
+    int options = 0;
+    for (int i = 0; i < toolbar->actions().size(); ++i)
+        if (toolbar->actions()[i]->data().toString() == "Options") options = i + 1;
+    addin::setDataWindowOptions({[&](frmData&) {
+                                     // What a restore does: new ids, the current records following.
+                                     exec("Update Companies set Company_Id = Company_Id + 100");
+                                     exec("Update Contacts set Contact_Id = Contact_Id + 100");
+                                     exec("Update RelationContactsAndCompanies set Contact_Id = Contact_Id + 100, "
+                                          "Company_Id = Company_Id + 100");
+                                     addin::records::FollowRenumbering({{anna_, anna_ + 100}, {bert_, bert_ + 100}},
+                                                                       {{alfa_, alfa_ + 100}});
+                                     return true;
+                                 },
+                                 {}, {}});
+    MenuUser menus;
+    menus.choose = "Data maintenance";
+    w.RunToolbarButton(options);
+    addin::setDataWindowOptions({});
+    EXPECT_FALSE(w.isVisible());
+    window_ = nullptr;  // closed: the test's instance is no default one and stays to be freed
+    EXPECT_EQ(publieken().CurrentCompany->lng_Company_Id(), alfa_ + 100);
+    EXPECT_EQ(publieken().CurrentContact->Contact_Id(), contact + 100);
+    EXPECT_EQ(activeValue("ACTIVE_COMPANY_ID"), QString::number(alfa_ + 100));
+    EXPECT_EQ(activeValue("ACTIVE_CONTACT_ID"), QString::number(contact + 100));
     delete &w;
 }
 
