@@ -11,6 +11,8 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace addin {
@@ -134,6 +136,7 @@ void Main() {
     pub.AddinDisabled = false;
 
     // The data source, registered on the first start for a database file in the data folder.
+    QString newDatabaseFile;
     if (!duruduz::DataSourceExists()) {
         reg.PersonalTitle = "Carrow and Tessel";
         reg.CorporateTitle = "Carrow and Tessel";
@@ -146,6 +149,7 @@ void Main() {
             return;
         }
         pub.FirstRun = true;
+        newDatabaseFile = file;
         startupLog("data source registered for " + file);
     }
 
@@ -157,8 +161,29 @@ void Main() {
         pub.AdoConnection->open(duruduz::kConnectionString);
         tablesMade = duruduz::EnsureSchema(*pub.AdoConnection);
     } catch (const platform::ado::Error& error) {
-        refuseStart("The database of " + QString(duruduz::kDataSourceName) +
-                    " cannot be opened: " + QString::fromUtf8(error.what()));
+        const QString cause = QString::fromUtf8(error.what());
+        QString detail = "The database of " + QString(duruduz::kDataSourceName) + " cannot be opened: " + cause;
+        // A database file this start made and could not fill holds nothing: it goes, so
+        // that the next start makes it whole. Whether it could be written at all tells a
+        // full disk (the driver may report only what failed after it).
+        QString writeError;
+        if (!newDatabaseFile.isEmpty() && QFileInfo(newDatabaseFile).size() == 0) {
+            pub.AdoConnection->close();
+            QFile probe(newDatabaseFile);
+            if (probe.open(QIODevice::WriteOnly | QIODevice::Append) && (probe.write("\n", 1) != 1 || !probe.flush())) {
+                writeError = probe.errorString();
+            }
+            probe.close();
+            QFile::remove(newDatabaseFile);
+        }
+        for (const QString& text : {cause, writeError}) {
+            if (text.contains("disk is full", Qt::CaseInsensitive) ||
+                text.contains("No space left on device", Qt::CaseInsensitive)) {
+                detail = "No space left on device: " + addinFolder() + "\r\n" + detail;
+                break;
+            }
+        }
+        refuseStart(detail);
         return;
     }
     if (tablesMade) {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <optional>
 
 using namespace addin;
@@ -214,6 +216,33 @@ TEST_F(StartupTest, RefusedRegistrationIsReportedWithItsMessage) {
     EXPECT_TRUE(text.contains("CarrowTesselAddIn cannot be registered: ")) << text.toStdString();
     EXPECT_TRUE(text.contains("SQLite3")) << text.toStdString();
     EXPECT_EQ(splashes_, 0);
+}
+
+// A first start on a full disk says so, naming the folder, and leaves no empty database
+// file; the next start with room sets everything up.
+TEST_F(StartupTest, AFullDiskAtTheFirstStartIsNamedAndLeavesNoDatabaseFile) {
+    const QString file = folder_ + "/" + duruduz::kDatabaseFileName;
+    QDir().mkpath(folder_);
+    ASSERT_TRUE(QFile::link("/dev/full", file));  // every write: "No space left on device"
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expect(Kind::Error);
+        Main();
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        const QString text = dialogs.seen()[0].text;
+        EXPECT_TRUE(text.contains("No space left on device: " + folder_)) << text.toStdString();
+    }
+    EXPECT_TRUE(publieken().AddinDisabled);
+    EXPECT_FALSE(QFileInfo(file).exists() || QFileInfo(file).isSymLink()) << "no database file is left";
+    reload();
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expect(Kind::Information);  // noted as a new user
+        Main();
+    }
+    EXPECT_FALSE(publieken().AddinDisabled);
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    EXPECT_EQ(count(*publieken().AdoConnection, "Select count(*) from User_Definition"), 1);
 }
 
 // User identification on both kinds of database.
