@@ -56,8 +56,7 @@ void BM_PeerParseBookLink(benchmark::State& state) {
     int page = 0;
     for (auto _ : state) {
         page = (page + 5) % 18;
-        benchmark::DoNotOptimize(
-            set.ParseBookLink(("vexo://" + kManual + u'|' + QString::number(page)).toLatin1(), -2));
+        benchmark::DoNotOptimize(set.ParseBookLink("vexo://" + kManual + u'|' + QString::number(page), -2));
     }
 }
 BENCHMARK(BM_PeerParseBookLink)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,8 @@
 
 #include "reader/app/about_box.h"
 
+#include "reader/app/localiser.h"
+
 #include "reader/app/startup.h"
 #include "reader/engine/util/system_facts.h"
 
@@ -297,6 +299,7 @@ TFabout::TFabout(Use use, QWidget* parent, bool lowColour, std::unique_ptr<TickT
     ok_->setGeometry(330, 8, 80, 26);
     ok_->hide();
     connect(ok_, &QPushButton::clicked, this, &TFabout::Finish);
+    (new TZdLanguager(this))->setLocalizationString(WindowBlock(objectName()));
 
     for (QWidget* part : std::initializer_list<QWidget*>{background_, shape1_, makerLogo_, productLogo_, imageSS_,
                                                          image1_, image2_, image4_})

@@ -5,6 +5,7 @@
 #include "reader/app/link_dispatch.h"
 #include "reader/render/page/page_search.h"
 
+#include <QPoint>
 #include <QRect>
 #include <QStringList>
 #include <functional>
@@ -17,6 +18,24 @@ class TAEHset;
 }  // namespace engine
 
 namespace readerapp {
+
+// The right button on a page: which of the window's pop-up menus it asks for, where, and
+// what that menu can offer.
+struct PagePopup {
+    enum class Kind {
+        Text,      // a text box (no link under the pointer)
+        SpecLink,  // a link of kind 10 in a text box
+        GenLink,   // a link of kind 3 (an embedded file) in a text box
+        Image,
+        Zone,  // a zone of an image map
+        Button,
+        Panel,  // an object icon or panel
+    };
+    Kind kind = Kind::Text;
+    QPoint globalPos;
+    bool inCell = false;   // the text box is a table cell
+    bool hasLink = false;  // there is a link to follow
+};
 
 class BookView {
 public:
@@ -48,6 +67,18 @@ public:
     virtual bool showInNamedFrame(const QString&, engine::TAEHoggetto*, int, bool) { return false; }
     // Where the text box `boxId` stands on the screen; empty when no page holds it.
     virtual QRect boxOnScreen(quint64) const { return {}; }
+    // Copies the selection made in any frame (or the control in use) to the clipboard.
+    virtual void copySelection() {}
+    // Selects the whole text of the text box in use.
+    virtual void selectAll() {}
+    // What the items of the last pop-up menu do with the control under it: select its
+    // box's whole text, copy, follow its link.
+    virtual void popupSelectAll() {}
+    virtual void popupCopy() {}
+    virtual void popupFollowLink() {}
+    // Puts the background picture of the page under the last pop-up (else the main
+    // page) on the clipboard; false when the page has none.
+    virtual bool copyBackground() { return false; }
 
     // Called after the main page changed.
     std::function<void()> OnPageChanged;
@@ -57,6 +88,8 @@ public:
     std::function<void(const QStringList&)> OnDropFile;
     // An address outside the program.
     std::function<void(const QString&)> OnOpenExternal;
+    // The right button asked for a pop-up menu.
+    std::function<void(const PagePopup&)> OnContextMenu;
 };
 
 }  // namespace readerapp

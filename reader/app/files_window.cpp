@@ -1,5 +1,7 @@
 #include "reader/app/files_window.h"
 
+#include "reader/app/localiser.h"
+
 #include "platform/dialogs/dialogs.h"
 #include "reader/app/shell.h"
 #include "reader/engine/docset/aeh_object.h"
@@ -35,12 +37,18 @@ bool AehLinkedFile::SaveTo(const QString& path) {
 }
 
 TFFiles::TFFiles(LinkedFile& file, Shell& shell, QWidget* parent) : QDialog(parent), file_(file), shell_(shell) {
+    setObjectName(QStringLiteral("FFiles"));
     setWindowTitle(QStringLiteral("Link to file"));
     LabelFile = new QLabel(this);
+    LabelFile->setObjectName(QStringLiteral("LabelFile"));
     BExecute = new QPushButton(QStringLiteral("&Execute"), this);
     BSave = new QPushButton(QStringLiteral("&Save..."), this);
     BAdvanced = new QPushButton(QStringLiteral("A&dvanced..."), this);
     BCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    BExecute->setObjectName(QStringLiteral("BExecute"));
+    BSave->setObjectName(QStringLiteral("BSave"));
+    BAdvanced->setObjectName(QStringLiteral("BAdvanced"));
+    BCancel->setObjectName(QStringLiteral("BCancel"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {BExecute, BSave, BAdvanced, BCancel}) buttons->addWidget(button);
     auto* layout = new QVBoxLayout(this);
@@ -56,6 +64,7 @@ TFFiles::TFFiles(LinkedFile& file, Shell& shell, QWidget* parent) : QDialog(pare
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
     const QString name = baseName(file_.Name());
     extension_ = QFileInfo(name).suffix().isEmpty() ? QString() : u'.' + QFileInfo(name).suffix().toLower();
+    (new TZdLanguager(this))->setLocalizationString(WindowBlock(objectName()));
     LabelFile->setText(name);
 }
 

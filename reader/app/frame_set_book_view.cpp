@@ -4,6 +4,12 @@
 #include "reader/render/frames/aeh_frame.h"
 #include "reader/render/page/control_factory.h"
 #include "reader/render/page/page_window.h"
+#include "reader/engine/format/layout.h"
+#include "reader/engine/picture/picture.h"
+#include "reader/render/clipboard/zd_clipboard.h"
+#include "reader/render/objects/button.h"
+#include "reader/render/objects/icons.h"
+#include "reader/render/objects/image.h"
 #include "reader/render/richtext/aeh_box.h"
 
 namespace readerapp {
@@ -52,6 +58,7 @@ FrameSetBookView::FrameSetBookView() {
     editor_->OnOpenExternal = [this](const QString& target) {
         if (OnOpenExternal) OnOpenExternal(target);
     };
+    editor_->OnContextMenu = [this](QWidget* control, const QPoint& globalPos) { contextMenu(control, globalPos); };
 }
 
 FrameSetBookView::~FrameSetBookView() {
@@ -164,6 +171,109 @@ QRect FrameSetBookView::boxOnScreen(quint64 boxId) const {
         if (box->Id() == boxId) return {box->mapToGlobal(QPoint(0, 0)), box->size()};
     }
     return {};
+}
+
+void FrameSetBookView::contextMenu(QWidget* control, const QPoint& globalPos) {
+    PagePopup popup;
+    popup.globalPos = globalPos;
+    popupLink_ = -1;
+    if (auto* box = qobject_cast<render::TAEHbox*>(control)) {
+        // A link under the pointer picks the menu of its kind.
+        const QPoint point = box->mapFromGlobal(globalPos);
+        const render::TAEHposition position = box->PositionAt(point.x(), point.y(), true);
+        const qint32 link = box->Layout().InsideCharacter(position, point.x(), point.y()) ? box->LinkAt(position) : -1;
+        const std::optional<render::LinkInfo> info =
+            link >= 0 && box->Page() ? box->Page()->ResolveLink(link) : std::nullopt;
+        if (info && (info->kind == 10 || info->kind == 3)) {
+            popup.kind = info->kind == 10 ? PagePopup::Kind::SpecLink : PagePopup::Kind::GenLink;
+            popup.hasLink = true;
+            popupLink_ = link;
+        }
+        popup.inCell = box->IsCellBox();
+    } else if (auto* zone = qobject_cast<render::TMyyZona*>(control)) {
+        popup.kind = PagePopup::Kind::Zone;
+        popup.hasLink = zone->Link() != nullptr;
+    } else if (auto* image = qobject_cast<render::TMyyImage*>(control)) {
+        popup.kind = PagePopup::Kind::Image;
+        popup.hasLink = image->LinkAround() != nullptr;
+    } else if (qobject_cast<render::TMyyButton*>(control)) {
+        popup.kind = PagePopup::Kind::Button;
+        popup.hasLink = true;
+    } else if (qobject_cast<render::TMyyBelPanel*>(control)) {
+        popup.kind = PagePopup::Kind::Panel;
+        popup.hasLink = true;
+    } else {
+        // Fields, media bars and tables keep their own behaviour.
+        return;
+    }
+    popupControl_ = control;
+    if (OnContextMenu) OnContextMenu(popup);
+}
+
+void FrameSetBookView::copySelection() {
+    editor_->CopySelection();
+}
+
+void FrameSetBookView::selectAll() {
+    if (render::TAEHbox* box = editor_->CurrentBox()) {
+        box->SelectAll();
+        editor_->SetCurrentControl(box);
+    }
+}
+
+void FrameSetBookView::popupSelectAll() {
+    if (auto* box = qobject_cast<render::TAEHbox*>(popupControl_.data())) {
+        box->SelectAll();
+        editor_->SetCurrentControl(box);
+    }
+}
+
+void FrameSetBookView::popupCopy() {
+    if (auto* visual = qobject_cast<render::TMyyVisual*>(popupControl_.data())) {
+        visual->CopyToClipboard();
+    } else if (auto* zone = qobject_cast<render::TMyyZona*>(popupControl_.data())) {
+        if (!editor_->WrapperMode()) zone->CopyToClipboard();
+    } else {
+        editor_->CopySelection();
+    }
+}
+
+void FrameSetBookView::popupFollowLink() {
+    QWidget* control = popupControl_.data();
+    if (auto* box = qobject_cast<render::TAEHbox*>(control)) {
+        if (popupLink_ >= 0) box->FollowLink(popupLink_);
+    } else if (auto* zone = qobject_cast<render::TMyyZona*>(control)) {
+        zone->FollowZoneLink();
+    } else if (auto* visual = qobject_cast<render::TMyyVisual*>(control)) {
+        visual->LinkClicked();
+    }
+}
+
+bool FrameSetBookView::copyBackground() {
+    engine::TAEHset* set = editor_->LinkedAEHset();
+    if (!set) return false;
+    // The page that holds the control under the pop-up, else the main page.
+    int pageNumber = editor_->MainPageNumber();
+    for (QWidget* up = popupControl_.data(); up; up = up->parentWidget()) {
+        if (auto* page = qobject_cast<render::TAEHpage*>(up)) {
+            pageNumber = page->PageNumber();
+            break;
+        }
+    }
+    engine::TAEHoggetto* page =
+        pageNumber >= 0 ? set->GetObject(engine::kindNumber(engine::TOggettiHel::testoHtml), pageNumber) : nullptr;
+    if (!page) return false;
+    const qint32 index = page->Record().int32At(engine::layout::page::Picture);
+    engine::TAEHoggetto* image =
+        index >= 0 ? set->GetObject(engine::kindNumber(engine::TOggettiHel::immagine), index) : nullptr;
+    if (!image) return false;
+    const std::shared_ptr<engine::TAEHpicture> picture = image->GetPicture();
+    try {
+        render::Clipboard().CopyPicture(image->ToSerialized(), picture ? picture->Image() : QImage());
+    } catch (const render::EClipboardError&) {
+        return false;
+    }
+    return true;
 }
 
 void FrameSetBookView::caretToPageStart() {

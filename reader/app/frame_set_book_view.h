@@ -34,13 +34,23 @@ public:
     bool showInBoxFrame(quint64 boxId, engine::TAEHoggetto* target, int anchor, bool withFrames) override;
     bool showInNamedFrame(const QString& name, engine::TAEHoggetto* target, int anchor, bool withFrames) override;
     QRect boxOnScreen(quint64 boxId) const override;
+    void copySelection() override;
+    void selectAll() override;
+    void popupSelectAll() override;
+    void popupCopy() override;
+    void popupFollowLink() override;
+    bool copyBackground() override;
 
     // The main window's view of a link the frame set followed.
     LinkEvent EventFor(const render::frames::LinkRequest& request, engine::TAEHoggetto* link) const;
 
 private:
+    void contextMenu(QWidget* control, const QPoint& globalPos);
+
     QPointer<render::frames::TInsiemeCornici> editor_;
-    bool rebuilding_ = false;  // "Show frames" builds the same page again
+    QPointer<QWidget> popupControl_;  // the control under the last pop-up menu
+    qint32 popupLink_ = -1;           // the link value under it in a text box
+    bool rebuilding_ = false;         // "Show frames" builds the same page again
 };
 
 }  // namespace readerapp

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QWidget>
 #include <optional>
@@ -24,6 +25,14 @@ constexpr QChar kSection(0xA7);  // "§"
 const QStringList kWindowProperties{QStringLiteral("caption"), QStringLiteral("text"), QStringLiteral("hint")};
 const QStringList kComponentProperties{QStringLiteral("caption"), QStringLiteral("text"), QStringLiteral("hint"),
                                        QStringLiteral("filter"), QStringLiteral("title")};
+
+// A page of a tab widget takes its caption from its tab.
+std::pair<QTabWidget*, int> tabOf(QObject* object) {
+    auto* page = qobject_cast<QWidget*>(object);
+    QWidget* stack = page ? page->parentWidget() : nullptr;
+    auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    return {tabs, tabs ? tabs->indexOf(page) : -1};
+}
 
 // The Qt text a block property stands for on this object, when it has one.
 std::optional<QString> readText(QObject* object, const QString& property, bool isOwner) {
@@ -60,6 +69,10 @@ std::optional<QString> readText(QObject* object, const QString& property, bool i
     }
     // A title belongs to menus, groups and toolbars only.
     if (property == u"title") return std::nullopt;
+    if (const auto [tabs, index] = tabOf(object); tabs && index >= 0) {
+        if (property == u"caption") return tabs->tabText(index);
+        return std::nullopt;
+    }
     if (auto* button = qobject_cast<QAbstractButton*>(object)) return button->text();
     if (auto* label = qobject_cast<QLabel*>(object)) return label->text();
     if (property == u"text") {
@@ -96,6 +109,8 @@ void writeText(QObject* object, const QString& property, bool isOwner, const QSt
         group->setTitle(value);
     } else if (auto* bar = qobject_cast<QToolBar*>(object)) {
         bar->setWindowTitle(value);
+    } else if (const auto [tabs, index] = tabOf(object); tabs && index >= 0) {
+        tabs->setTabText(index, value);
     } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
         button->setText(value);
     } else if (auto* label = qobject_cast<QLabel*>(object)) {

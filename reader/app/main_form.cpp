@@ -13,6 +13,7 @@
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/docset/content_password.h"
+#include "reader/engine/format/object_id.h"
 #include "reader/engine/util/messages.h"
 #include "reader/engine/util/registry_options.h"
 #include "reader/app/print_window.h"
@@ -132,6 +133,7 @@ TMainForm::TMainForm(QStringList arguments, QString programFolder, std::unique_p
 }
 
 TMainForm::~TMainForm() {
+    DropSplash();
     SaveAtClose();
     if (render::frames::CurrentTextBoxPrinter() == boxPrinter_.get()) render::frames::SetTextBoxPrinter(nullptr);
 }
@@ -239,8 +241,14 @@ void TMainForm::FormCreate() {
 
     copyMenu_ = menuBar_->addMenu(tr("&Copy"));
     copyMenu_->setObjectName(QStringLiteral("Copy1"));
-    NewAction(copyMenu_, QStringLiteral("Copy2"), tr("&Copy"))->setEnabled(false);
-    NewAction(copyMenu_, QStringLiteral("Selectall1"), tr("&Select all"))->setEnabled(false);
+    // Ctrl+C and Ctrl+Insert copy what is selected in any frame of the page.
+    copyAction_ = NewAction(copyMenu_, QStringLiteral("Copy2"), tr("&Copy"));
+    copyAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    connect(copyAction_, &QAction::triggered, this, [this] { view_->copySelection(); });
+    selectAllAction_ = NewAction(copyMenu_, QStringLiteral("Selectall1"), tr("&Select all"));
+    connect(selectAllAction_, &QAction::triggered, this, [this] { view_->selectAll(); });
+    // Enabled when a book opens.
+    for (QAction* item : {copyAction_, selectAllAction_}) item->setEnabled(false);
     copyMenu_->setEnabled(false);
 
     QMenu* search = menuBar_->addMenu(tr("&Search"));
@@ -294,7 +302,8 @@ void TMainForm::FormCreate() {
     QAction* summaryButton = NewAction(nullptr, QStringLiteral("SummaryButton"), tr("Contents"));
     connect(summaryButton, &QAction::triggered, contents, &QAction::trigger);
     QAction* searchButton = NewAction(nullptr, QStringLiteral("CercaKeyButton"), tr("Search"));
-    connect(searchButton, &QAction::triggered, this, [this] { OpenSearchWindow(false); });
+    // A book without keywords has only the word page to offer.
+    connect(searchButton, &QAction::triggered, this, [this] { OpenSearchWindow(!HasKeywords(*set_)); });
     QAction* nested = NewAction(nullptr, QStringLiteral("NestedButton"), tr("Show frames"));
     nested->setCheckable(true);
     nested->setChecked(true);
@@ -339,6 +348,7 @@ void TMainForm::FormCreate() {
     view_->OnDoLink = [this](const LinkEvent& event) { EditorDoLink(event); };
     view_->OnDropFile = [this](const QStringList& paths) { EditorDropFile(paths); };
     view_->OnOpenExternal = [this](const QString& target) { shell_->open(target); };
+    view_->OnContextMenu = [this](const PagePopup& popup) { ShowPagePopup(popup); };
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("StatusBar"));
@@ -412,16 +422,18 @@ void TMainForm::FormShow() {
     setAcceptDrops(true);
     // A help request that came before this showing wins over the command line.
     if (const std::optional<QString> link = help_->TakePending()) {
-        splash_.reset();
+        DropSplash();
         GoToLink(*link);
         BringToFront();
         startupDone_ = true;
         return;
     }
     const StartDocument start = ResolveStartDocument(arguments_, programFolder_);
+    if (!start.notFound.isEmpty()) engine::ShowError(StartBookMissingText(start));
     if (!start.file.isEmpty()) {
         OpenEbook(start.file);
-        if (!start.pageLink.isEmpty()) GoToLink(start.pageLink);
+        // A book that did not open has said so once; its page is not asked for again.
+        if (!start.pageLink.isEmpty() && set_->AEHFileName() == start.file) GoToLink(start.pageLink);
     } else {
         set_->ClearObjects();
         BlankStart();
@@ -430,13 +442,38 @@ void TMainForm::FormShow() {
     startupDone_ = true;
 }
 
+// Stands before the program's message boxes while the splash is up: the splash stays on
+// top of every window, so a box shown under it would leave the program looking hung. The
+// splash goes first, then the box shows and takes the keyboard.
+struct TMainForm::SplashGuard {
+    QPointer<TMainForm> window;
+    platform::dialogs::Handler previous;
+    platform::dialogs::Reply operator()(const platform::dialogs::Request& request) const {
+        if (window) window->DropSplash();
+        return previous ? previous(request) : platform::dialogs::answerUnattended(request);
+    }
+};
+
 void TMainForm::AdoptSplash(std::unique_ptr<QWidget> splash, std::unique_ptr<TickTimer> timer) {
     splash_ = std::move(splash);
     splashTimer_ = timer ? std::move(timer) : std::make_unique<QtTickTimer>(1000);
-    splashTimer_->OnTick = [this] {
-        splashTimer_->stop();
-        splash_.reset();
-    };
+    splashTimer_->OnTick = [this] { DropSplash(); };
+    if (splash_ && !splashGuarded_) {
+        splashGuarded_ = true;
+        platform::dialogs::setHandler(SplashGuard{this, platform::dialogs::setHandler(nullptr)});
+    }
+}
+
+void TMainForm::DropSplash() {
+    if (splashTimer_) splashTimer_->stop();
+    splash_.reset();
+    if (!splashGuarded_) return;
+    splashGuarded_ = false;
+    // The guard leaves when it is still the handler in force; under another one it stays
+    // and only passes requests on.
+    platform::dialogs::Handler current = platform::dialogs::setHandler(nullptr);
+    const SplashGuard* guard = current.target<SplashGuard>();
+    platform::dialogs::setHandler(guard && guard->window == this ? guard->previous : current);
 }
 
 void TMainForm::BlankStart() {
@@ -465,6 +502,7 @@ void TMainForm::OpenEbook(const QString& file) {
     view_->clear();
     set_->SetAEHFileName(file);
     copyMenu_->setEnabled(true);
+    for (QAction* item : {copyAction_, selectAllAction_}) item->setEnabled(true);
     if (set_->AEHFileName() != file) {
         recent_.Remove(file);
         RebuildRecentMenu();
@@ -489,7 +527,7 @@ void TMainForm::AddRecent(const QString& path) {
 }
 
 void TMainForm::GoToLink(const QString& link) {
-    const engine::BookLink target = set_->ParseBookLink(link.toLatin1(), -2);
+    const engine::BookLink target = set_->ParseBookLink(link, -2);
     if (link.contains(u"cddrive:", Qt::CaseInsensitive)) ForgetMissingCdDrive();
     if (target.file.isEmpty()) return;
     if (!QFileInfo(target.file).isFile()) return;
@@ -531,6 +569,15 @@ void TMainForm::EditorPageChanged() {
     history_->SetLocked(true);
     history_->PageShown(set_->AEHFileName(), view_->mainPage(), view_->showingTemporaryView());
     history_->SetLocked(false);
+}
+
+bool TMainForm::HasKeywords(engine::TAEHset& set) {
+    const int kind = engine::kindNumber(engine::TOggettiHel::keyword);
+    for (int i = 0; i < set.GetObjectCount(kind); ++i) {
+        const engine::TAEHoggetto* keyword = set.GetObject(kind, i);
+        if (keyword && !keyword->IsDeleted()) return true;
+    }
+    return false;
 }
 
 QComboBox* TMainForm::HistoryCombo() const {
@@ -621,6 +668,43 @@ void TMainForm::CarryOut(const LinkAction& action, const LinkEvent& event) {
             // The file window and anchors in the page window are not on this window yet.
             break;
     }
+}
+
+QMenu* TMainForm::PagePopupMenu(PagePopup::Kind kind) {
+    using Kind = PagePopup::Kind;
+    QPointer<QMenu>& menu = popupMenus_[static_cast<int>(kind)];
+    if (menu) return menu;
+    static const char* const names[] = {"PopupText",    "PopupSpecLink", "PopupGenLink", "PopupImage",
+                                        "PopupMapZone", "PopupButton",   "PopupDin"};
+    menu = new QMenu(this);
+    menu->setObjectName(QString::fromLatin1(names[static_cast<int>(kind)]));
+    // Only what reading does: the editing items of these menus are never made.
+    const auto item = [&](const char* name, const QString& text, auto slot) {
+        QAction* action = NewAction(menu, QString::fromLatin1(name), text);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    if (kind != Kind::Text) item("Followlink1", tr("Follow link"), [this] { view_->popupFollowLink(); });
+    if (kind == Kind::Text) {
+        item("Selectall2", tr("Select all"), [this] { view_->popupSelectAll(); });
+        item("Selecttextincell1", tr("Select text in cell"), [this] { view_->popupSelectAll(); });
+    }
+    if (kind == Kind::Text || kind == Kind::Image || kind == Kind::Zone)
+        item("Copy3", tr("Copy"), [this] { view_->popupCopy(); });
+    if (kind == Kind::Text)
+        item("Copybackground1", tr("Copy background in clipboard"), [this] { view_->copyBackground(); });
+    return menu;
+}
+
+void TMainForm::ShowPagePopup(const PagePopup& popup) {
+    QMenu* menu = PagePopupMenu(popup.kind);
+    for (QAction* item : menu->actions()) {
+        if (item->objectName() == u"Followlink1") item->setEnabled(popup.hasLink);
+        // A table cell offers its own text; any other box its whole text.
+        if (item->objectName() == u"Selectall2") item->setVisible(!popup.inCell);
+        if (item->objectName() == u"Selecttextincell1") item->setVisible(popup.inCell);
+    }
+    menu->popup(popup.globalPos);
 }
 
 void TMainForm::ShowFileLink(engine::TAEHoggetto& file) {

@@ -70,6 +70,8 @@ public:
     // or at once when a help request is followed then.
     void AdoptSplash(std::unique_ptr<QWidget> splash, std::unique_ptr<TickTimer> timer = {});
     QWidget* Splash() const { return splash_.get(); }
+    // Frees the splash now (its timer, a help request or a message box coming).
+    void DropSplash();
     // Opens the first dropped file when it is a book.
     void EditorDropFile(const QStringList& paths);
     // The search window, made on first use and kept; `wordPage` picks its page.
@@ -108,6 +110,11 @@ private:
     void CarryOut(const LinkAction& action, const LinkEvent& event);
     // A file link: the link-to-file window for the embedded file.
     void ShowFileLink(engine::TAEHoggetto& file);
+    // The pop-up menu of a page control, made on first use, and its showing.
+    QMenu* PagePopupMenu(PagePopup::Kind kind);
+    void ShowPagePopup(const PagePopup& popup);
+    // Whether the book has keyword objects for the search window's keyword page.
+    static bool HasKeywords(engine::TAEHset& set);
     void ResetPasswords();
     QAction* NewAction(QMenu* menu, const QString& name, const QString& text);
     void PrinterSettings();
@@ -127,6 +134,8 @@ private:
     std::unique_ptr<Shell> shell_ = std::make_unique<DesktopShell>();
     std::unique_ptr<QWidget> splash_;
     std::unique_ptr<TickTimer> splashTimer_;
+    struct SplashGuard;
+    bool splashGuarded_ = false;
     QString lastOpenedFile_;
     bool firstShown_ = false;
     bool startupDone_ = false;
@@ -135,6 +144,9 @@ private:
     QMenuBar* menuBar_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QMenu* copyMenu_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    QAction* selectAllAction_ = nullptr;
+    QPointer<QMenu> popupMenus_[static_cast<int>(PagePopup::Kind::Panel) + 1];
     QAction* recentSeparator_ = nullptr;
     QList<QAction*> recentActions_;
     QAction* previousAction_ = nullptr;

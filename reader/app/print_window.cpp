@@ -3,6 +3,8 @@
 
 #include "reader/app/print_window.h"
 
+#include "reader/app/localiser.h"
+
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/cp1252.h"
 #include "reader/app/main_form.h"
@@ -90,7 +92,9 @@ TFprint::TFprint(engine::TAEHset& set, int currentPage, print::TPageSetupDialog&
     pagesTab->setObjectName(QStringLiteral("TSstampa"));
     auto* pagesLayout = new QHBoxLayout(pagesTab);
     auto* listSide = new QVBoxLayout;
-    listSide->addWidget(new QLabel(tr("Pages to print:"), pagesTab));
+    auto* pagesLabel = new QLabel(tr("Pages to print:"), pagesTab);
+    pagesLabel->setObjectName(QStringLiteral("Label1"));
+    listSide->addWidget(pagesLabel);
     PagScelte = new QTreeWidget(pagesTab);
     PagScelte->setObjectName(QStringLiteral("PagScelte"));
     PagScelte->setHeaderLabels({tr("Name")});
@@ -145,7 +149,9 @@ TFprint::TFprint(engine::TAEHset& set, int currentPage, print::TPageSetupDialog&
     CBsfondoTab = checkBox(optionsTab, "CBsfondoTab", tr("tables background"), false);
     options->addWidget(CBsfondo, 0, 0, 1, 2);
     options->addWidget(CBsfondoTab, 1, 0, 1, 2);
-    options->addWidget(new QLabel(tr("Images scale:"), optionsTab), 2, 0);
+    auto* scaleLabel = new QLabel(tr("Images scale:"), optionsTab);
+    scaleLabel->setObjectName(QStringLiteral("Label2"));
+    options->addWidget(scaleLabel, 2, 0);
     Escale = new widgets::TZdSpinEdit(optionsTab);
     Escale->setObjectName(QStringLiteral("Escale"));
     Escale->setMinValue(20);
@@ -182,6 +188,7 @@ TFprint::TFprint(engine::TAEHset& set, int currentPage, print::TPageSetupDialog&
     BAnnulla = button(this, "BAnnulla", tr("&Cancel"));
     for (QPushButton* b : {BOk, Bokey, BAnnulla}) bottom->addWidget(b);
     layout->addLayout(bottom);
+    (new TZdLanguager(this))->setLocalizationString(WindowBlock(objectName()));
 
     connect(BAggiungiPagina, &QPushButton::clicked, this, [this] { AddPage(PreviewPage()); });
     connect(BCorrente, &QPushButton::clicked, this, [this] { AddPage(currentPage_); });

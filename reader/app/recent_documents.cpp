@@ -1,5 +1,7 @@
 #include "reader/app/recent_documents.h"
 
+#include "reader/app/file_association.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +18,6 @@ namespace {
 const QString kBookmarkNs = QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
 const QString kMimeNs = QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info");
 const QString kAppName = QStringLiteral("Tarnview");
-const QString kMimeType = QStringLiteral("application/x-aeh");
 
 QString stamp(const QDateTime& when) {
     return when.toUTC().toString(Qt::ISODateWithMs);
@@ -32,7 +33,8 @@ void writeOurs(QXmlStreamWriter& out, const QString& href, const QString& added,
     out.writeStartElement(QStringLiteral("metadata"));
     out.writeAttribute(QStringLiteral("owner"), QStringLiteral("http://freedesktop.org"));
     out.writeEmptyElement(kMimeNs, QStringLiteral("mime-type"));
-    out.writeAttribute(QStringLiteral("type"), kMimeType);
+    // The type the desktop install registers for books, so that the desktop opens them alike.
+    out.writeAttribute(QStringLiteral("type"), TATShell::MimeTypeFor(QStringLiteral(".aeh")));
     out.writeStartElement(kBookmarkNs, QStringLiteral("applications"));
     out.writeEmptyElement(kBookmarkNs, QStringLiteral("application"));
     out.writeAttribute(QStringLiteral("name"), kAppName);

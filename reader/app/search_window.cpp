@@ -3,6 +3,8 @@
 
 #include "reader/app/search_window.h"
 
+#include "reader/app/localiser.h"
+
 #include "platform/text/cp1252.h"
 #include "reader/engine/docset/aeh_object.h"
 #include "reader/engine/docset/aeh_set.h"
@@ -61,6 +63,12 @@ QComboBox* wordBox(QWidget* parent, const char* name) {
     return box;
 }
 
+QLabel* namedLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
 }  // namespace
 
 TFcerca::TFcerca(SearchHost& host, QWidget* parent) : widgets::TForm(parent, Qt::Window), host_(host) {
@@ -75,7 +83,7 @@ TFcerca::TFcerca(SearchHost& host, QWidget* parent) : widgets::TForm(parent, Qt:
     auto* keyPage = new QWidget(PageControl1);
     keyPage->setObjectName(QStringLiteral("TSkey"));
     auto* keyLayout = new QGridLayout(keyPage);
-    keyLayout->addWidget(new QLabel(tr("Search by keyword:"), keyPage), 0, 0, 1, 2);
+    keyLayout->addWidget(namedLabel(keyPage, "Label1", tr("Search by keyword:")), 0, 0, 1, 2);
     Edit1 = new QLineEdit(keyPage);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     keyLayout->addWidget(Edit1, 1, 0);
@@ -85,7 +93,7 @@ TFcerca::TFcerca(SearchHost& host, QWidget* parent) : widgets::TForm(parent, Qt:
     AEHListViewKW = new QListWidget(keyPage);
     AEHListViewKW->setObjectName(QStringLiteral("AEHListViewKW"));
     keyLayout->addWidget(AEHListViewKW, 2, 0, 1, 2);
-    LabelPages = new QLabel(tr("Pages containing selected keyword:"), keyPage);
+    LabelPages = namedLabel(keyPage, "LabelPages", tr("Pages containing selected keyword:"));
     keyLayout->addWidget(LabelPages, 3, 0, 1, 2);
     AEHListViewPag = new QListWidget(keyPage);
     AEHListViewPag->setObjectName(QStringLiteral("AEHListViewPag"));
@@ -96,7 +104,7 @@ TFcerca::TFcerca(SearchHost& host, QWidget* parent) : widgets::TForm(parent, Qt:
     auto* wordPage = new QWidget(PageControl1);
     wordPage->setObjectName(QStringLiteral("TSparola"));
     auto* grid = new QGridLayout(wordPage);
-    grid->addWidget(new QLabel(tr("Search word (from cursor pos):"), wordPage), 0, 0, 1, 3);
+    grid->addWidget(namedLabel(wordPage, "Label2", tr("Search word (from cursor pos):")), 0, 0, 1, 3);
     Edit2 = wordBox(wordPage, "Edit2");
     grid->addWidget(Edit2, 1, 0, 1, 2);
     Bcancel = new QToolButton(wordPage);
@@ -104,13 +112,13 @@ TFcerca::TFcerca(SearchHost& host, QWidget* parent) : widgets::TForm(parent, Qt:
     Bcancel->setText(QStringLiteral("<"));
     Bcancel->setToolTip(tr("Reset"));
     grid->addWidget(Bcancel, 1, 2);
-    grid->addWidget(new QLabel(tr("and:"), wordPage), 2, 0);
+    grid->addWidget(namedLabel(wordPage, "Label3", tr("and:")), 2, 0);
     Edit3 = wordBox(wordPage, "Edit3");
     grid->addWidget(Edit3, 2, 1, 1, 2);
-    grid->addWidget(new QLabel(tr("Or:"), wordPage), 3, 0);
+    grid->addWidget(namedLabel(wordPage, "Label4", tr("Or:")), 3, 0);
     Edit5 = wordBox(wordPage, "Edit5");
     grid->addWidget(Edit5, 3, 1, 1, 2);
-    grid->addWidget(new QLabel(tr("and:"), wordPage), 4, 0);
+    grid->addWidget(namedLabel(wordPage, "Label5", tr("and:")), 4, 0);
     Edit6 = wordBox(wordPage, "Edit6");
     grid->addWidget(Edit6, 4, 1, 1, 2);
     CBcaps1 = new QCheckBox(tr("ignore caps"), wordPage);
@@ -139,6 +147,9 @@ TFcerca::TFcerca(SearchHost& host, QWidget* parent) : widgets::TForm(parent, Qt:
     grid->addWidget(AEHListViewPagPar, 8, 0, 1, 3);
     PageControl1->addTab(wordPage, tr("Word"));
     SetPageSearchCaption(tr("&Search in page  F3"), true);
+    (new TZdLanguager(this))->setLocalizationString(WindowBlock(objectName()));
+    // The book search button's caption is the hidden label's, as the block gives it.
+    EbookButton->setText(labelEbook->text());
 
     connect(BCerca, &QPushButton::clicked, this, [this] { BCercaClick(); });
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { BCercaClick(); });

@@ -14,6 +14,7 @@
 #include "reader/engine/util/system_facts.h"
 #include "reader/render/frames/frame_set.h"
 #include "reader/render/richtext/aeh_box.h"
+#include "reader/widgets/docks/reader_docks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,8 +161,10 @@ void TFseparato::FormCreate() {
     auto* dock = new QVBoxLayout(panel_);
     dock->setContentsMargins(0, 0, 0, 0);
     dock->setSpacing(0);
-    fileBar_ = new QToolBar(tr("Main"), panel_);
-    fileBar_->setObjectName(QStringLiteral("ToolbarFile"));
+    // The toolbars are made plainly, then mirrored as dockable toolbars in the panel's
+    // dock, as the main window's are.
+    auto* fileSource = new QToolBar(tr("Main"), this);
+    fileSource->setObjectName(QStringLiteral("ToolbarFile"));
     QAction* coverButton = NewAction(nullptr, QStringLiteral("CoverButton"), tr("Cover"));
     connect(coverButton, &QAction::triggered, cover, &QAction::trigger);
     QAction* summaryButton = NewAction(nullptr, QStringLiteral("SummaryButton"), tr("Contents"));
@@ -170,23 +173,32 @@ void TFseparato::FormCreate() {
     QAction* nextButton = NewAction(nullptr, QStringLiteral("BseguenteButton"), tr("Next"));
     connect(previousButton, &QAction::triggered, previousAction_, &QAction::trigger);
     connect(nextButton, &QAction::triggered, nextAction_, &QAction::trigger);
-    fileBar_->addActions({previousButton, nextButton, coverButton, summaryButton});
+    fileSource->addActions({previousButton, nextButton, coverButton, summaryButton});
     previousButton->setIcon(ToolbarGlyph(QStringLiteral("BPrecedente")));
     nextButton->setIcon(ToolbarGlyph(QStringLiteral("Bseguente")));
     coverButton->setIcon(ToolbarGlyph(QStringLiteral("CoverButton")));
     summaryButton->setIcon(ToolbarGlyph(QStringLiteral("SummaryButton")));
-    dock->addWidget(fileBar_);
 
-    historyBar_ = new QToolBar(tr("Browsed pages"), panel_);
-    historyBar_->setObjectName(QStringLiteral("ToolbarHistory"));
-    history_ = new PageHistory(historyBar_, [this](const QString& link) {
+    auto* historySource = new QToolBar(tr("Browsed pages"), this);
+    historySource->setObjectName(QStringLiteral("ToolbarHistory"));
+    history_ = new PageHistory(historySource, [this](const QString& link) {
         if (!closing_) FollowBookLink(link);
     });
     history_->AddStepCommands(previousAction_, nextAction_);
     history_->AddStepCommands(previousButton, nextButton);
     connect(previousAction_, &QAction::triggered, this, [this] { history_->Previous(); });
     connect(nextAction_, &QAction::triggered, this, [this] { history_->Next(); });
-    dock->addWidget(historyBar_);
+
+    docks_ = std::make_unique<widgets::docks::ReaderDocks>();
+    docks_->OnRecreating = [this] { HistoryCombo()->setProperty("savedText", HistoryCombo()->currentText()); };
+    docks_->OnRecreated = [this] {
+        history_->SetLocked(true);
+        HistoryCombo()->setEditText(HistoryCombo()->property("savedText").toString());
+        history_->SetLocked(false);
+    };
+    docks_->installTopDock(this, dock, fileSource, historySource);
+    fileBar_ = docks_->FileToolbar();
+    historyBar_ = docks_->HistoryToolbar();
     historyBar_->hide();
     layout->addWidget(panel_);
 
@@ -220,12 +232,7 @@ int TFseparato::MainPage() const {
 void TFseparato::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (closing_) return;
-    if (!engine::DisplayIsLowColour()) {
-        QPalette palette = panel_->palette();
-        palette.setBrush(QPalette::Window, DockBackground());
-        panel_->setPalette(palette);
-        panel_->setAutoFillBackground(true);
-    }
+    if (!engine::DisplayIsLowColour()) docks_->setBackground(DockBackground());
 }
 
 void TFseparato::SetFlags(Qt::WindowFlags flags) {
@@ -373,7 +380,7 @@ bool TFseparato::ShowTarget(QWidget* frame, engine::TAEHoggetto* target, int anc
 
 void TFseparato::FollowBookLink(const QString& link) {
     engine::TAEHset* set = view_->Editor().LinkedAEHset();
-    const engine::BookLink target = (set ? set : &host_.MainSet())->ParseBookLink(link.toLatin1(), -2);
+    const engine::BookLink target = (set ? set : &host_.MainSet())->ParseBookLink(link, -2);
     if (!target.namesOpenBook) {
         if (target.file.isEmpty()) {
             view_->clear();

@@ -30,6 +30,9 @@ class TAEHset;
 namespace render::frames {
 class TInsiemeCornici;
 }
+namespace widgets::docks {
+class ReaderDocks;
+}
 
 namespace readerapp {
 
@@ -126,8 +129,9 @@ public:
     void HideToolbarPanel();
 
     // For tests and the main window.
-    QToolBar* MainToolbar() const { return fileBar_; }
-    QToolBar* HistoryToolbar() const { return historyBar_; }
+    // The dockable toolbars in the panel's dock.
+    QWidget* MainToolbar() const { return fileBar_; }
+    QWidget* HistoryToolbar() const { return historyBar_; }
     QWidget* ToolbarPanel() const { return panel_; }
     QStatusBar* StatusBar() const { return statusBar_; }
     QMenuBar* Menu() const { return menuBar_; }
@@ -170,8 +174,9 @@ private:
 
     QMenuBar* menuBar_ = nullptr;
     QWidget* panel_ = nullptr;
-    QToolBar* fileBar_ = nullptr;
-    QToolBar* historyBar_ = nullptr;
+    std::unique_ptr<widgets::docks::ReaderDocks> docks_;
+    QWidget* fileBar_ = nullptr;  // the dock's toolbars
+    QWidget* historyBar_ = nullptr;
     PageHistory* history_ = nullptr;  // belongs to the history toolbar
     QStatusBar* statusBar_ = nullptr;
     QAction* previousAction_ = nullptr;

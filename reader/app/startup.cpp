@@ -133,6 +133,13 @@ QString existingBook(const QString& name, const QString& programFolder) {
 
 }  // namespace
 
+QString StartBookMissingText(const StartDocument& start) {
+    if (start.notFound.isEmpty()) return {};
+    const QString path = QDir::toNativeSeparators(QFileInfo(start.notFound).absoluteFilePath());
+    return start.notFoundIsFolder ? QStringLiteral("\"%1\" is a folder, not an e-book.").arg(path)
+                                  : QStringLiteral("The e-book \"%1\" does not exist.").arg(path);
+}
+
 StartDocument ResolveStartDocument(const QStringList& arguments, const QString& programFolder) {
     StartDocument start;
     if (!arguments.isEmpty()) {
@@ -141,6 +148,10 @@ StartDocument ResolveStartDocument(const QStringList& arguments, const QString& 
         // A first argument such as "/page=3" names no book.
         const bool isPageSwitch = !afterSwitch && name.toUpper().startsWith(u"/PAGE");
         start.file = isPageSwitch ? QString() : existingBook(name, programFolder);
+        if (start.file.isEmpty() && !isPageSwitch && !name.isEmpty()) {
+            start.notFound = name;
+            start.notFoundIsFolder = QFileInfo(name).isDir();
+        }
         if (!start.file.isEmpty() && !afterSwitch && arguments.size() >= 2) {
             const QString second = arguments.at(1);
             const qsizetype equals = second.indexOf(u'=');

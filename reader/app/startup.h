@@ -70,13 +70,20 @@ struct StartDocument {
     QString file;      // the book to open; empty: none from the command line
     QString pageLink;  // "vexo://" + file + "|" + page, or empty
     bool fromLastFile = false;
+    // A book named on the command line that is not there (or is a folder), as given.
+    QString notFound;
+    bool notFoundIsFolder = false;
 };
+
+// The message for a book named on the command line that cannot be opened.
+QString StartBookMissingText(const StartDocument& start);
 
 // argument 1 is the book, or argument 2 after a set-up switch. A relative name that
 // names no file is looked up in the program folder without regard to letter case; an
 // absolute one is taken as it is. A second argument beginning (in any case) "/PAGE" and
 // holding "=" gives the page, at most 127 characters after the "=". Without a book that
-// exists, the last book ("LastFile") is reopened unless "AtStartBlank" is "1".
+// exists, the last book ("LastFile") is reopened unless "AtStartBlank" is "1"; a name
+// given that names no file is kept in `notFound` so that the window can say so.
 StartDocument ResolveStartDocument(const QStringList& arguments, const QString& programFolder);
 
 // The splash the program shows while it starts, when one is registered (the about box

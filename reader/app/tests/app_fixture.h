@@ -5,6 +5,9 @@
 #include "platform/testsupport/test_env.h"
 #include "reader/app/help_server.h"
 #include "reader/app/shell.h"
+#include "reader/app/startup.h"
+#include "platform/registry/registry.h"
+#include "reader/engine/util/registry_options.h"
 #include "reader/engine/format/layout.h"
 #include "reader/render/frames/frame_set.h"
 #include "reader/render/markup/paragraph.h"
@@ -22,6 +25,16 @@
 
 namespace readerapp::testing {
 
+// The reader's title and flags as the program sets them, no last book, no blank start and
+// no recent books: what a main window of a test starts from.
+inline void freshMainWindowSettings() {
+    setApplicationTitle(kReaderTitle);
+    startupFlags() = {};
+    engine::WriteOption("LastFile", "");
+    engine::WriteOption("AtStartBlank", "");
+    platform::registry::Key::remove(platform::registry::Root::CurrentUser, "\\SOFTWARE\\OW\\Quillane_E\\RecentFile");
+}
+
 // A book of `pages` pages titled "Page n", written under the scratch folder.
 inline QString writeBook(const QString& relativePath, int pages) {
     aehbuild::BookPlan plan;
@@ -29,7 +42,7 @@ inline QString writeBook(const QString& relativePath, int pages) {
         aehbuild::ObjectPlan page;
         page.kind = 0;
         page.title = "Page " + QByteArray::number(n);
-        page.content = QByteArray("<Z S0>Page ") + QByteArray::number(n) + '\0';
+        page.content = QByteArray("<Z S0 >Page ") + QByteArray::number(n) + '\0';
         plan.objects.append(page);
     }
     const QString path = testsupport::scratchDir() + u'/' + relativePath;

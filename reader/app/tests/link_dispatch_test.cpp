@@ -43,7 +43,7 @@ ObjectPlan page(int n) {
     ObjectPlan plan;
     plan.kind = 0;
     plan.title = "Page " + QByteArray::number(n);
-    plan.content = "<Z S0>text";
+    plan.content = "<Z S0 >text";
     plan.content->append('\0');
     plan.patches = {Patch::int16(engine::layout::page::Group, 1), Patch::int16(engine::layout::page::Sequence, n)};
     return plan;

@@ -1,5 +1,14 @@
 #include "reader/app/localiser.h"
 
+#include "reader/app/about_box.h"
+#include "reader/app/files_window.h"
+#include "reader/app/main_form.h"
+#include "reader/app/print_window.h"
+#include "reader/app/search_window.h"
+#include "reader/app/secondary_window.h"
+#include "reader/app/tests/app_fixture.h"
+#include "reader/print/page_setup.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -89,6 +98,63 @@ TEST(LocaliserTest, AppliesBlockToWindowAndComponents) {
     EXPECT_EQ(late->text(), "Late");
     delete label;
     EXPECT_FALSE(languager.PropertiesList().contains("label1.caption"));
+}
+
+// A search window's view of no book.
+class NoBookSearch final : public SearchHost {
+public:
+    engine::TAEHset* Book() override { return nullptr; }
+    int MainPage() override { return -1; }
+    void SetMainPage(int) override {}
+    bool FindInPage(const QString&, bool, render::SearchOptions) override { return false; }
+    void CaretToPageStart() override {}
+    void ShowStatusText(const QString&) override {}
+};
+
+class NoFile final : public LinkedFile {
+public:
+    QString Name() const override { return "notes.txt"; }
+    QString UnpackedPath() const override { return {}; }
+    QString Unpack() override { return {}; }
+    bool SaveTo(const QString&) override { return false; }
+};
+
+// Each window shows its texts through its shipped English block: the block is there, and
+// each of its keys names a text of the window (a key that names nothing leaves that text
+// untranslated without a word).
+TEST(LocaliserTest, ShippedBlocksNameTextsOfTheirWindows) {
+    TMainForm main({}, testsupport::scratchDir());
+    print::TPageSetupDialog setup;
+    testing::RecordingShell shell;
+    NoBookSearch search;
+    NoFile file;
+    TFcerca searchWindow(search);
+    TFprint printWindow(main.Set(), 0, setup);
+    TFabout about(TFabout::Use::Info);
+    TFFiles files(file, shell);
+    QWidget* const windows[] = {&searchWindow, &printWindow, &about, &files, main.Secondaries().Create()};
+    for (QWidget* window : windows) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const QStringList properties = TZdLanguager(window).PropertiesList();
+        const QString block = WindowBlock(window->objectName());
+        QStringList lines = block.split(u'\n');
+        for (QString& line : lines) {
+            if (line.endsWith(u'\r')) line.chop(1);
+        }
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        if (lines.size() < 2) {
+            ADD_FAILURE() << "no block shipped";
+            continue;
+        }
+        EXPECT_EQ(lines.size() % 2, 0);
+        for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+            ASSERT_TRUE(lines[i].startsWith("*_*")) << lines[i].toStdString();
+            const QString key = lines[i].mid(3).toLower();
+            const qsizetype split = key.lastIndexOf(u'_');
+            EXPECT_TRUE(properties.contains(key.left(split) + u'.' + key.mid(split + 1)))
+                << "names nothing: " << lines[i].toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -38,12 +38,7 @@ using testing::writeBook;
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setApplicationTitle(kReaderTitle);
-        startupFlags() = {};
-        engine::WriteOption("LastFile", "");
-        engine::WriteOption("AtStartBlank", "");
-        platform::registry::Key::remove(platform::registry::Root::CurrentUser,
-                                        "\\SOFTWARE\\OW\\Quillane_E\\RecentFile");
+        testing::freshMainWindowSettings();
         // Each window starts where it is put, not where the last test left one.
         platform::registry::Key::remove(platform::registry::Root::CurrentUser, kFormsKey);
         manual_ = writeBook("program/Manual.aeh", 20);

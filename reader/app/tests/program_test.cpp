@@ -34,13 +34,17 @@ bool eventually(F condition) {
 }
 
 TEST(ProgramTest, HelpAndVersionPrintAndExit) {
-    for (const char* option : {"--help", "--version"}) {
+    const struct {
+        const char* option;
+        const char* starts;
+    } cases[] = {{"--help", "Usage: tarnview"}, {"-h", "Usage: tarnview"}, {"--version", "tarnview "}};
+    for (const auto& c : cases) {
         QProcess program;
-        program.start(TARN_TARNVIEW_PATH, {option});
+        program.start(TARN_TARNVIEW_PATH, {c.option});
         ASSERT_TRUE(program.waitForFinished(30000));
         EXPECT_EQ(program.exitCode(), 0);
         const QString out = QString::fromUtf8(program.readAllStandardOutput());
-        EXPECT_TRUE(out.startsWith(option == QStringLiteral("--help") ? "Usage: tarnview" : "tarnview ")) << option;
+        EXPECT_TRUE(out.startsWith(c.starts)) << c.option;
     }
 }
 

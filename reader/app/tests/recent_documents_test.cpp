@@ -9,15 +9,17 @@
 namespace readerapp {
 namespace {
 
-// The list as an independent XML reader sees it: one line per bookmark, its address and
-// the use count of each application.
+// The list as an independent XML reader sees it: one line per bookmark, its address, its
+// MIME type and the use count of each application.
 QString readWithPython(const QString& path) {
     const QString script = QStringLiteral(
         "import sys, xml.etree.ElementTree as ET\n"
-        "ns = {'b': 'http://www.freedesktop.org/standards/desktop-bookmarks'}\n"
+        "ns = {'b': 'http://www.freedesktop.org/standards/desktop-bookmarks',\n"
+        "      'm': 'http://www.freedesktop.org/standards/shared-mime-info'}\n"
         "for bm in ET.parse(sys.argv[1]).getroot().findall('bookmark'):\n"
         "    apps = ','.join(a.get('name') + '=' + a.get('count') for a in bm.iter('{%s}application' % ns['b']))\n"
-        "    print(bm.get('href'), apps)\n");
+        "    mime = bm.find('.//{%s}mime-type' % ns['m'])\n"
+        "    print(bm.get('href'), mime.get('type'), apps)\n");
     QProcess python;
     python.start("/usr/bin/python3", {"-c", script, path});
     python.waitForFinished(30000);
@@ -44,17 +46,17 @@ TEST(RecentDocumentsTest, OthersEntriesAreKeptAndOursCounted) {
 )");
     ASSERT_TRUE(AddToRecentDocuments("/books/My Manual.aeh"));
     ASSERT_TRUE(AddToRecentDocuments("/books/My Manual.aeh"));
-    ASSERT_TRUE(AddToRecentDocuments("/books/Other.aeh"));
+    ASSERT_TRUE(AddToRecentDocuments(QString::fromUtf8("/books/Łódź.aeh")));
     EXPECT_EQ(readWithPython(RecentDocumentsPath()),
-              "file:///home/u/letter.odt Writer=3\n"
-              "file:///books/My%20Manual.aeh Tarnview=2\n"
-              "file:///books/Other.aeh Tarnview=1\n");
+              "file:///home/u/letter.odt application/vnd.oasis.opendocument.text Writer=3\n"
+              "file:///books/My%20Manual.aeh application/x-aeh-ebook Tarnview=2\n"
+              "file:///books/%C5%81%C3%B3d%C5%BA.aeh application/x-aeh-ebook Tarnview=1\n");
 }
 
 TEST(RecentDocumentsTest, NewListIsMadeAndDamagedOneLeftAlone) {
     QFile::remove(RecentDocumentsPath());
     ASSERT_TRUE(AddToRecentDocuments("/books/A.aeh"));
-    EXPECT_EQ(readWithPython(RecentDocumentsPath()), "file:///books/A.aeh Tarnview=1\n");
+    EXPECT_EQ(readWithPython(RecentDocumentsPath()), "file:///books/A.aeh application/x-aeh-ebook Tarnview=1\n");
     const QByteArray damaged = "<xbel version=\"1.0\"><bookmark href=\"file:///x\"";
     writeList(damaged);
     EXPECT_FALSE(AddToRecentDocuments("/books/B.aeh"));

@@ -66,6 +66,8 @@ protected:
         QDir().mkpath(root_ + "/books");
         touch(root_ + "/program/Manual.AEH");
         touch(root_ + "/books/Book.aeh");
+        QDir().mkpath(root_ + QString::fromUtf8("/Łódź"));
+        touch(root_ + QString::fromUtf8("/Łódź/Книга.aeh"));
         engine::WriteOption("LastFile", "");
         engine::WriteOption("AtStartBlank", "");
     }
@@ -81,13 +83,17 @@ TEST_F(StartDocumentTest, CommandLineNamesBookAndPage) {
     const QString book = root_ + "/books/Book.aeh";
     const QString manual = root_ + "/program/Manual.AEH";
     const QString longPage = QString(200, u'7');
+    const QString unicode = root_ + QString::fromUtf8("/Łódź/Книга.aeh");
     struct Case {
         QStringList arguments;
         QString file;
         QString link;
+        QString notFound = {};
+        bool folder = false;
     };
     const Case cases[] = {
         {{book, "/page=12"}, book, "vexo://" + book + "|12"},
+        {{unicode, "/Page=2"}, unicode, "vexo://" + unicode + "|2"},
         {{book, "/PAGE12"}, book, ""},
         {{book, "/Page=" + longPage}, book, "vexo://" + book + "|" + QString(127, u'7')},
         {{"/INIT", book}, book, ""},
@@ -96,8 +102,9 @@ TEST_F(StartDocumentTest, CommandLineNamesBookAndPage) {
         {{"manual.aeh", "/Page=6"}, manual, "vexo://" + manual + "|6"},
         {{"/INIT", "MANUAL.aeh"}, manual, ""},
         // An absolute name is taken as it is.
-        {{root_ + "/elsewhere/Manual.AEH"}, "", ""},
-        {{"missing.aeh"}, "", ""},
+        {{root_ + "/elsewhere/Manual.AEH"}, "", "", root_ + "/elsewhere/Manual.AEH"},
+        {{"missing.aeh"}, "", "", "missing.aeh"},
+        {{root_ + "/books", "/page=2"}, "", "", root_ + "/books", true},
         {{"/page=4"}, "", ""},
     };
     for (const Case& c : cases) {
@@ -106,6 +113,8 @@ TEST_F(StartDocumentTest, CommandLineNamesBookAndPage) {
         EXPECT_EQ(start.file, c.file);
         EXPECT_EQ(start.pageLink, c.link);
         EXPECT_FALSE(start.fromLastFile);
+        EXPECT_EQ(start.notFound, c.notFound);
+        EXPECT_EQ(start.notFoundIsFolder, c.folder);
     }
 }
 

@@ -101,6 +101,9 @@ public:
     // --- links
     // "vexo:" links; `page` is the caller's value (-2 allows the CD-drive prompt).
     BookLink ParseBookLink(const QByteArray& link, qint32 page) const;
+    // The same for a link from outside the book (command line, help request, history):
+    // the path may hold any character.
+    BookLink ParseBookLink(const QString& link, qint32 page) const;
     static QString ResolveCdDrive(const QString& path, bool allowPrompt);
 
     // --- files

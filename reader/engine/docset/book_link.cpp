@@ -3,6 +3,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/registry/registry.h"
+#include "platform/text/cp1252.h"
 #include "platform/text/paths.h"
 #include "reader/engine/docset/aeh_set.h"
 #include "reader/engine/format/layout.h"
@@ -31,14 +32,19 @@ bool hasDrive(const QString& path) {
 }  // namespace
 
 BookLink TAEHset::ParseBookLink(const QByteArray& link, qint32 page) const {
+    // What a book stores is in its code page.
+    return ParseBookLink(platform::text::decodeCp1252(link), page);
+}
+
+BookLink TAEHset::ParseBookLink(const QString& link, qint32 page) const {
     BookLink result;
     result.page = page;
-    if (!link.startsWith("vexo:")) {
+    if (!link.startsWith(QLatin1String("vexo:"))) {
         return result;
     }
-    const qsizetype start = link.startsWith("vexo://") ? 7 : 5;
-    const qsizetype bar = link.indexOf('|', start);
-    QString file = QString::fromLatin1(link.mid(start, bar < 0 ? -1 : bar - start));
+    const qsizetype start = link.startsWith(QLatin1String("vexo://")) ? 7 : 5;
+    const qsizetype bar = link.indexOf(QLatin1Char('|'), start);
+    QString file = link.mid(start, bar < 0 ? -1 : bar - start);
     // File names end at a zero byte, as the stored texts they come from do.
     if (const qsizetype zero = file.indexOf(QChar(0)); zero >= 0) {
         file.truncate(zero);
@@ -68,7 +74,7 @@ BookLink TAEHset::ParseBookLink(const QByteArray& link, qint32 page) const {
     if (bar < 0) {
         result.page = GetCoverPage();
     } else {
-        const QByteArray digits = link.mid(bar + 1, MaxPageChars);
+        const QString digits = link.mid(bar + 1, MaxPageChars);
         if (digits.isEmpty()) {
             result.page = -2;
         } else {

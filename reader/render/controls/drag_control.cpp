@@ -1,6 +1,7 @@
 #include "reader/render/controls/drag_control.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 
 namespace render {
@@ -145,6 +146,16 @@ void TDragCustomControl::mouseReleaseEvent(QMouseEvent* event) {
     if (click) {
         Click();
     }
+}
+
+void TDragCustomControl::contextMenuEvent(QContextMenuEvent* event) {
+    FrameSetLink* frameSet = GetFrameSet();
+    if (!frameSet) {
+        event->ignore();
+        return;
+    }
+    frameSet->ContextMenu(this, event->globalPos());
+    event->accept();
 }
 
 void TDragCustomControl::moveEvent(QMoveEvent* event) {

@@ -20,6 +20,8 @@ public:
     virtual void EditStarted(TDragCustomControl* control) = 0;
     // The control is no longer selected.
     virtual void EditStopped(TDragCustomControl* control) = 0;
+    // The right button (or the menu key) asks for the page's menu over `control`.
+    virtual void ContextMenu(QWidget* /*control*/, const QPoint& /*globalPos*/) {}
 };
 
 // A widget that is not a page control but knows the frame set of the controls on it (the
@@ -80,6 +82,7 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -542,6 +542,12 @@ void TInsiemeCornici::SelectionChanged(quint64 boxId) {
     }
 }
 
+void TInsiemeCornici::ContextMenu(QWidget* control, const QPoint& globalPos) {
+    if (control && OnContextMenu) {
+        OnContextMenu(control, globalPos);
+    }
+}
+
 void TInsiemeCornici::Clicked(quint64 boxId) {
     if (render::TAEHbox* box = boxById(boxId)) {
         SetCurrentBox(box);

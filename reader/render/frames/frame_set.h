@@ -192,6 +192,9 @@ public:
     // program; the owning window carries them out.
     std::function<void(const QString&)> OnDropBook;
     std::function<void(const QString&)> OnOpenExternal;
+    // The right button on a text box or a page control (the control, the screen point):
+    // the owning window shows its pop-up menu for that control.
+    std::function<void(QWidget*, const QPoint&)> OnContextMenu;
 
     // --- PageFrameSet
     engine::TAEHset* DocumentSet() const override { return LinkedAEHset(); }
@@ -209,6 +212,7 @@ public:
     void FilesDropped(const QStringList& files, quint64 boxId) override;
     void ClickFrame(render::TAEHpage* page) override;
     void OpenExternal(const QString& target) override;
+    void ContextMenu(QWidget* control, const QPoint& globalPos) override;
 
     // --- ObjectFrameSet
     void FollowLink(QWidget* control, engine::TAEHoggetto* link) override;

@@ -33,6 +33,10 @@ void TMyyZona::CopyToClipboard() {
 
 void TMyyZona::Click() {
     TDragCustomControl::Click();
+    FollowZoneLink();
+}
+
+void TMyyZona::FollowZoneLink() {
     if (ReadOnly() && link_) {
         for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
             if (auto* visual = qobject_cast<TMyyVisual*>(up)) {

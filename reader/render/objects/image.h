@@ -23,6 +23,8 @@ public:
     engine::TAEHoggetto* Link() const { return link_; }
     // Puts the zone on the clipboard in its private format.
     void CopyToClipboard();
+    // In read-only mode, asks the frame set to follow the zone's link (a click does).
+    void FollowZoneLink();
     bool IsOpaque() const override { return false; }
 
 protected:

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QGlyphRun>
 #include <QPainter>
@@ -1433,6 +1434,16 @@ void TAEHbox::mouseReleaseEvent(QMouseEvent* event) {
 
 void TAEHbox::mouseDoubleClickEvent(QMouseEvent*) {
     doubleClickPending_ = true;
+}
+
+void TAEHbox::contextMenuEvent(QContextMenuEvent* event) {
+    // The right button keeps the selection, so that the menu's Copy takes it.
+    if (!boxFrameSet_ || updateDepth_ > 0) {
+        event->ignore();
+        return;
+    }
+    boxFrameSet_->ContextMenu(this, event->globalPos());
+    event->accept();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // that shows the page. Both are interfaces so that the box can be driven offscreen; the
 // page window and frame set implement them.
 
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -98,6 +99,8 @@ public:
     virtual void FilesDropped(const QStringList& files, quint64 targetBoxId) = 0;
     // A kind-1 link to an address outside the program, opened by the desktop.
     virtual void OpenExternal(const QString& target) = 0;
+    // The right button (or the menu key) asks for the page's menu over `control`.
+    virtual void ContextMenu(QWidget* /*control*/, const QPoint& /*globalPos*/) {}
 };
 
 // Carries queued link requests out after the event that made them has returned, and

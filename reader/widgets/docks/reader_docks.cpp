@@ -93,7 +93,21 @@ void ReaderDocks::install(QWidget* window, const DockPlaces& places, QToolBar* f
         place(Dock(TDockPosition::dpLeft), [&](TDockArea* dock) { places.pageRow->insertWidget(0, dock); });
         place(Dock(TDockPosition::dpRight), [&](TDockArea* dock) { places.pageRow->addWidget(dock); });
     }
+    makeToolbars(window, fileBar, historyBar);
+}
 
+void ReaderDocks::installTopDock(QWidget* window, QBoxLayout* top, QToolBar* fileBar, QToolBar* historyBar) {
+    auto* dock = new TDockArea(window, TDockPosition::dpTop);
+    dock->setObjectName(QStringLiteral("TopDock"));
+    docks_[static_cast<int>(TDockPosition::dpTop)] = dock;
+    dock->SetBoundLines(blTop);
+    dock->SetPlacedByLayout(true);
+    top->addWidget(dock);
+    makeToolbars(window, fileBar, historyBar);
+}
+
+void ReaderDocks::makeToolbars(QWidget* window, QToolBar* fileBar, QToolBar* historyBar) {
+    TDockArea* top = docks_[static_cast<int>(TDockPosition::dpTop)];
     auto makeBar = [&](QToolBar* source, int pos) {
         auto* bar = new TZdDockToolbar(window);
         bar->setObjectName(source->objectName());

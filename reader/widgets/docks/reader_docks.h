@@ -39,6 +39,9 @@ public:
     // without a place is placed along the window's edge); the file and history toolbars
     // go into the top dock's first row.
     void install(QWidget* window, const DockPlaces& places, QToolBar* fileBar, QToolBar* historyBar);
+    // Only "TopDock", at the end of `top`, with the two toolbars in its first row (a
+    // window whose toolbars stay at its top edge).
+    void installTopDock(QWidget* window, QBoxLayout* top, QToolBar* fileBar, QToolBar* historyBar);
     // The picture tiled behind the docks.
     void setBackground(const QPixmap& picture);
     // Writes the toolbar layout; raises when a dock has no name.
@@ -56,6 +59,8 @@ public:
     TDockToolbarButton* ButtonFor(QAction* action) const { return buttons_.value(action); }
 
 private:
+    void makeToolbars(QWidget* window, QToolBar* fileBar, QToolBar* historyBar);
+
     TDockArea* docks_[4] = {};
     TZdDockToolbar* file_ = nullptr;
     TZdDockToolbar* history_ = nullptr;
