@@ -226,7 +226,7 @@ TEST_F(MainCommandsTest, RightButtonOpensThePageMenuAndItsItemsAct) {
 }
 
 // Books in folders and under names of any script are found, whichever way their link
-// comes: the command line, a help request, the history, a link followed.
+// comes: the command line, a help request, the history, a link followed, the recent books.
 TEST_F(MainCommandsTest, BookPathsInAnyScriptReachTheAskedPage) {
     const QString paths[] = {"paths/plain/Book.aeh", QString::fromUtf8("paths/Łódź/Zażółć.aeh"),
                              QString::fromUtf8("paths/Книга/Руководство.aeh"), "paths/with blank/My Book.aeh"};
@@ -257,6 +257,17 @@ TEST_F(MainCommandsTest, BookPathsInAnyScriptReachTheAskedPage) {
         timer->fire();
         EXPECT_EQ(window->View().mainPage(), 7);
         EXPECT_EQ(window->Set().AEHFileName(), book);
+
+        // Kept among the recent books, whose menu item opens it again.
+        window.reset();
+        engine::WriteOption("LastFile", "");
+        auto again = makeWindow({});
+        again->show();
+        ASSERT_TRUE(again->Recent().Paths().contains(book));
+        for (QAction* recent : again->findChildren<QAction*>()) {
+            if (recent->text() == book) recent->trigger();
+        }
+        EXPECT_EQ(again->Set().AEHFileName(), book);
     }
 }
 
