@@ -44,6 +44,10 @@ void CommandBarButton::execute() {
 CommandBar::CommandBar(const QString& name, QObject* parent) : QObject(parent), name_(name) {}
 CommandBar::~CommandBar() = default;
 
+QRect CommandBar::screenRect(const CommandBarButton& control) const {
+    return locator_ ? locator_(control) : QRect();
+}
+
 CommandBarButton* CommandBar::control(int index) const {
     if (index < 1 || index > count()) {
         return nullptr;

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -88,10 +89,18 @@ public:
     // Deletes the temporary controls, as the word processor does when it ends.
     virtual void removeTemporary();
 
+    // Where the host shows a control on the screen, in pixels: set by the host window,
+    // asked by add-ins that drop a list down under their button. Empty when the control
+    // is not shown (or no window shows the bar).
+    using Locator = std::function<QRect(const CommandBarButton& control)>;
+    void setLocator(Locator locator) { locator_ = std::move(locator); }
+    virtual QRect screenRect(const CommandBarButton& control) const;
+
 signals:
     void changed();
 
 private:
+    Locator locator_;
     QString name_;
     std::vector<QPointer<CommandBarButton>> controls_;
 };

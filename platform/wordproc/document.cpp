@@ -504,6 +504,53 @@ struct Document::Impl {
         return copy;
     }
 
+    // The node before which an offset of the paragraph stands, once the text element and
+    // run holding it are split there; nothing at the paragraph's end.
+    pugi::xml_node splitAt(Paragraph& paragraph, int offset) {
+        for (const Segment& segment : paragraph.segments) {
+            if (segment.start <= offset && offset < segment.start + segment.length) {
+                pugi::xml_node node = segment.node;
+                if (offset > segment.start) {
+                    // Inside a text element: its second part becomes an element of its own.
+                    const QString text = elementText(node);
+                    const int cut = offset - segment.start;
+                    pugi::xml_node rest = node.parent().insert_child_after("w:t", node);
+                    setPlain(rest, text.mid(cut));
+                    setPlain(node, text.left(cut));
+                    node = rest;
+                }
+                pugi::xml_node run = node.parent();
+                return named(run, "w:r") ? splitRunBefore(run, node) : node;
+            }
+        }
+        return {};
+    }
+
+    // Ends paragraph `index` at `offset`: what follows moves into a new paragraph right
+    // after it, with the same paragraph properties (a section's properties stay with the
+    // paragraph that now ends it).
+    void splitParagraph(size_t index, int offset) {
+        Paragraph& target = paragraphs[index];
+        offset = std::clamp(offset, 0, int(target.text.size()));
+        pugi::xml_node before = splitAt(target, offset);
+        const pugi::xml_node first = target.node;
+        pugi::xml_node second = first.parent().insert_child_after("w:p", first);
+        if (pugi::xml_node properties = first.child("w:pPr")) {
+            second.append_copy(properties);
+            properties.remove_child("w:sectPr");
+        }
+        if (before) {
+            // What the offset lies in at the paragraph's own level moves whole.
+            while (before.parent() != first) before = before.parent();
+            for (pugi::xml_node child = before; child;) {
+                pugi::xml_node next = child.next_sibling();
+                second.append_move(child);
+                child = next;
+            }
+        }
+        buildIndex();
+    }
+
     // Puts a bookmark mark at a position of the main text, splitting the text element
     // and run that hold it so that the mark stands exactly there.
     void insertMarks(int position, const std::vector<std::pair<const char*, std::pair<int, QString>>>& marks) {
@@ -518,28 +565,8 @@ struct Document::Impl {
             }
         }
         const int offset = std::clamp(position - target->start, 0, int(target->text.size()));
-        pugi::xml_node parent = target->node;
-        pugi::xml_node before;
-        for (const Segment& segment : target->segments) {
-            if (segment.start <= offset && offset < segment.start + segment.length) {
-                pugi::xml_node node = segment.node;
-                if (offset > segment.start) {
-                    // Inside a text element: its second part becomes an element of its own.
-                    const QString text = elementText(node);
-                    const int cut = offset - segment.start;
-                    pugi::xml_node rest = node.parent().insert_child_after("w:t", node);
-                    setPlain(rest, text.mid(cut));
-                    setPlain(node, text.left(cut));
-                    node = rest;
-                }
-                pugi::xml_node run = node.parent();
-                if (named(run, "w:r")) {
-                    before = splitRunBefore(run, node);
-                    parent = before.parent();
-                }
-                break;
-            }
-        }
+        const pugi::xml_node before = splitAt(*target, offset);
+        pugi::xml_node parent = before ? before.parent() : target->node;
         for (const auto& [element, idAndName] : marks) {
             pugi::xml_node mark = before ? parent.insert_child_before(element, before) : parent.append_child(element);
             mark.append_attribute("w:id") = idAndName.first;
@@ -975,6 +1002,17 @@ int Document::replaceAll(const QString& text, const QString& replacement, const 
         touch();
     }
     return count;
+}
+
+void Document::splitParagraph(int position) {
+    if (impl_->paragraphs.empty()) {
+        throw DocumentError(QStringLiteral("%1: the document has no paragraph to split").arg(name()));
+    }
+    position = std::clamp(position, 0, std::max(0, length() - 1));
+    const size_t index = impl_->paragraphAt(position);
+    impl_->splitParagraph(index, position - impl_->paragraphs[index].start);
+    selection_->setRange(position + 1, position + 1);
+    touch();
 }
 
 bool Document::replaceRange(TextRange range, const QString& text) {

@@ -180,6 +180,10 @@ public:
     // crosses a paragraph end. Line breaks and tabs in the text become break and tab
     // marks.
     bool replaceRange(TextRange range, const QString& text);
+    // Ends the paragraph at `position` (Enter): what follows goes into a new paragraph
+    // with the same paragraph properties, and the selection to its start. A position at a
+    // paragraph's end makes an empty paragraph after it.
+    void splitParagraph(int position);
 
     // Bookmarks in the order their starts appear.
     QStringList bookmarkNames() const;

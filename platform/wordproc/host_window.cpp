@@ -5,6 +5,7 @@
 #include "platform/wordproc/document.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTextDocument>
@@ -17,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 
 namespace platform::wordproc {
 
@@ -64,8 +66,8 @@ void installPrinting(Application& application) {
         }
         printer.setDocName(document.name());
         if (!printer.isValid()) {
-            throw DocumentError(QStringLiteral("%1: the printer \"%2\" cannot be used")
-                                    .arg(document.name(), printer.printerName()));
+            throw DocumentError(
+                QStringLiteral("%1: the printer \"%2\" cannot be used").arg(document.name(), printer.printerName()));
         }
         printDocument(document, printer);
     });
@@ -99,6 +101,26 @@ HostWindow::HostWindow(Application& application, QWidget* parent) : QMainWindow(
     // Buttons change in batches; one rebuild after the batch is enough.
     connect(application.menuBar(), &CommandBar::changed, this, &HostWindow::rebuildMenuBar, Qt::QueuedConnection);
     rebuildMenuBar();
+    // A button's place on the screen is its action's on this window's menu bar.
+    application.menuBar()->setLocator([bar = QPointer<QMenuBar>(menuBar())](const CommandBarButton& control) {
+        if (!bar || !bar->isVisible()) return QRect();
+        for (QAction* action : bar->actions()) {
+            if (action->property("CommandBarButton").value<QObject*>() == &control) {
+                const QRect place = bar->actionGeometry(action);
+                return place.isEmpty() ? QRect() : QRect(bar->mapToGlobal(place.topLeft()), place.size());
+            }
+        }
+        return QRect();
+    });
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) emit closed();
+}
+
+HostWindow::~HostWindow() {
+    application_.menuBar()->setLocator(nullptr);
 }
 
 void HostWindow::showActiveDocument() {
@@ -110,9 +132,11 @@ void HostWindow::showActiveDocument() {
     if (document) {
         fillTextDocument(*page_->document(), *document);
         // Both count one position per paragraph end, so document positions are page positions.
+        // The page ends before the document's last paragraph end, where no cursor can go.
+        const int last = page_->document()->characterCount() - 1;
         QTextCursor selection(page_->document());
-        selection.setPosition(document->selection().start());
-        selection.setPosition(document->selection().end(), QTextCursor::KeepAnchor);
+        selection.setPosition(std::min(document->selection().start(), last));
+        selection.setPosition(std::min(document->selection().end(), last), QTextCursor::KeepAnchor);
         page_->setTextCursor(selection);
         page_->setFocus();
     }
@@ -123,15 +147,34 @@ void HostWindow::pageEdited(int position, int removed, int added) {
     if (filling_ || !shown_) {
         return;
     }
+    // A change that reaches the end of the page counts the page's closing paragraph end in
+    // both numbers, which the document does not hold as text.
+    const int pageEnd = page_->document()->characterCount() - 1;
+    if (position + added > pageEnd) {
+        const int beyond = position + added - pageEnd;
+        added -= beyond;
+        removed = std::max(0, removed - beyond);
+    }
     QTextCursor typed(page_->document());
     typed.setPosition(position);
     typed.setPosition(position + added, QTextCursor::KeepAnchor);
     QString text = typed.selectedText();  // paragraph ends as U+2029, line breaks as U+2028
-    const bool splits = text.contains(QChar(0x2029));
     text.replace(QChar(0x2028), QChar('\n'));
-    if (splits || !shown_->replaceRange({position, position + removed}, text)) {
-        QTimer::singleShot(0, this, &HostWindow::showActiveDocument);
+    // Each paragraph end typed or pasted ends the document's paragraph there.
+    const QStringList pieces = text.split(QChar(0x2029));
+    bool taken = shown_->replaceRange({position, position + removed}, pieces.first());
+    int at = position + int(pieces.first().size());
+    for (qsizetype i = 1; taken && i < pieces.size(); ++i) {
+        shown_->splitParagraph(at);
+        at += 1;
+        taken = shown_->replaceRange({at, at}, pieces[i]);
+        at += int(pieces[i].size());
     }
+    if (!taken) {
+        QTimer::singleShot(0, this, &HostWindow::showActiveDocument);
+        return;
+    }
+    shown_->selection().setRange(at, at);
 }
 
 QMenu* HostWindow::makeFileMenu() {
@@ -184,6 +227,7 @@ void HostWindow::rebuildMenuBar() {
         }
         QAction* action = bar->addAction(button->caption());
         action->setObjectName(button->tag());
+        action->setProperty("CommandBarButton", QVariant::fromValue<QObject*>(button.data()));
         action->setEnabled(button->enabled());
         connect(action, &QAction::triggered, button, [button] {
             if (button) {

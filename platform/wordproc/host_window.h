@@ -33,11 +33,20 @@ class HostWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit HostWindow(Application& application, QWidget* parent = nullptr);
+    ~HostWindow() override;
 
     static QString defaultCaption() { return QStringLiteral("Word Processor"); }
 
     // The page showing the active document.
     QTextEdit* page() const { return page_; }
+
+signals:
+    // The window was closed (File › Exit or its close box): the word processor ends,
+    // whatever windows of add-ins are still open.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void rebuildMenuBar();

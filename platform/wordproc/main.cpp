@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
 
     platform::wordproc::Application application(arguments);
     platform::wordproc::HostWindow window(application);
+    // The word processor ends with its own window, also while an add-in's window is open.
+    QObject::connect(&window, &platform::wordproc::HostWindow::closed, &qtApp, &QApplication::quit,
+                     Qt::QueuedConnection);
     platform::wordproc::AddinHost host(application);
     host.loadRegistered();
     QTextStream err(stderr);

@@ -310,6 +310,54 @@ TEST(DocumentSelection, TypingReplacesTheSelectionAndSelectsWhatWasTyped) {
     EXPECT_EQ(document->content(), "Dear \u00ABlName\u00BB,\rBody\r");
 }
 
+TEST(DocumentSelection, EnterSplitsTheParagraphAtThePlaceWithItsFormats) {
+    const QString bold = "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Dear Ann,</w:t></w:r>";
+    const QString centred = "<w:pPr><w:jc w:val=\"center\"/></w:pPr>";
+    const struct {
+        const char* what;
+        QString body;
+        int at;
+        QString content;
+        QStringList afterTyping;  // python-docx's paragraphs once "x" is typed at the new one
+    } cases[] = {
+        {"inside a bold run of a centred paragraph",
+         "<w:p>" + centred + bold + "</w:p>",
+         4,
+         "Dear\r Ann,\r",
+         {"Dear", "x Ann,"}},
+        {"at the start", P.arg("Body"), 0, "\rBody\r", {"", "xBody"}},
+        {"at the end, before the next paragraph", P.arg("One") + P.arg("Two"), 3, "One\r\rTwo\r", {"One", "x", "Two"}},
+        {"between runs, a bookmark staying where it was",
+         "<w:p><w:r><w:t>AB</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"StartTyping\"/>"
+         "<w:bookmarkEnd w:id=\"0\"/><w:r><w:t>CD</w:t></w:r></w:p>"
+         "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>",
+         2,
+         "AB\rCD\r",
+         {"AB", "xCD"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto document = fromBody(c.body);
+        document->splitParagraph(c.at);
+        EXPECT_EQ(document->content(), c.content);
+        EXPECT_EQ(document->selection().range(), (TextRange{c.at + 1, c.at + 1}));
+        // Typing goes on in the new paragraph.
+        EXPECT_TRUE(document->replaceRange({c.at + 1, c.at + 1}, "x"));
+        const QString path = testsupport::scratchDir() + "/split.docx";
+        document->saveAs(path);
+        const DocxReading reading = readWithPythonDocx(path);
+        ASSERT_TRUE(reading.error.isEmpty()) << reading.error.toStdString();
+        EXPECT_EQ(reading.paragraphs, c.afterTyping);
+        if (c.body.contains("StartTyping")) {
+            EXPECT_EQ(document->bookmarkRange("StartTyping"), (TextRange{2, 2}));
+        }
+        if (c.body.contains(centred)) {
+            EXPECT_EQ(mainXml(*document).count("<w:jc w:val=\"center\"/>"), 2);
+            EXPECT_EQ(mainXml(*document).count("<w:b/>"), 2);
+        }
+    }
+}
+
 // A merge runs one replacement after another over the same text: each must see the text
 // the ones before it left, in the right places, as the document read afresh shows it.
 TEST(DocumentFind, ReplacementsInSeriesSeeTheTextTheOnesBeforeLeft) {

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenuBar>
 #include <QFileInfo>
 #include <QProcess>
@@ -51,15 +52,39 @@ TEST(HostWindowDocument, ShowsTheActiveDocumentAndTakesTyping) {
     QApplication::processEvents();
     EXPECT_EQ(document->content(), "Dear Bo,\rline\vnext!\r");
     EXPECT_FALSE(document->saved());
-    // A new paragraph is not taken: the page shows the document again.
+    // The cursor stays at the end of the page once the document is shown again (the
+    // page has no place after its last paragraph end).
+    QApplication::processEvents();
+    EXPECT_EQ(page->textCursor().position(), page->document()->characterCount() - 1);
+    // Enter at the end starts a new paragraph, and typing goes on there; Enter inside a
+    // paragraph splits it at the cursor.
     QTest::keyClick(page, Qt::Key_Return);
     QApplication::processEvents();
+    QTest::keyClicks(page, "PS");
     QApplication::processEvents();
-    EXPECT_EQ(document->content(), "Dear Bo,\rline\vnext!\r");
-    EXPECT_EQ(page->toPlainText(), "Dear Bo,\nline\nnext!");
+    EXPECT_EQ(document->content(), "Dear Bo,\rline\vnext!\rPS\r");
+    QTextCursor inside = page->textCursor();
+    inside.setPosition(4);
+    page->setTextCursor(inside);
+    QTest::keyClick(page, Qt::Key_Return);
+    QApplication::processEvents();
+    QTest::keyClicks(page, "x");
+    QApplication::processEvents();
+    EXPECT_EQ(document->content(), "Dear\rx Bo,\rline\vnext!\rPS\r");
+    EXPECT_EQ(page->toPlainText(), "Dear\nx Bo,\nline\nnext!\nPS");
+    EXPECT_EQ(page->textCursor().position(), 6);
+    // A paste of two lines puts the clipboard's text at the cursor as two paragraphs.
+    QApplication::clipboard()->setText("one\ntwo");
+    QTextCursor end2 = page->textCursor();
+    end2.movePosition(QTextCursor::End);
+    page->setTextCursor(end2);
+    page->paste();
+    QApplication::processEvents();
+    EXPECT_EQ(document->content(), "Dear\rx Bo,\rline\vnext!\rPSone\rtwo\r");
+    EXPECT_EQ(page->textCursor().position(), page->document()->characterCount() - 1);
 
     document->save();
-    EXPECT_EQ(Document::open(path)->content(), "Dear Bo,\rline\vnext!\r");
+    EXPECT_EQ(Document::open(path)->content(), "Dear\rx Bo,\rline\vnext!\rPSone\rtwo\r");
     if (qEnvironmentVariableIsSet("TARN_TEST_SHOTS")) {
         window.grab().save(qEnvironmentVariable("TARN_TEST_SHOTS") + "/host_window.png");
     }
