@@ -8,7 +8,9 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/wordproc/application.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace addin::office {
@@ -62,34 +64,78 @@ void RestoreWindow(quint32 handle) {
     platform::desktop::restore(handle);
 }
 
+HelpFiles FindHelpFiles() {
+    const QString library = libraryFolder();
+    QStringList folders{library};
+    // An installed add-in lies in <prefix>/lib/duruduz (or <prefix>/lib); the reader in
+    // <prefix>/bin.
+    for (const char* up : {"/../bin", "/../../bin"}) {
+        const QString bin = QDir::cleanPath(library + up);
+        if (!folders.contains(bin)) folders << bin;
+    }
+    HelpFiles found;
+    for (const QString& folder : folders) {
+        const QFileInfo program(folder + "/" + kReaderProgram);
+        if (program.isFile() && program.isExecutable()) {
+            found.reader = program.absoluteFilePath();
+            break;
+        }
+    }
+    if (found.reader.isEmpty()) found.reader = QStandardPaths::findExecutable(kReaderProgram);
+    if (found.reader.isEmpty()) {
+        QStringList places = folders;
+        places << QStringLiteral("PATH");
+        throw HelpLinkError(QStringLiteral("The manual reader %1 is missing (looked in %2)")
+                                .arg(library + "/" + kReaderProgram, places.join(", ")));
+    }
+    // The manual: beside the add-in, else beside the reader (a link to the reader is
+    // followed to the folder it was built or installed in).
+    QStringList manuals{library + "/" + kManualFile, QFileInfo(found.reader).absolutePath() + "/" + kManualFile,
+                        QFileInfo(QFileInfo(found.reader).canonicalFilePath()).absolutePath() + "/" + kManualFile};
+    manuals.removeDuplicates();
+    for (const QString& manual : manuals) {
+        if (QFileInfo(manual).isFile()) {
+            found.manual = QFileInfo(manual).absoluteFilePath();
+            break;
+        }
+    }
+    if (found.manual.isEmpty()) {
+        throw HelpLinkError(
+            QStringLiteral("The manual %1 is missing (looked in %2)").arg(manuals.first(), manuals.join(", ")));
+    }
+    return found;
+}
+
 void ShowHelpPage(QWidget* /*window*/, const QString& page) {
     platform::wordproc::Application& app = word();
-    const QString folder = libraryFolder();
-    const QString manual = folder + "/" + kManualFile;
-    const QString command = "Show " + manual + "|" + page;
     Publieken& state = publieken();
 
     quint32 handle = FindWindowByCaption(kManualCaption);
     bool started = false;
+    QString manual;
     if (handle == 0) {
-        const QString program = folder + "/" + kReaderProgram;
-        if (!QFileInfo(program).isExecutable()) {
-            throw HelpLinkError(QStringLiteral("The manual reader %1 is missing").arg(program));
-        }
-        if (!QFileInfo::exists(manual)) {
-            throw HelpLinkError(QStringLiteral("The manual %1 is missing").arg(manual));
-        }
-        const platform::desktop::Launched launched =
-            platform::desktop::launch(program, {manual, "/Page=" + page}, platform::desktop::ShowState::Hidden);
+        const HelpFiles files = FindHelpFiles();
+        manual = files.manual;
+        const platform::desktop::Launched launched = platform::desktop::launch(
+            files.reader, {files.manual, "/Page=" + page}, platform::desktop::ShowState::Hidden);
         if (!launched) {
             throw HelpLinkError(launched.error);
         }
         started = true;
         handle = FindWindowByCaption(kManualCaption);
         state.HelpDdeChannel = initiateWithin(app, timing.startWaitMs);
-    } else if (state.HelpDdeChannel == 0) {
-        state.HelpDdeChannel = initiateWithin(app, 0);
+    } else {
+        // A running reader was started by this link or by the user: the manual it shows
+        // is the one found beside the add-in or the reader; when none is found now, the
+        // one in the add-in's folder is named as before.
+        try {
+            manual = FindHelpFiles().manual;
+        } catch (const HelpLinkError&) {
+            manual = libraryFolder() + "/" + kManualFile;
+        }
+        if (state.HelpDdeChannel == 0) state.HelpDdeChannel = initiateWithin(app, 0);
     }
+    const QString command = "Show " + manual + "|" + page;
 
     bool sent = false;
     if (state.HelpDdeChannel != 0) {
@@ -113,6 +159,16 @@ void ShowHelpPage(QWidget* /*window*/, const QString& page) {
         if (!sent) {
             throw HelpLinkError(QStringLiteral("The manual reader (%1) does not answer").arg(kReaderService));
         }
+    }
+    if (!sent && started) {
+        // Started hidden and not reached: it is shown on the page of its command line, or,
+        // when it has no window to show, the user hears of it.
+        if (handle == 0) handle = FindWindowByCaption(kManualCaption);
+        if (handle == 0 || platform::desktop::restore(handle) != platform::desktop::Answer::Done) {
+            throw HelpLinkError(
+                QStringLiteral("The manual reader was started but does not answer (%1)").arg(kReaderService));
+        }
+        return;
     }
     if (GetShowCommand(handle) == int(platform::desktop::ShowState::Minimised)) {
         RestoreWindow(handle);

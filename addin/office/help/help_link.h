@@ -35,10 +35,23 @@ struct HelpLinkTiming {
 };
 void setHelpLinkTiming(const HelpLinkTiming& timing);
 
+// Where the reader and the manual are, looked for in this order: the reader in the
+// add-in library's folder, in the install prefix's "bin" (the library lies in
+// <prefix>/lib/duruduz, so <folder>/../../bin, or <folder>/../bin for <prefix>/lib), then on
+// PATH; the manual in the library's folder, then beside the reader (the folder of the
+// reader as found, then the folder a link to it points into). Raises HelpLinkError
+// naming what is missing and where it was looked for.
+struct HelpFiles {
+    QString reader;
+    QString manual;
+};
+HelpFiles FindHelpFiles();
+
 // Opens the manual on `page` (passed through as given, may be empty). Raises
 // HelpLinkError naming the missing program or manual, or a reader that does not
-// answer; a reader started just now that does not answer in time is no error, since
-// its command line holds the page.
+// answer. The reader is started hidden and shows itself on the page it is sent; one
+// started just now that does not answer in time is shown on the page of its command
+// line, and when it has no window to show the user is told.
 void ShowHelpPage(QWidget* window, const QString& page);
 // ShowHelpPage for key and menu handlers: a failure is shown as an error message.
 void OpenHelpPage(QWidget* window, const QString& page);

@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 
 using namespace addin;
 using namespace addin::office;
@@ -95,8 +96,8 @@ protected:
 TEST_F(HelpLinkTest, StartsTheReaderOnThePageAndSendsItTheSamePage) {
     installReader();
     ShowHelpPage(nullptr, "12");
-    EXPECT_EQ(logLines(), (QStringList{"arg " + manual(), "arg /Page=12", "state hidden",
-                                       "execute Show " + manual() + "|12"}));
+    EXPECT_EQ(logLines(),
+              (QStringList{"arg " + manual(), "arg /Page=12", "state hidden", "execute Show " + manual() + "|12"}));
     EXPECT_NE(publieken().HelpDdeChannel, 0);
 }
 
@@ -106,20 +107,105 @@ TEST_F(HelpLinkTest, ASlowReaderIsWaitedFor) {
     EXPECT_EQ(logLines().value(3), "execute Show " + manual() + "|3");
 }
 
-TEST_F(HelpLinkTest, AReaderThatNeverAnswersIsNoError) {
+TEST_F(HelpLinkTest, AReaderStartedHiddenThatNeverAnswersIsShownOrTheUserIsTold) {
     // The wait ends on the clock, not on the wall; the command line had the page.
-    installReader("#!/bin/sh\nexit 0\n");
-    platform::dde::testing::SteppingClock clock(1000);
-    setHelpLinkTiming({5000, 1, &clock});
-    EXPECT_NO_THROW(ShowHelpPage(nullptr, "4"));
-    EXPECT_EQ(publieken().HelpDdeChannel, 0);
-    EXPECT_LE(clock.readings(), 10);
+    const struct {
+        const char* name;
+        bool window;  // the reader makes its window but serves no help requests
+    } cases[] = {{"a window without a help service", true}, {"no window at all", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder_ + "/" + kReaderProgram);
+        resetState();
+        publieken().WordApp = &app_;
+        if (c.window) {
+            qunsetenv("TARN_TEST_WINDOW_DDE");
+            installReader();
+        } else {
+            installReader("#!/bin/sh\nexit 0\n");
+        }
+        platform::dde::testing::SteppingClock clock(1000);
+        // The stand-in's window must be up before the link stops waiting for its service.
+        setHelpLinkTiming(c.window ? HelpLinkTiming{3000, 50, nullptr} : HelpLinkTiming{5000, 1, &clock});
+        if (c.window) {
+            EXPECT_NO_THROW(ShowHelpPage(nullptr, "4"));
+            const quint32 handle = FindWindowByCaption(kManualCaption);
+            ASSERT_NE(handle, 0u);
+            EXPECT_EQ(GetShowCommand(handle), int(ShowState::Normal));
+        } else {
+            try {
+                ShowHelpPage(nullptr, "4");
+                ADD_FAILURE() << "the reader never showed, yet the user was not told";
+            } catch (const HelpLinkError& error) {
+                EXPECT_TRUE(error.message().contains("does not answer")) << error.what();
+            }
+            EXPECT_LE(clock.readings(), 10);
+        }
+        EXPECT_EQ(publieken().HelpDdeChannel, 0);
+    }
+}
+
+TEST_F(HelpLinkTest, TheReaderAndTheManualAreFoundInTheirDocumentedOrder) {
+    // The add-in in <prefix>/lib/duruduz, the reader and manual in <prefix>/bin; a reader on
+    // PATH; a link beside the add-in to a reader built elsewhere with its manual.
+    const QString prefix = folder_ + "/prefix";
+    const QString lib = prefix + "/lib/duruduz";
+    const QString bin = prefix + "/bin";
+    const QString path = folder_ + "/on-path";
+    const QString built = folder_ + "/built";
+    for (const QString& f : {lib, bin, path, built}) QDir().mkpath(f);
+    auto program = [](const QString& file) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("#!/bin/sh\n");
+        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    auto touch = [](const QString& file) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    };
+    testsupport::ScopedEnvironmentVariable pathVariable("PATH", path.toLocal8Bit());
+    setLibraryFolder(lib);
+    const struct {
+        const char* name;
+        std::function<void()> lay;
+        QString reader;
+        QString manual;
+    } cases[] = {
+        {"reader on PATH, manual beside it",
+         [&] {
+             program(path + "/tarnview");
+             touch(path + "/" + kManualFile);
+         },
+         path + "/tarnview", path + "/" + kManualFile},
+        {"installed in the prefix's bin",
+         [&] {
+             program(bin + "/tarnview");
+             touch(bin + "/" + kManualFile);
+         },
+         bin + "/tarnview", bin + "/" + kManualFile},
+        {"a link beside the add-in, the manual where the reader was built",
+         [&] {
+             program(built + "/tarnview");
+             touch(built + "/" + kManualFile);
+             ASSERT_TRUE(QFile::link(built + "/tarnview", lib + "/tarnview"));
+         },
+         lib + "/tarnview", built + "/" + kManualFile},
+        {"the manual beside the add-in comes first", [&] { touch(lib + "/" + kManualFile); }, lib + "/tarnview",
+         lib + "/" + kManualFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.lay();
+        const HelpFiles found = FindHelpFiles();
+        EXPECT_EQ(found.reader, c.reader);
+        EXPECT_EQ(found.manual, c.manual);
+    }
 }
 
 TEST_F(HelpLinkTest, AMinimisedReaderWithAChannelGetsOneRequestAndIsRestored) {
     // Captions are compared in capitals.
-    TestWindowProgram reader({}, ShowState::Minimised,
-                             {"TARN_TEST_WINDOW_CAPTION=carrow and tessel cardora manual"});
+    TestWindowProgram reader({}, ShowState::Minimised, {"TARN_TEST_WINDOW_CAPTION=carrow and tessel cardora manual"});
     ASSERT_TRUE(reader.ready()) << reader.errors().toStdString();
     EXPECT_EQ(FindWindowByCaption(kManualCaption), reader.handle());
     ShowHelpPage(nullptr, "7");
@@ -127,13 +213,12 @@ TEST_F(HelpLinkTest, AMinimisedReaderWithAChannelGetsOneRequestAndIsRestored) {
     ASSERT_NE(channel, 0);
     EXPECT_EQ(GetShowCommand(reader.handle()), 1);
 
-    ASSERT_EQ(platform::desktop::setShowState(reader.handle(), ShowState::Minimised),
-              platform::desktop::Answer::Done);
+    ASSERT_EQ(platform::desktop::setShowState(reader.handle(), ShowState::Minimised), platform::desktop::Answer::Done);
     EXPECT_EQ(GetShowCommand(reader.handle()), 2);
     ShowHelpPage(nullptr, "");  // an empty page is still sent
     EXPECT_EQ(publieken().HelpDdeChannel, channel);
-    EXPECT_EQ(logLines(), (QStringList{"state minimised", "execute Show " + manual() + "|7",
-                                       "execute Show " + manual() + "|"}));
+    EXPECT_EQ(logLines(),
+              (QStringList{"state minimised", "execute Show " + manual() + "|7", "execute Show " + manual() + "|"}));
     EXPECT_EQ(GetShowCommand(reader.handle()), 1);
     EXPECT_EQ(GetShowCommand(0), 0);
 }
