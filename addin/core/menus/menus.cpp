@@ -17,12 +17,14 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <QPointer>
+#include <QTimer>
 
 namespace addin {
 namespace {
 
-constexpr qint32 kSideBarStart = 33023;     // orange
-constexpr qint32 kSideBarEnd = 16711935;    // magenta
+constexpr qint32 kSideBarStart = 33023;   // orange
+constexpr qint32 kSideBarEnd = 16711935;  // magenta
 constexpr int kSideBarIcon = 18;
 
 platform::ado::Recordset& openShared(const QString& sql) {
@@ -167,7 +169,19 @@ void BuildToolbar(const QString& toolbarName, QToolBar* toolbar, QWidget* host) 
             action->setCheckable(true);
             group->addAction(action);
         } else if (style == 5) {
-            action->setMenu(new QMenu(toolbar));
+            // A drop-down button: its arrow does what the button does, and the window's
+            // handler drops its own list down under the button. The menu that Qt opens for
+            // the arrow is closed unseen before that.
+            auto* arrow = new QMenu(toolbar);
+            action->setMenu(arrow);
+            QObject::connect(arrow, &QMenu::aboutToShow, action, [arrow, action = QPointer<QAction>(action)] {
+                QTimer::singleShot(0, arrow, [arrow, action] {
+                    arrow->close();
+                    QTimer::singleShot(0, arrow, [action] {
+                        if (action) action->trigger();
+                    });
+                });
+            });
             if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action))) {
                 button->setPopupMode(QToolButton::MenuButtonPopup);
             }

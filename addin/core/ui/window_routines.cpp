@@ -5,6 +5,7 @@
 #include "addin/core/ui/messages.h"
 #include "addin/core/ui/strings.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/wordproc/application.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -224,6 +225,14 @@ QString BrowseForFolder(bool noOwner, const QString& caption, const QString& pro
         return {};
     }
     return *chosen;
+}
+
+QPoint ButtonDropPoint(const QString& tag) {
+    platform::wordproc::Application* app = publieken().WordApp.data();
+    platform::wordproc::CommandBar* bar = app ? app->menuBar() : nullptr;
+    platform::wordproc::CommandBarButton* button = bar ? bar->findControl(tag) : nullptr;
+    const QRect place = button ? bar->screenRect(*button) : QRect();
+    return place.isEmpty() ? QPoint() : QPoint(place.left(), place.bottom() + 1);
 }
 
 }  // namespace addin

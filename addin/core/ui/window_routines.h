@@ -5,6 +5,7 @@
 // Windows and controls carry their design-time tag in the dynamic property "Tag";
 // members of a control array share one object name and carry their index in "Index".
 
+#include <QPoint>
 #include <QString>
 #include <array>
 #include <functional>
@@ -13,6 +14,10 @@ class QObject;
 class QWidget;
 
 namespace addin {
+
+// The screen point under the word processor's menu-bar button with this tag, where a
+// list opened by it drops down; a null point when the word processor does not show it.
+QPoint ButtonDropPoint(const QString& tag);
 
 // Text and background of a text box or list box: the edit pair while it has the focus,
 // the normal pair otherwise. FieldGotFocus also selects the whole text where there is

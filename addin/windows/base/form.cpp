@@ -59,10 +59,16 @@ ModalRunner setModalRunner(ModalRunner runner) {
 }
 
 int runModal(QDialog& dialog) {
-    if (currentRunner()) {
-        return currentRunner()(dialog);
+    // The add-in window this one was opened from: the active one, else its owner.
+    QPointer<AddinForm> opener = qobject_cast<AddinForm*>(QApplication::activeWindow());
+    if (!opener || opener == &dialog) opener = qobject_cast<AddinForm*>(dialog.parentWidget());
+    const int result = currentRunner() ? currentRunner()(dialog) : dialog.exec();
+    // The opener is the active window again: its activation runs, whatever kind of
+    // window was shown (a lookup or an about box as much as another add-in window).
+    if (opener && opener != &dialog && opener->isVisible()) {
+        opener->Activate();
     }
-    return dialog.exec();
+    return result;
 }
 
 void watchFieldFocus(QWidget* window) {
@@ -98,9 +104,8 @@ void AddinForm::guarded(const std::function<void()>& handler) noexcept {
 }
 
 void AddinForm::onListClick(QListWidget* list, std::function<void()> handler) {
-    QObject::connect(list, &QListWidget::currentRowChanged, list, [handler = std::move(handler)](int) {
-        guarded(handler);
-    });
+    QObject::connect(list, &QListWidget::currentRowChanged, list,
+                     [handler = std::move(handler)](int) { guarded(handler); });
 }
 
 void AddinForm::LoadForm() {
@@ -111,7 +116,15 @@ void AddinForm::LoadForm() {
 
 void AddinForm::ShowModeless() {
     LoadForm();
+    if (isVisible()) {
+        // Shown again while open: the window comes to the front and is activated anew.
+        raise();
+        activateWindow();
+        Activate();
+        return;
+    }
     show();
+    firstActivate();
 }
 
 int AddinForm::ShowModal() {
@@ -125,14 +138,29 @@ int AddinForm::ShowModal() {
     --modalDepth_;
     opener_ = nullptr;
     if (deletePending_ && modalDepth_ == 0) deleteLater();
-    if (opener && opener != this && opener->isVisible()) {
-        opener->Activate();
-    }
     return result;
 }
 
 void AddinForm::Hide() {
-    hide();
+    hideWindow();
+}
+
+void AddinForm::hideWindow() {
+    if (!inShowEvent_) {
+        hide();
+        return;
+    }
+    // Hidden while Qt is still showing it: the platform window would be made visible
+    // (and, for a modal one, block every other window) after this returns, with no
+    // widget left to paint it or take its close box. The hide waits for the show.
+    QMetaObject::invokeMethod(
+        this, [this] { hide(); }, Qt::QueuedConnection);
+}
+
+void AddinForm::firstActivate() {
+    if (activatedOnce_ || !isVisible()) return;
+    activatedOnce_ = true;
+    Activate();
 }
 
 bool AddinForm::Unload(UnloadMode mode) {
@@ -142,7 +170,7 @@ bool AddinForm::Unload(UnloadMode mode) {
     if (stay) return false;
     unloading_ = true;
     guarded([this] { Form_Unload(); });
-    hide();
+    hideWindow();
     loaded_ = false;
     activatedOnce_ = false;
     unloading_ = false;
@@ -169,6 +197,9 @@ int AddinForm::exec() {
     setAttribute(Qt::WA_ShowModal, true);
     setResult(Rejected);
     show();
+    // The first activation runs once the window is really shown, so that a window that
+    // does its work there and goes leaves nothing behind.
+    if (guard) firstActivate();
     if (guard && isVisible()) {
         QEventLoop loop;
         modalLoop_ = &loop;
@@ -206,11 +237,15 @@ void AddinForm::watchChildren() {
 
 void AddinForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    inShowEvent_ = true;
     LoadForm();
     watchChildren();
+    inShowEvent_ = false;
+    // Never inside the show itself: ShowModeless and exec() activate as soon as show()
+    // has returned; a window shown some other way is activated from the event loop.
     if (!activatedOnce_) {
-        activatedOnce_ = true;
-        Activate();
+        QMetaObject::invokeMethod(
+            this, [this] { firstActivate(); }, Qt::QueuedConnection);
     }
 }
 

@@ -3,9 +3,11 @@
 // for:
 //
 //   Load        once per instance, on first use (Show, or LoadForm), before anything else
-//   Activate    when the window is first shown, and again when a modal window it opened
-//               returns (Qt's own activation events are unreliable without a display,
-//               so the base raises it itself)
+//   Activate    when the window is first shown (once the show has returned, never inside
+//               it), again when a modal window opened from it returns (any modal show
+//               through runModal, add-in window or not), and when it is shown again while
+//               open (Qt's own activation events are unreliable without a display, so the
+//               base raises it itself)
 //   QueryUnload asked before the window goes; answering false keeps it
 //   Unload      the window goes; its default instance (below) is made anew on next use
 //
@@ -51,7 +53,8 @@ public:
     void LoadForm();
     bool loaded() const { return loaded_; }
 
-    // Shows the window without blocking its opener.
+    // Shows the window without blocking its opener; a window already shown comes to the
+    // front and is activated again.
     void ShowModeless();
     // Shows the window modally through the modal runner; answers the dialog's result.
     // The opener (the add-in window active before) is activated again afterwards.
@@ -97,11 +100,16 @@ protected:
 private:
     friend struct DefaultInstanceRegistry;
     void watchChildren();
+    // The first activation, once the window is shown (once per load).
+    void firstActivate();
+    // Hides now, or once the show under way has returned.
+    void hideWindow();
 
     bool loaded_ = false;
     bool activatedOnce_ = false;
     bool unloading_ = false;
-    int modalDepth_ = 0;         // inside ShowModal: a released default instance waits
+    bool inShowEvent_ = false;
+    int modalDepth_ = 0;  // inside ShowModal: a released default instance waits
     bool deletePending_ = false;
     AddinForm* opener_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;  // exec()'s loop while it runs
@@ -139,7 +147,9 @@ private:
 };
 
 // Every modal show goes through the runner: exec() in the program; tests install one
-// that fills boxes, presses keys and closes the window (modal_runner.h).
+// that fills boxes, presses keys and closes the window (modal_runner.h). When the show
+// returns, the add-in window it was opened from (the active one, else the dialog's
+// parent) is activated again.
 using ModalRunner = std::function<int(QDialog& dialog)>;
 // Installs a runner; answers the previous one. An empty runner restores exec().
 ModalRunner setModalRunner(ModalRunner runner);

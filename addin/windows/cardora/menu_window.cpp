@@ -80,9 +80,8 @@ void frmMenu::Form_Activate() {
     publieken().CurrentCompany->setIntActionToPerform(0);
     MainMenu = std::make_unique<PopupMenu>();
     MainMenu->setOwner(this);
-    connect(MainMenu.get(), &PopupMenu::clicked, this, [this](const QString& key) {
-        guarded([this, key] { MainMenu_Click(key); });
-    });
+    connect(MainMenu.get(), &PopupMenu::clicked, this,
+            [this](const QString& key) { guarded([this, key] { MainMenu_Click(key); }); });
     SetupForm(this, {MainMenu.get()});
     UpdateActionAvailability(*publieken().CurrentContact, *publieken().CurrentCompany, *MainMenu, false);
     // Sending belongs to documents the add-in produced.
@@ -90,10 +89,13 @@ void frmMenu::Form_Activate() {
     if (!document || !document->customProperty(office::kCompanyIdProperty)) {
         MainMenu->remove(MainMenu->find("Versturen"));
     }
-    move(kLeftTwips / kTwipsPerPixel, kTopTwips / kTwipsPerPixel);
     const QPointer<frmMenu> self(this);
-    // At the window's own top left corner, where it was just placed.
-    MainMenu->showAt(0, 0);
+    // Under the "&Cardora" button where the word processor shows it; else at the window's
+    // own place below the menu bar's corner.
+    move(kLeftTwips / kTwipsPerPixel, kTopTwips / kTwipsPerPixel);
+    const QPoint under = ButtonDropPoint(QStringLiteral("Cardora"));
+    const QPoint at = under.isNull() ? QPoint(0, 0) : mapFromGlobal(under);
+    MainMenu->showAt(at.x(), at.y());
     if (!self) return;
     if (publieken().DiagnosticMessages) platform::dialogs::information(messageTitle(), "Activating !");
     // Nothing chosen: the popup has closed itself; the window goes.
@@ -298,8 +300,8 @@ void frmMenu::EmailActiveDocument(bool asAttachment) {
     duruduz::SendDocumentAsEmailMessage(entry, asAttachment, false, extraFiles);
     if (produced) {
         const bool wasSaved = document->saved();
-        document->setCustomProperty({office::kSentAsEmail, platform::wordproc::PropertyType::String,
-                                     QStringLiteral("Yes"), false});
+        document->setCustomProperty(
+            {office::kSentAsEmail, platform::wordproc::PropertyType::String, QStringLiteral("Yes"), false});
         if (wasSaved && !document->readOnly() && QFileInfo::exists(document->fullName())) document->save();
     }
 }

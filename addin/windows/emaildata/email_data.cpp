@@ -50,6 +50,8 @@ frmEmailData::frmEmailData(QWidget* parent)
     lst_Attachments->setUniformItemSizes(true);
     setFixedSize(400, 190 + kLinePixels + 8);
 
+    // Enter in the subject or the body is no click on the file button.
+    cmd_ShowFileDialog->setAutoDefault(false);
     connect(cmd_ShowFileDialog, &QPushButton::clicked, this,
             [this] { guarded([this] { cmd_ShowFileDialog_Click(); }); });
 }

@@ -13,6 +13,7 @@
 #include "addin/office/help/help_link.h"
 #include "addin/windows/maindata/record_dialogs.h"
 #include "platform/ado/ado.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QAction>
 #include <QEvent>
@@ -113,7 +114,7 @@ frmData::frmData(QWidget* parent) : AddinForm(parent) {
 
     Tmr_Message = new QTimer(this);
     Tmr_Message->setObjectName("Tmr_Message");
-    connect(Tmr_Message, &QTimer::timeout, this, [this] { guarded([this] { Tmr_Message_Timer(); }); });
+    connect(Tmr_Message, &QTimer::timeout, this, [this] { guarded([this] { MessageTick(); }); });
 
     onListClick(lst_Companies, [this] { lst_Companies_Click(); });
     onListClick(lst_Company_Contacts, [this] { lst_Company_Contacts_Click(); });
@@ -562,6 +563,28 @@ void frmData::Tmr_Message_Timer() {
     refillList(list);
     const qint16 first = changed->second;
     ShowTimedMessage(3000, first, 341, 0, 0, text);
+}
+
+void frmData::MessageTick() {
+    if (blnSkipActivate) return;
+    try {
+        Tmr_Message_Timer();
+        messagesFailing_ = false;
+    } catch (const std::exception& error) {
+        const QString cause = QString::fromUtf8(error.what());
+        if (messagesFailing_) {
+            // Said once already: the rest go to the log until a tick works again.
+            qWarning("duruduz: list changes of others still cannot be read: %s", qPrintable(cause));
+            return;
+        }
+        messagesFailing_ = true;  // before the box: ticks go on while it is shown
+        qWarning("duruduz: list changes of others cannot be read: %s", qPrintable(cause));
+        platform::dialogs::error(messageTitle(),
+                                 QStringLiteral("The changes other users make to the lists cannot be read "
+                                                "from the database:\n%1\n\nThis is not said again until "
+                                                "the database answers once more.")
+                                     .arg(cause));
+    }
 }
 
 void ShowMainDataWindow() {

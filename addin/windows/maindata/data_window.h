@@ -131,6 +131,9 @@ public:
     void NotifyConnectedUsers(qint16 list);
     // One poll of the user's own row for a list-change message.
     void Tmr_Message_Timer();
+    // What the timer runs: one poll; a database that fails is reported once and then
+    // only logged (standard error) until a poll works again.
+    void MessageTick();
 
 protected:
     void Form_Load() override;
@@ -140,6 +143,7 @@ protected:
     bool Form_KeyDown(QKeyEvent* event) override;
 
 private:
+    bool messagesFailing_ = false;
     void CreatePopupMenus();
     void connectListEvents();
     // The key of the clicked item of a menu.

@@ -5,6 +5,7 @@
 #include "addin/core/state/state.h"
 #include "addin/core/ui/messages.h"
 #include "addin/core/ui/strings.h"
+#include "addin/core/ui/window_routines.h"
 #include "addin/office/templates/documents.h"
 #include "addin/office/templates/template_fields.h"
 #include "platform/wordproc/application.h"
@@ -117,7 +118,13 @@ void frmTemplateFields::showList() {
     if (WhichButton >= 1 && WhichButton <= 3) {
         BuildPopupMenu(*TemplateFields, this, QString("TemplateFields_%1_Menu").arg(WhichButton));
     }
-    if (TemplateFields->count() > 0) TemplateFields->showAt(0, 0, 0);
+    if (TemplateFields->count() > 0) {
+        // Under the button that opened the list where the word processor shows it.
+        static const char* const kTags[] = {"Duruduz", "Company", "Template"};
+        const QPoint under = WhichButton >= 1 && WhichButton <= 3 ? ButtonDropPoint(kTags[WhichButton - 1]) : QPoint();
+        const QPoint at = under.isNull() ? QPoint(0, 0) : mapFromGlobal(under);
+        TemplateFields->showAt(at.x(), at.y(), 0);
+    }
     Unload();
 }
 

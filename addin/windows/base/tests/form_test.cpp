@@ -6,6 +6,8 @@
 #include "platform/testsupport/test_env.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -157,8 +159,66 @@ TEST_F(AddinFormTest, AModalShowWithoutARunnerEndsWhenTheWindowGoes) {
         });
         watchdog.start(3000);
         EXPECT_EQ(form.ShowModal(), c.result);
+        QApplication::processEvents();
         EXPECT_FALSE(hung);
         EXPECT_TRUE(form.isHidden());
+        // Nothing is left blocking the other windows, nor a platform window with no
+        // widget behind it.
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+        EXPECT_FALSE(form.windowHandle() && form.windowHandle()->isVisible());
+    }
+}
+
+TEST_F(AddinFormTest, AModelessWindowThatGoesDuringItsOwnShowLeavesNoWindowBehind) {
+    const struct {
+        const char* name;
+        std::function<void(frmSelfClosing&)> duringShow;
+    } cases[] = {
+        {"hidden", [](frmSelfClosing& f) { f.Hide(); }},
+        {"unloaded", [](frmSelfClosing& f) { f.Unload(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmSelfClosing form;
+        bool activated = false;
+        form.onActivate = [&](frmSelfClosing& f) {
+            activated = true;
+            // The window is on the screen while it works.
+            EXPECT_TRUE(f.windowHandle() && f.windowHandle()->isVisible());
+            c.duringShow(f);
+        };
+        form.ShowModeless();
+        QApplication::processEvents();
+        EXPECT_TRUE(activated);
+        EXPECT_TRUE(form.isHidden());
+        EXPECT_FALSE(form.windowHandle() && form.windowHandle()->isVisible());
+    }
+}
+
+TEST_F(AddinFormTest, EveryModalShowFromAWindowActivatesItAgain) {
+    const struct {
+        const char* name;
+        std::function<void(QWidget& opener)> show;
+    } cases[] = {
+        {"a plain dialog through the runner",
+         [](QWidget& opener) {
+             QDialog lookup(&opener);
+             addin::runModal(lookup);
+         }},
+        {"the opener shown again while open", [](QWidget& opener) { static_cast<frmProbe&>(opener).ShowModeless(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmProbe& opener = DefaultInstance<frmProbe>::get();
+        opener.ShowModeless();
+        journal().clear();
+        ScriptedModal script;
+        if (std::string(c.name).find("runner") != std::string::npos) {
+            script.then([](QDialog& d) { d.accept(); });
+        }
+        c.show(opener);
+        EXPECT_EQ(journal(), QStringList{"activate"});
+        DefaultInstance<frmProbe>::unload();
     }
 }
 

@@ -60,8 +60,9 @@ protected:
     Document* openProducedLetter(qint32 contact, const QString& name = "101.Doc") {
         const QString path = documentsFolder() + "/" + name;
         auto letter = Document::fromPackage(
-            Document::packageWithBody("<w:p><w:r><w:t>Dear Eva,</w:t></w:r></w:p><w:p><w:bookmarkStart w:id=\"0\" "
-                                      "w:name=\"StartTyping\"/><w:r><w:t>Body</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>"),
+            Document::packageWithBody(
+                "<w:p><w:r><w:t>Dear Eva,</w:t></w:r></w:p><w:p><w:bookmarkStart w:id=\"0\" "
+                "w:name=\"StartTyping\"/><w:r><w:t>Body</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>"),
             path);
         letter->setCustomProperty({"Db Contact_Id", PropertyType::Number, contact, false});
         letter->setCustomProperty({"Db Company_Id", PropertyType::Number, 9, false});
@@ -138,8 +139,8 @@ TEST_P(MenuWindowTest, ShowsOnlyTheItemsThatApply) {
              openProducedLetter(4);
              fileHistory(101, 4);
          },
-         always + QStringList{"History", "Send", "Send/Fax", "Send/E-mail", "Send/E-mail as attachment",
-                              "Send/Printer", "Duruduz"}},
+         always + QStringList{"History", "Send", "Send/Fax", "Send/E-mail", "Send/E-mail as attachment", "Send/Printer",
+                              "Duruduz"}},
         {"a contact without e-mail whose company faxes",
          [&] {
              openProducedLetter(5);
@@ -152,6 +153,37 @@ TEST_P(MenuWindowTest, ShowsOnlyTheItemsThatApply) {
         c.arrange();
         EXPECT_EQ(runMenu(), c.shown);
     }
+}
+
+TEST_P(MenuWindowTest, TheListDropsDownUnderTheCardoraButton) {
+    // Where the word processor shows the button, and nowhere (no window shows the bar).
+    auto* button = app_.menuBar()->add(platform::wordproc::CommandBarButton::kTypeButton, 1, true);
+    button->setTag("Cardora");
+    const struct {
+        const char* name;
+        QRect place;
+        QPoint expected;  // on the screen
+    } cases[] = {{"shown at 300,200", QRect(300, 200, 80, 24), QPoint(300, 224)},
+                 {"not shown", QRect(), QPoint(frmMenu::kLeftTwips / 15, frmMenu::kTopTwips / 15)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app_.menuBar()->setLocator([&](const platform::wordproc::CommandBarButton& control) {
+            return &control == button ? c.place : QRect();
+        });
+        QPoint shownAt;
+        const auto previous = PopupMenu::setRunner([&](PopupMenu& menu, QPoint point, int) {
+            shownAt = menu.owner()->mapToGlobal(point);
+            return 0;
+        });
+        {
+            frmMenu menu;
+            menu.show();
+            QApplication::processEvents();
+        }
+        PopupMenu::setRunner(previous);
+        EXPECT_EQ(shownAt, c.expected);
+    }
+    app_.menuBar()->setLocator(nullptr);
 }
 
 TEST_P(MenuWindowTest, EmptyTablesAndNoHistoryAreSaidAndOpenNothing) {

@@ -44,6 +44,20 @@ TEST(EmailData, SubjectOnlyModeConfirmsWithEnter) {
     EXPECT_EQ(form.txt_Subject->text(), "O'Brien's order");  // typed text is kept as typed
 }
 
+TEST(EmailData, EnterInTheSubjectOfAnAttachmentMailOpensNoFileDialog) {
+    // The test's answerer fails on any file dialog it was not told of.
+    frmEmailData form;
+    form.SubjectOnly = false;
+    form.LoadForm();
+    form.show();
+    form.txt_Subject->setFocus();
+    QTest::keyClicks(form.txt_Subject, "Offer");
+    QTest::keyClick(form.txt_Subject, Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.lst_Attachments->isHidden());
+    EXPECT_EQ(form.lst_Attachments->count(), 0);
+}
+
 TEST(EmailData, FilesGrowTheListDeleteShrinksItAndCancelStillReportsThem) {
     frmEmailData form;
     form.PresetSubject = " Offer ";

@@ -5,6 +5,7 @@
 #include "addin/core/ui/strings.h"
 #include "addin/windows/maindata/data_window.h"
 #include "addin/windows/maindata/tests/window_fixture.h"
+#include "addin/windows/base/testing/scripted_modal.h"
 #include "platform/registry/registry.h"
 #include "platform/testsupport/test_env.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTimer>
+#include <functional>
 #include <QUuid>
 #include <QtTest/QTest>
 
@@ -318,6 +320,77 @@ TEST_P(DataWindowTest, AnotherUsersCorporateStoreRefreshesThisWindowWithinATick)
     EXPECT_TRUE(text.contains(QString::fromUtf8("(Ann\xC3\xA9 O'Neil on host-a)"))) << text.toStdString();
     EXPECT_EQ(texts(w.lst_Companies), QStringList{QString::fromUtf8("Shared \xC2\xBB B.V.")});
     EXPECT_EQ(scalar("Select Last_Message_List from User_Definition where User_Id = 5"), -1);
+}
+
+TEST_P(DataWindowTest, ActivationComesBackAfterALookupTheAboutBoxAndAShowWhileOpen) {
+    setActiveValue("Personal_Work_Mode", "No");
+    addin::modRegistry().FastLookupOn = "Yes";
+    company("Acme", -1);
+    frmData& w = open();
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"fast lookup",
+         [&] {
+             addin::testing::ScriptedModal modal;
+             modal.then([](QDialog& d) { d.hide(); });
+             w.lst_Companies->setFocus();
+             QTest::keyClick(w.lst_Companies, Qt::Key_A);
+         }},
+        {"about box",
+         [&] {
+             addin::testing::ScriptedModal modal;
+             modal.then([](QDialog& d) { d.hide(); });
+             w.myHelpMenu_Click(w.myHelpMenu->find("Info"));
+         }},
+        {"shown again while open", [&] { w.ShowModeless(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A contact another user stored meanwhile shows once the window is active again.
+        const QString name = QString("Contact after %1").arg(c.name);
+        contact(name, -1);
+        c.run();
+        EXPECT_TRUE(texts(w.lst_Contacts).contains(name));
+        // And the polling takes the next message.
+        exec("Update User_Definition set Last_Message_List = 2, Last_Message = '(piet on pc2)' where User_Id = 5");
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expect(Kind::Information);
+        w.MessageTick();
+        EXPECT_EQ(dialogs.seen().size(), 1u);
+    }
+}
+
+TEST_P(DataWindowTest, AFailingDatabaseIsReportedOnceUntilAPollWorksAgain) {
+    setActiveValue("Personal_Work_Mode", "No");
+    frmData& w = open();
+    w.Tmr_Message->stop();  // the ticks come from the test alone
+    const struct {
+        const char* name;
+        bool tableThere;
+        size_t boxes;  // new error boxes after this tick
+    } ticks[] = {
+        {"first failure", false, 1}, {"second failure", false, 0}, {"third failure", false, 0},
+        {"working again", true, 0},  {"failing anew", false, 1},
+    };
+    bool there = true;
+    for (const auto& t : ticks) {
+        SCOPED_TRACE(t.name);
+        if (there != t.tableThere) {
+            exec(t.tableThere ? "Alter table Gone_Users rename to User_Definition"
+                              : "Alter table User_Definition rename to Gone_Users");
+            there = t.tableThere;
+        }
+        testsupport::ScriptedDialogs dialogs;
+        for (size_t i = 0; i < t.boxes; ++i) dialogs.expect(Kind::Error);
+        w.MessageTick();
+        EXPECT_EQ(dialogs.seen().size(), t.boxes);
+        if (t.boxes > 0) {
+            EXPECT_TRUE(dialogs.seen()[0].text.contains("cannot be read"));
+        }
+    }
+    exec("Alter table Gone_Users rename to User_Definition");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DataWindowTest, TARN_ALL_BACKENDS, platform::ado::testing::backendName);
