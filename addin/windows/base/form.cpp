@@ -124,7 +124,6 @@ void AddinForm::ShowModeless() {
         return;
     }
     show();
-    firstActivate();
 }
 
 int AddinForm::ShowModal() {
@@ -196,10 +195,7 @@ int AddinForm::exec() {
     const bool wasShowModal = testAttribute(Qt::WA_ShowModal);
     setAttribute(Qt::WA_ShowModal, true);
     setResult(Rejected);
-    show();
-    // The first activation runs once the window is really shown, so that a window that
-    // does its work there and goes leaves nothing behind.
-    if (guard) firstActivate();
+    show();  // the first activation runs at its end (setVisible)
     if (guard && isVisible()) {
         QEventLoop loop;
         modalLoop_ = &loop;
@@ -241,12 +237,13 @@ void AddinForm::showEvent(QShowEvent* event) {
     LoadForm();
     watchChildren();
     inShowEvent_ = false;
-    // Never inside the show itself: ShowModeless and exec() activate as soon as show()
-    // has returned; a window shown some other way is activated from the event loop.
-    if (!activatedOnce_) {
-        QMetaObject::invokeMethod(
-            this, [this] { firstActivate(); }, Qt::QueuedConnection);
-    }
+}
+
+void AddinForm::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    // Never inside Qt's show itself: the first activation runs once the window stands on
+    // the screen (and, when modal, blocks the others), whoever showed it.
+    if (visible) firstActivate();
 }
 
 void AddinForm::closeEvent(QCloseEvent* event) {

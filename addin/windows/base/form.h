@@ -92,6 +92,8 @@ protected:
     virtual void CancelKey();
 
     void showEvent(QShowEvent* event) override;
+    // Shows or hides; a show ends with the first activation, once Qt's show is done.
+    void setVisible(bool visible) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
