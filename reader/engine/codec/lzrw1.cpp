@@ -151,6 +151,17 @@ struct Tlzrw1Core::Run {
         bytesIn += count;
     }
 
+    // Whether the input still holds count bytes; reads them (into the input buffer, one
+    // buffer at a time) to find out.
+    bool holdsBytes(qint64 count) {
+        while (count > 0) {
+            const qint64 piece = qMin<qint64>(count, kBufferSize);
+            if (readUpTo(in.get(), piece) != piece) return false;
+            count -= piece;
+        }
+        return true;
+    }
+
     void writeAll(const uint8_t* from, qint64 count) {
         if (count == 0) return;
         if (output->write(reinterpret_cast<const char*>(from), count) != count) fail(writeError());
@@ -258,7 +269,9 @@ struct Tlzrw1Core::Run {
                 uint8_t stored[2];
                 readExactly(stored, 2);
                 const int length = stored[0] | (stored[1] << 8);
-                if (length > kMaxStoredLength) fail(sizeError());
+                // A length the format never stores is damage; when its bytes are not
+                // even there, the input ended early, like any other short read.
+                if (length > kMaxStoredLength) fail(holdsBytes(length) ? sizeError() : readError());
                 readExactly(in.get(), length);
                 progress();
                 n = TLZR::DecompressBlock(in.get(), length, out.get(), kChunk);

@@ -241,7 +241,9 @@ TEST(Lzrw1Stream, DamagedInputFailsWithTheHeaderSizeOrReadMessage) {
         {"fast body one byte short", fast.chopped(1), kReadError},
         {"fast header size too small", withSize(fast, 39999), kFastSize},
         {"fast header size too large", withSize(fast, 40001), kFastSize},
-        {"stored length beyond the buffer", hex("57525a4c10000000ffff80"), kFastSize},
+        {"stored length beyond the buffer and the data", hex("57525a4c10000000ffff80"), kReadError},
+        {"stored length beyond the buffer, data present", hex("57525a4c10000000ffff") + QByteArray(0xffff, '\x80'),
+         kFastSize},
         {"copy before the output start", hex("57525a4c0100000006004040004100ff"), kFastSize},
         {"runs past the block end", hex("57525a4c00000100230040ff00") + hex("000fff72").repeated(8), kFastSize},
         {"good body one byte short", good.chopped(1), kGoodSize},
@@ -368,7 +370,7 @@ TEST_F(Lzrw1Files, FailuresNameTheFileAndKeepAnEarlierOutput) {
     Tlzrw1Core core;
     core.InputFile = path("damaged");
     core.OutputFile = path("existing");
-    EXPECT_EQ(error([&] { core.Decompress(); }), kFastSize);
+    EXPECT_EQ(error([&] { core.Decompress(); }), "Lzrw1 : Error reading from input file : " + path("damaged"));
     EXPECT_EQ(read(path("existing")), QByteArray("earlier content"));
 
     write(path("cut"), hex("57525a4c050000000300"));
