@@ -66,6 +66,15 @@ qint32 TAEHset::BookVersion() const {
     return header_.int32At(H::BookVersion);
 }
 
+QString DamagedBookText(const QString& path, qint64 unreadObjects) {
+    const QString what =
+        unreadObjects == 1 ? QStringLiteral("1 object") : QStringLiteral("%1 objects").arg(unreadObjects);
+    return QStringLiteral(
+               "%1 is damaged or cut short: %2 could not be read. The book opens without them; "
+               "pages, pictures or files of it may be blank or missing.")
+        .arg(path, what);
+}
+
 bool TAEHset::LoadEbookFile(const QString& requested) {
     QString path = requested;
     if (!QFileInfo(path).isFile()) {
@@ -78,6 +87,7 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
     ClearObjects();
 
     bool ok = false;
+    qint64 unread = 0;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         fileName_ = path;
@@ -107,6 +117,7 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
             randomNameGenerator(), &left);
         file.close();
         if (status == ReadStatus::Ok) {
+            unread = book->unreadObjects;
             const int styleKind = kindNumber(TOggettiHel::stileParagrafo);
             const size_t styleCount = qMax(loaded[static_cast<size_t>(styleKind)].size(), left[styleKind].size());
             if (styleCount != 1) {
@@ -152,6 +163,11 @@ bool TAEHset::LoadEbookFile(const QString& requested) {
             QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".ewp");
         if (OnAfterNew) {
             OnAfterNew(*this);
+        }
+        // A book cut short (or otherwise damaged in its blocks) still opens with what it
+        // holds; the reader is told once how much is missing.
+        if (unread > 0) {
+            ShowWarning(DamagedBookText(path, unread));
         }
     } else {
         NewEbook();

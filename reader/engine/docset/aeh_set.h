@@ -4,7 +4,8 @@
 // renumbering), resolves book links, keeps a small cache of decoded pictures and a
 // private work folder for unpacked files, and clears the views that show it when its
 // content is replaced. A set always holds a valid book: it starts with a new one, and a
-// failed open leaves a new one.
+// failed open leaves a new one. A book whose blocks run past the end of its file (cut
+// short) opens without them, and one warning says how many objects could not be read.
 //
 // Nothing here pumps events: loading and clearing run to their end before any queued
 // request (a link, a reload) can reach the set; `Generation()` changes on every clear so
@@ -180,5 +181,9 @@ private:
 
 // The title of a page of another book (empty when it cannot be read).
 QByteArray ReadLinkedPageTitle(const QString& file, qint32 id);
+
+// The warning shown when a book opens but some of its objects could not be read (their
+// blocks lie past the end of the file).
+QString DamagedBookText(const QString& path, qint64 unreadObjects);
 
 }  // namespace engine

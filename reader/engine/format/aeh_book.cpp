@@ -110,13 +110,35 @@ bool placeBlock(const AehBook& book, const BlockRef& block, qint64& start, qint6
     return start >= 0 && start < book.fileSize && block.length <= book.fileSize - start;
 }
 
+// A block the record names that cannot be read: it runs past the end of the file (a book
+// cut short) or starts before the content area.
+bool blockCut(const AehBook& book, const BlockRef& block) {
+    qint64 start = 0;
+    qint64 length = 0;
+    return block.present() && !placeBlock(book, block, start, length);
+}
+
+// Counts an object (not a free slot) whose content or field block cannot be read.
+template <typename Record>
+bool blocksCut(const AehBook& book, int kind, const KindInfo& info, const Record& record) {
+    return blockCut(book, detail::contentBlockIn(kind, info, record)) ||
+           blockCut(book, detail::fieldBlockIn(info, record));
+}
+
+template <typename Record>
+void countUnread(AehBook& book, int kind, const KindInfo& info, const Record& record) {
+    if (blocksCut(book, kind, info, record)) {
+        ++book.unreadObjects;
+    }
+}
+
 BlockPlaces locateBlocks(const AehBook& book, const StoredObject& object) {
     BlockPlaces places;
     if (!object.freeSlot) {
-        places.hasContent = placeBlock(book, contentBlock(object.kind, object.record), places.contentStart,
-                                       places.contentLength);
-        places.hasFieldBlock = placeBlock(book, fieldBlock(object.kind, object.record), places.fieldStart,
-                                          places.fieldLength);
+        places.hasContent =
+            placeBlock(book, contentBlock(object.kind, object.record), places.contentStart, places.contentLength);
+        places.hasFieldBlock =
+            placeBlock(book, fieldBlock(object.kind, object.record), places.fieldStart, places.fieldLength);
     }
     return places;
 }
@@ -380,6 +402,9 @@ bool RecordWalk::advance(qint64 available) {
                 return checkPending(available);
             }
             readRecord(object_, kind_, index_, entry, bytes_.constData() + position, readSize_, bookVersion_, names_);
+            if (!object_.freeSlot) {
+                countUnread(book_, kind_, *info_, object_.record);
+            }
             if (!build_) {
                 if (!object_.freeSlot && !checkFieldBlock(fieldBlock(kind_, object_.record), available)) {
                     return false;
@@ -415,6 +440,10 @@ RecordWalk::Step RecordWalk::leaveInPlace(qint64 available) {
     const qint64 fileSize = book_.fileSize;
     const char* const data = bytes_.constData();
     quint8* const marks = marks_;
+    const AehBook& book = book_;
+    const int kind = kind_;
+    const bool hasBlocks = info.contentLengthField != LengthField::None || info.fieldPositionOffset >= 0;
+    qint64 unread = 0;
     qint32 index = index_;
     qint64 position = recordPosition(book_, entry, index);
     Step step = Step::KindDone;
@@ -434,9 +463,13 @@ RecordWalk::Step RecordWalk::leaveInPlace(qint64 available) {
             step = Step::Failed;
             break;
         }
+        if (!freeSlot && hasBlocks && blocksCut(book, kind, info, view)) {
+            ++unread;
+        }
         marks[index] = freeSlot ? LeftFree : Left;
     }
     index_ = index;
+    book_.unreadObjects += unread;
     return step;
 }
 
@@ -738,6 +771,9 @@ ReadStatus readEbook(QIODevice& file, const QString& path, AehBook& book, const 
             }
             StoredObject object;
             readRecord(object, k, i, entry, bytes.constData(), bytes.size(), bookVersion, uniqueNames);
+            if (!object.freeSlot) {
+                countUnread(book, k, kindInfo(k), object.record);
+            }
             if (!loadBlocks(fromDevice, book, object)) {
                 return ReadStatus::Failed;
             }
@@ -766,9 +802,8 @@ ReadStatus readEbookObjects(const QByteArray& bytes, const QString& path, AehBoo
     return walk.advance(bytes.size()) && walk.done() ? ReadStatus::Ok : ReadStatus::Failed;
 }
 
-ReadStatus readEbookFile(QIODevice& file, const QString& path, QByteArray& bytes, AehBook& book,
-                         const ObjectSink& take, const NameGenerator& names, LeftMarks* left,
-                         qint64 pieceSize) {
+ReadStatus readEbookFile(QIODevice& file, const QString& path, QByteArray& bytes, AehBook& book, const ObjectSink& take,
+                         const NameGenerator& names, LeftMarks* left, qint64 pieceSize) {
     const qint64 size = qMax<qint64>(file.size(), 0);
     bytes = QByteArray(size, Qt::Uninitialized);
     // Written through this pointer only: no part of the buffer is handed out before the

@@ -54,6 +54,9 @@ struct AehBook {
     qint64 recordBase = 0;
     qint64 contentBase = 0;
     qint64 fileSize = 0;
+    // Objects (free slots aside) that name a content or field block the file does not
+    // hold, as a book cut short does: they load without it.
+    qint64 unreadObjects = 0;
     std::array<QList<StoredObject>, KindCount> objects;
     // Version-1 books: the ids of moved objects before and after the renumbering.
     QList<ObjectId> renumberedFrom;
@@ -114,9 +117,9 @@ ReadStatus readEbookObjects(const QByteArray& bytes, const QString& path, AehBoo
 // starts: a file that grows meanwhile is read to that size, one that ends early (it
 // shrank) fails. Objects built at open (see `left` above) are built once the whole file
 // is in, and a version-1 book is read whole first.
-ReadStatus readEbookFile(QIODevice& file, const QString& path, QByteArray& bytes, AehBook& book,
-                         const ObjectSink& take, const NameGenerator& names = randomNameGenerator(),
-                         LeftMarks* left = nullptr, qint64 pieceSize = 0);
+ReadStatus readEbookFile(QIODevice& file, const QString& path, QByteArray& bytes, AehBook& book, const ObjectSink& take,
+                         const NameGenerator& names = randomNameGenerator(), LeftMarks* left = nullptr,
+                         qint64 pieceSize = 0);
 // Builds one object that readEbookObjects left in `bytes` (the same buffer, the `book` it
 // filled): record read and upgraded, blocks as slices of `bytes`. False for an object it
 // did not leave (a file or an image it built, a version-1 book, a kind or index not

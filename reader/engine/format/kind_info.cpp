@@ -162,31 +162,8 @@ bool isFreeSlot(int kind, const StoredRecordView& record) {
     return detail::freeSlotIn(kindInfo(kind), record);
 }
 
-
 BlockRef contentBlock(int kind, const TAEHobjectRecord& record) {
-    const KindInfo& info = kindInfo(kind);
-    BlockRef block;
-    switch (info.contentLengthField) {
-        case LengthField::None:
-            return block;
-        case LengthField::Int32:
-            block.length = record.int32At(info.contentLengthOffset);
-            break;
-        case LengthField::Int16:
-            block.length = record.int16At(info.contentLengthOffset);
-            break;
-    }
-    if (kind == kindNumber(TOggettiHel::tabellaHtml) && record.int32At(layout::table::HasContent) == 0) {
-        block.length = 0;
-    }
-    block.position = record.int32At(layout::common::ContentPosition);
-    if (kind == kindNumber(TOggettiHel::multiMedia) && block.position == -1) {
-        block.position = 0;
-    }
-    if (block.position < 0 || block.length < 0) {
-        return {};
-    }
-    return block;
+    return detail::contentBlockIn(kind, kindInfo(kind), record);
 }
 
 BlockRef fieldBlock(int kind, const TAEHobjectRecord& record) {
@@ -196,7 +173,6 @@ BlockRef fieldBlock(int kind, const TAEHobjectRecord& record) {
 BlockRef fieldBlock(int kind, const StoredRecordView& record) {
     return detail::fieldBlockIn(kindInfo(kind), record);
 }
-
 
 QByteArray storedTitle(int kind, const TAEHobjectRecord& record) {
     const KindInfo& info = kindInfo(kind);

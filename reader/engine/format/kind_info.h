@@ -53,8 +53,8 @@ bool freeSlotIn(const KindInfo& info, const Record& record) {
         case FreeSlotMarker::DashName: {
             // The short string (at most its capacity, never past the record) is "-".
             const int at = layout::keyword::Name;
-            const int length = qMin(qMin<int>(record.byteAt(at), layout::keyword::NameCapacity),
-                                    TAEHobjectRecord::Size - at - 1);
+            const int length =
+                qMin(qMin<int>(record.byteAt(at), layout::keyword::NameCapacity), TAEHobjectRecord::Size - at - 1);
             return length == 1 && record.byteAt(at + 1) == '-';
         }
         case FreeSlotMarker::None:
@@ -75,6 +75,32 @@ BlockRef fieldBlockIn(const KindInfo& info, const Record& record) {
     return block;
 }
 
+template <typename Record>
+BlockRef contentBlockIn(int kind, const KindInfo& info, const Record& record) {
+    BlockRef block;
+    switch (info.contentLengthField) {
+        case LengthField::None:
+            return block;
+        case LengthField::Int32:
+            block.length = record.int32At(info.contentLengthOffset);
+            break;
+        case LengthField::Int16:
+            block.length = record.int16At(info.contentLengthOffset);
+            break;
+    }
+    if (kind == kindNumber(TOggettiHel::tabellaHtml) && record.int32At(layout::table::HasContent) == 0) {
+        block.length = 0;
+    }
+    block.position = record.int32At(layout::common::ContentPosition);
+    if (kind == kindNumber(TOggettiHel::multiMedia) && block.position == -1) {
+        block.position = 0;
+    }
+    if (block.position < 0 || block.length < 0) {
+        return {};
+    }
+    return block;
+}
+
 }  // namespace detail
 
 // True when the record marks a free slot of its kind.
@@ -86,6 +112,9 @@ inline bool isFreeSlot(const KindInfo& info, const StoredRecordView& record) {
 }
 // The object's content block; length 0 when the kind has none.
 BlockRef contentBlock(int kind, const TAEHobjectRecord& record);
+inline BlockRef contentBlock(int kind, const KindInfo& info, const StoredRecordView& record) {
+    return detail::contentBlockIn(kind, info, record);
+}
 // The object's field block; a negative position or length means none (both 0).
 BlockRef fieldBlock(int kind, const TAEHobjectRecord& record);
 BlockRef fieldBlock(int kind, const StoredRecordView& record);

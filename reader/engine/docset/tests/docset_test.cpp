@@ -98,6 +98,64 @@ TEST(DocsetOpen, BadFilesGiveTheirMessagesAndLeaveAValidSet) {
     }
 }
 
+// A book cut short still opens with what it holds, and one warning names the file and
+// how many objects lost a block; a cut inside the records is a file that cannot be read.
+TEST(DocsetOpen, ABookCutShortOpensWithOneWarningCountingWhatIsMissing) {
+    aehbuild::BookPlan plan = twoPageBook();
+    plan.objects[1].fields = {{"author", "Ann"}};
+    aehbuild::ObjectPlan file = objectSpec(3, "notes.txt");
+    file.content = "file bytes";
+    plan.objects.append(file);
+    const aehbuild::Built built = aehbuild::build(plan);
+    const QByteArray whole = built.bytes;
+    // The content area holds, in this order: the first page's text, the second's and its
+    // field block, the file's bytes.
+    ASSERT_TRUE(whole.endsWith("file bytes"));
+    ASSERT_LT(whole.indexOf("Hello"), whole.indexOf("World"));
+    ASSERT_LT(whole.indexOf("World"), whole.indexOf("author"));
+    const struct {
+        const char* name;
+        qint64 size;
+        int unread;  // -1: the book does not open
+        int texts;   // the page texts still there (the first, then the second)
+    } cases[] = {
+        {"whole", whole.size(), 0, 2},
+        {"one byte short", whole.size() - 1, 1, 2},
+        {"in the second page's field block", whole.indexOf("author") + 2, 2, 2},
+        {"in the second page's text", whole.indexOf("World") + 1, 2, 1},
+        {"at the start of the contents", built.contentBase, 3, 0},
+        {"in the records", built.contentBase - 1, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeBytes(QStringLiteral("cut.aeh"), whole.left(c.size));
+        testsupport::ScriptedDialogs dialogs;
+        if (c.unread != 0) {
+            dialogs.expect(c.unread > 0 ? Kind::Warning : Kind::Information);
+        }
+        TAEHset set;
+        EXPECT_EQ(set.LoadEbookFile(path), c.unread >= 0);
+        if (c.unread < 0) {
+            ASSERT_EQ(dialogs.seen().size(), 1u);
+            EXPECT_EQ(dialogs.seen()[0].text, QStringLiteral("Error reading file: ") + path);
+            continue;
+        }
+        if (c.unread > 0) {
+            ASSERT_EQ(dialogs.seen().size(), 1u);
+            EXPECT_EQ(dialogs.seen()[0].text, DamagedBookText(path, c.unread));
+            EXPECT_TRUE(dialogs.seen()[0].text.startsWith(
+                path + QStringLiteral(" is damaged or cut short: ") +
+                (c.unread == 1 ? QStringLiteral("1 object could") : QStringLiteral("%1 objects could").arg(c.unread))));
+        }
+        ASSERT_EQ(set.GetObjectCount(0), 2);
+        EXPECT_EQ(set.GetPage(0)->ContentBytes(), c.texts >= 1 ? z("<Z S0 >Hello") : QByteArray());
+        EXPECT_EQ(set.GetPage(1)->ContentBytes(), c.texts >= 2 ? z("<Z S0 >World") : QByteArray());
+        EXPECT_EQ(getField(set.GetPage(1)->FieldBlock(), "author"),
+                  c.unread < 2 ? std::optional<QByteArray>("Ann") : std::nullopt);
+        EXPECT_EQ(set.GetObject(3, 0)->ContentBytes(), c.unread == 0 ? QByteArray("file bytes") : QByteArray());
+    }
+}
+
 // Page texts and field blocks are parts of the buffer the book was read into: what was
 // handed out stays whole after the book is cleared and the set is gone, and a change to a
 // page copies its text rather than writing into bytes that others share.

@@ -387,7 +387,7 @@ TEST(AehBookTest, ReadingInPiecesHandsOverAndRefusesWhatReadingWholeDoes) {
     placed.fields = {{"b", "2"}};
     ObjectPlan freePage = object(0, "Free");
     freePage.subtype = 3;
-    renamed.objects = {page, object(3, "c:\\files\\Report.TXT"), object(3, "report.txt"), freePage, placed,
+    renamed.objects = {page,          object(3, "c:\\files\\Report.TXT"), object(3, "report.txt"), freePage, placed,
                        object(4, "-")};
 
     BookPlan versionOne;
@@ -489,7 +489,11 @@ TEST(AehBookTest, BlocksOutsideTheFileAreSkippedNotFatal) {
         const StoredObject& i = book.objects[5][0];
         const int skipped = (p.hasContent ? 0 : 1) + (p.hasFieldBlock ? 0 : 1) + (i.hasContent ? 0 : 1);
         EXPECT_EQ(skipped, 1) << "only the block outside the file is skipped";
+        EXPECT_EQ(book.unreadObjects, 1) << "the object that lost it is counted";
     }
+    AehBook whole;
+    ASSERT_EQ(readBytes(built.bytes, whole), ReadStatus::Ok);
+    EXPECT_EQ(whole.unreadObjects, 0);
 }
 
 TEST(AehBookTest, RecordsLongerThanTheBufferReadOnly668BytesAndStayInPlace) {
