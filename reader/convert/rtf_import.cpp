@@ -170,7 +170,6 @@ W wordId(std::string_view word) {
     return it == ids.end() ? W::Other : it->second;
 }
 
-
 struct Token {
     // Text: a run of plain bytes (no control word, brace, line break) in `word`.
     enum Type { End, Open, Close, Word, Symbol, Char, Text };
@@ -179,8 +178,8 @@ struct Token {
     W id = W::Other;        // Word: which of the words the reader acts on
     bool hasValue = false;
     qint64 value = 0;
-    char ch = 0;        // Char: the byte; Symbol: the character after the backslash
-    bool raw = false;   // Char: plain text (not "\'hh" or an escaped character)
+    char ch = 0;       // Char: the byte; Symbol: the character after the backslash
+    bool raw = false;  // Char: plain text (not "\'hh" or an escaped character)
 
     bool is(std::string_view w) const { return type == Word && word == w; }
 };
@@ -350,12 +349,43 @@ private:
 
 // Groups of the body that hold no document text.
 bool isSkippedDestination(std::string_view word) {
-    static const std::unordered_set<std::string_view> words = {
-        "fonttbl", "colortbl", "stylesheet", "info",      "pict",      "object",   "header",   "headerl",
-        "headerr", "headerf",  "footer",     "footerl",   "footerr",   "footerf",  "footnote", "pntext",
-        "pn",      "xe",       "tc",         "txe",       "rxe",       "listtable", "listoverridetable",
-        "revtbl",  "rsidtbl",  "generator",  "filetbl",   "pgdsctbl",  "shp",      "shpinst",  "nonshppict",
-        "annotation", "atnid", "atnauthor",  "datafield", "themedata", "latentstyles"};
+    static const std::unordered_set<std::string_view> words = {"fonttbl",
+                                                               "colortbl",
+                                                               "stylesheet",
+                                                               "info",
+                                                               "pict",
+                                                               "object",
+                                                               "header",
+                                                               "headerl",
+                                                               "headerr",
+                                                               "headerf",
+                                                               "footer",
+                                                               "footerl",
+                                                               "footerr",
+                                                               "footerf",
+                                                               "footnote",
+                                                               "pntext",
+                                                               "pn",
+                                                               "xe",
+                                                               "tc",
+                                                               "txe",
+                                                               "rxe",
+                                                               "listtable",
+                                                               "listoverridetable",
+                                                               "revtbl",
+                                                               "rsidtbl",
+                                                               "generator",
+                                                               "filetbl",
+                                                               "pgdsctbl",
+                                                               "shp",
+                                                               "shpinst",
+                                                               "nonshppict",
+                                                               "annotation",
+                                                               "atnid",
+                                                               "atnauthor",
+                                                               "datafield",
+                                                               "themedata",
+                                                               "latentstyles"};
     return words.contains(word);
 }
 
@@ -872,7 +902,7 @@ private:
     TRtfStateList stack_;
     QByteArray text_;
     bool inParagraph_ = false;
-    bool runDirty_ = true;  // the formatting may differ from the last run tag
+    bool runDirty_ = true;  // the run of text has ended: the next one opens with a run tag
     render::TAEHParaStyle para_;
     render::TAEHFontStyle lastRun_;
     int outsideParagraphs_ = 0;
@@ -963,8 +993,10 @@ void TRtfPage::ensureParagraph() {
         return;
     }
     if (!runDirty_) {
-        return;  // nothing changed the formatting since the last run tag was decided
+        return;  // the same run of text goes on
     }
+    // Every new run inside a paragraph opens with a run tag, also one whose formatting did
+    // not change ("<Y >": as the paragraph).
     runDirty_ = false;
     render::TAEHFontStyle run(styles_.styleObject(cur_.styleObject));
     run.Assign(lastRun_);
@@ -975,10 +1007,8 @@ void TRtfPage::ensureParagraph() {
     }
     run.SetStyle(cur_.v.fontStyle);
     run.SetVertPosition(cur_.v.vertPosition);
-    if (!(run == lastRun_)) {
-        render::AppendRunTag(text_, run, para_);
-        lastRun_ = run;
-    }
+    render::AppendRunTag(text_, run, para_);
+    lastRun_ = run;
 }
 
 void TRtfPage::emitChar(char c) {
@@ -1113,9 +1143,10 @@ void TRtfPage::newTable(bool fromPrevious) {
         if (!tableObject_) {
             return;
         }
-        text_ += "<$" + QByteArray::number(engine::makeObjectId(TableKind, tableObject_->Index()), 16)
-                            .toUpper()
-                            .rightJustified(8, '0') +
+        text_ += "<$" +
+                 QByteArray::number(engine::makeObjectId(TableKind, tableObject_->Index()), 16)
+                     .toUpper()
+                     .rightJustified(8, '0') +
                  ">";
     }
     markEnd_ = text_.size();
@@ -1283,9 +1314,9 @@ void TRtfPage::word(const Token& t) {
     }
     // Words that stand for one character (Windows-1252).
     static constexpr std::pair<W, char> characters[] = {
-        {W::bullet_, '\x95'},    {W::emdash_, '\x97'}, {W::endash_, '\x96'},    {W::emspace_, ' '},
-        {W::enspace_, ' '},      {W::ldblquote_, '\x93'}, {W::lquote_, '\x91'}, {W::rdblquote_, '\x94'},
-        {W::rquote_, '\x92'},
+        {W::bullet_, '\x95'}, {W::emdash_, '\x97'},    {W::endash_, '\x96'},
+        {W::emspace_, ' '},   {W::enspace_, ' '},      {W::ldblquote_, '\x93'},
+        {W::lquote_, '\x91'}, {W::rdblquote_, '\x94'}, {W::rquote_, '\x92'},
     };
     for (const auto& [id, character] : characters) {
         if (t.id == id) {
@@ -1347,6 +1378,8 @@ void TRtfPage::word(const Token& t) {
             emitBytes(QByteArray::number(++footnote));
             break;
         default:
+            // A word the reader does not act on (a language, a Unicode character before
+            // its stand-in, ...) leaves the run of text going on.
             break;
     }
 }
@@ -1359,6 +1392,7 @@ bool TRtfPage::readPage() {
         switch (t.type) {
             case Token::Open: {
                 const Token first = lx_.peek();
+                runDirty_ = true;  // a brace ends the run of text
                 if ((first.type == Token::Symbol && first.ch == '*') ||
                     (first.type == Token::Word && isSkippedDestination(first.word))) {
                     lx_.skipGroup();
@@ -1382,7 +1416,7 @@ bool TRtfPage::readPage() {
                 }
                 word(t);
                 if (t.id == W::par_ && conv_.MaxParagraphsPerPage > 0 && !conv_.StreamMode && !conv_.HelpSource &&
-                    pageParagraphs_ >= conv_.MaxParagraphsPerPage && !tableOpen()) {
+                    pageParagraphs_ > conv_.MaxParagraphsPerPage && !tableOpen()) {
                     return true;
                 }
                 break;
@@ -1498,8 +1532,9 @@ qint32 TAEHtortf::ImportFiles(const QStringList& files) {
             continue;
         }
         if (file.size() > LargestImportFile) {
-            engine::ShowError(QStringLiteral("Out of memory reading file. To read file, try to divide text in 2 or 3 "
-                                             "chapter, then save it separately."));
+            engine::ShowError(
+                QStringLiteral("Out of memory reading file. To read file, try to divide text in 2 or 3 "
+                               "chapter, then save it separately."));
             continue;
         }
         const QByteArray data = file.readAll();

@@ -65,7 +65,8 @@ TEST(RtfImport, ADocumentWithoutStylesGetsOneNormalStyle) {
     conv.LinkedAEHset = &book.set;
     const Imported r = importStream(conv, "{\\rtf1\\ansi Hello\\par world}");
     ASSERT_EQ(book.set.GetObjectCount(17), styles + 1);
-    const render::StyleObject normal = render::StyleObject::fromRecord(styles, book.set.GetObject(17, styles)->Record());
+    const render::StyleObject normal =
+        render::StyleObject::fromRecord(styles, book.set.GetObject(17, styles)->Record());
     EXPECT_EQ(normal.name, "Normal");
     EXPECT_EQ(normal.fontName, "Times New Roman");
     EXPECT_EQ(normal.fontSize, 12);
@@ -87,13 +88,24 @@ TEST(RtfImport, ControlWordsAndEscapes) {
         {"centred", "\\qc text", " A2 "},
         {"raised", "\\up6 x", " p2 "},
         {"lowered", "\\dn6 x", " p1 "},
-        {"em and en dash", "a\\emdash b\\endash c", "a\x97" "b\x96" "c"},
+        {"em and en dash", "a\\emdash b\\endash c",
+         "a\x97"
+         "b\x96"
+         "c"},
         {"quotes and bullet", "\\ldblquote q\\rdblquote \\bullet", "\x93q\x94\x95"},
         {"right indent 0 is 3 mm", "\\ri0 x", " r" + px3 + " "},
         {"escaped markup characters", "a\\'3cb\\'26c>", "a&lt;b&amp;c&gt;"},
         {"a zero byte is dropped", "ab\\'00cd", "abcd"},
         {"list groups are no text", "{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}{\\pntext x\\tab}item", ">item", "pntxtb"},
         {"bold run ends with its group", "plain {\\b bold} plain", "<Y y1 >bold<Y > plain"},
+        {"an unchanged run still opens with a tag", "a{b}c", ">a<Y >b<Y >c"},
+        {"a formatting word that changes nothing ends the run", "a\\b0 b", ">a<Y >b"},
+        {"a word the reader ignores keeps the run", "a\\lang1033 b\\u233\\'e9", ">ab\xe9", "<Y"},
+        {"back to the style after a bold start", "\\b a\\b0 b", " y1 >a<Y y0 >b"},
+        {"a run differing from the style", "a\\i b", ">a<Y y2 >b"},
+        {"text words stay in their run", "a\\emdash b\\tab c",
+         ">a\x97"
+         "b      c"},
         {"huge bin count", "a\\bin999999999 xyz", ">a"},
         {"negative bin count", "a\\bin-5 b", ">ab"},
     };
@@ -186,7 +198,8 @@ TEST(RtfImport, TablesWithColoursRowsAndColumns) {
         EXPECT_TRUE(t.text.markup.contains("x299") || c.columns < 300) << "text of cells past the last column kept";
     }
 
-    const Imported decreasing = importStream(conv, "{\\rtf1\\trowd\\cellx2000\\cellx1000\\pard\\intbl a\\cell b\\cell\\row}");
+    const Imported decreasing =
+        importStream(conv, "{\\rtf1\\trowd\\cellx2000\\cellx1000\\pard\\intbl a\\cell b\\cell\\row}");
     ASSERT_EQ(decreasing.text.embedded.size(), 1u);
     EXPECT_EQ(gridOf(decreasing.text.embedded[0]).columns[1].value, 0);
 }
@@ -196,8 +209,8 @@ TEST(RtfImport, ExportedTablesComeBackAsOneTable) {
     const qint32 table = book.addTable(2, {50, 50});
     TAEHtortf conv;
     conv.LinkedAEHset = &book.set;
-    const QByteArray markup = "<Z S0 >Before" + mark(8, table) +
-                              "<Z S1 >one<T><Z S1 >two<T><Z S1 >three<T><Z S1 >four<T><Z S0 >After";
+    const QByteArray markup =
+        "<Z S0 >Before" + mark(8, table) + "<Z S1 >one<T><Z S1 >two<T><Z S1 >three<T><Z S1 >four<T><Z S0 >After";
     const Imported r = exportThenImport(conv, markup);
     ASSERT_EQ(r.text.embedded.size(), 1u) << r.text.markup.constData();
     EXPECT_EQ(gridOf(r.text.embedded[0]).rows, 2);
@@ -246,7 +259,10 @@ TEST(RtfImport, ExportThenImportKeepsThePlainText) {
                 const int length = 1 + random.bounded(12);
                 for (int i = 0; i < length; ++i) {
                     const char ch = alphabet[random.bounded(alphabet.size())];
-                    markup += ch == '&' ? QByteArray("&amp;") : ch == '<' ? QByteArray("&lt;") : ch == '>' ? QByteArray("&gt;") : QByteArray(1, ch);
+                    markup += ch == '&'   ? QByteArray("&amp;")
+                              : ch == '<' ? QByteArray("&lt;")
+                              : ch == '>' ? QByteArray("&gt;")
+                                          : QByteArray(1, ch);
                 }
             }
             if (random.bounded(3) == 0) {
@@ -267,34 +283,65 @@ TEST(RtfImport, ExportThenImportKeepsThePlainText) {
     }
 }
 
+// A page is closed after the paragraph that brings its count above the most paragraphs
+// per page, so each page but the last holds one paragraph more than the limit.
 TEST(RtfImport, LongDocumentsBecomeChainedPages) {
+    const QByteArray words[] = {"one", "two", "three", "four", "five", "six", "seven"};
+    const struct {
+        const char* name;
+        int paragraphs;
+        int most;
+        QList<int> perPage;  // the paragraphs on each page made
+    } cases[] = {
+        {"five by two", 5, 2, {3, 2}},  {"six by two", 6, 2, {3, 3}}, {"seven by two", 7, 2, {3, 3, 1}},
+        {"three by one", 3, 1, {2, 1}}, {"at the limit", 2, 2, {2}},  {"no limit", 7, 0, {7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book book;
+        const int pages = book.set.GetObjectCount(0);
+        QByteArray rtf = "{\\rtf1 ";
+        for (int i = 0; i < c.paragraphs; ++i) {
+            rtf += words[i] + "\\par ";
+        }
+        const QString file = testing::scratchFile("long.rtf");
+        testing::writeFile(file, rtf + "}");
+        TAEHtortf conv;
+        conv.LinkedAEHset = &book.set;
+        conv.SplitPages = true;
+        conv.MaxParagraphsPerPage = c.most;
+        const qint32 first = conv.ImportFiles({file});
+        EXPECT_EQ(first, pages);
+        ASSERT_EQ(book.set.GetObjectCount(0), pages + c.perPage.size());
+        EXPECT_EQ(conv.ImportReport.size(), c.perPage.size());
+        int word = 0;
+        for (int p = 0; p < c.perPage.size(); ++p) {
+            const QByteArray text = book.set.GetPage(first + p)->MemoryContent();
+            for (int i = 0; i < c.paragraphs; ++i) {
+                const bool here = i >= word && i < word + c.perPage[p];
+                EXPECT_EQ(text.contains(words[i]), here)
+                    << "page " << p << ", " << words[i].constData() << ": " << text.constData();
+            }
+            word += c.perPage[p];
+            const auto number = [&](int page) {
+                return QByteArray::number(first + page, 16).toUpper().rightJustified(6, '0');
+            };
+            EXPECT_EQ(text.endsWith("<$00" + number(p + 1) + ">continue...<%><Z S0 >" + '\0'),
+                      p + 1 < c.perPage.size());
+            EXPECT_EQ(text.startsWith("<Z S0 ><$00" + number(p - 1) + ">...continue<%><Z S0 >"), p > 0);
+        }
+    }
+
+    // Without the split the whole document is one page.
     Book book;
-    const int pages = book.set.GetObjectCount(0);
     const QString file = testing::scratchFile("long.rtf");
     testing::writeFile(file, "{\\rtf1 one\\par two\\par three\\par four\\par five\\par}");
     TAEHtortf conv;
     conv.LinkedAEHset = &book.set;
-    conv.SplitPages = true;
     conv.MaxParagraphsPerPage = 2;
-    const qint32 first = conv.ImportFiles({file});
-    ASSERT_EQ(book.set.GetObjectCount(0), pages + 3);
-    EXPECT_EQ(first, pages);
-    const QByteArray p0 = book.set.GetPage(first)->MemoryContent();
-    const QByteArray p1 = book.set.GetPage(first + 1)->MemoryContent();
-    const QByteArray p2 = book.set.GetPage(first + 2)->MemoryContent();
-    EXPECT_TRUE(p0.contains("one")) << p0.constData();
-    EXPECT_TRUE(p0.endsWith("<$00" + QByteArray::number(first + 1, 16).toUpper().rightJustified(6, '0') +
-                            ">continue...<%><Z S0 >" + '\0'));
-    EXPECT_TRUE(p1.startsWith("<Z S0 ><$00" + QByteArray::number(first, 16).toUpper().rightJustified(6, '0') +
-                              ">...continue<%><Z S0 >"));
-    EXPECT_TRUE(p2.contains("five"));
-    EXPECT_EQ(conv.ImportReport.size(), 3);
-
-    // Without a limit the whole document is one page; a limit of 0 means no limit.
-    conv.SplitPages = false;
-    conv.MaxParagraphsPerPage = 0;
+    const int pages = book.set.GetObjectCount(0);
     const qint32 whole = conv.ImportFiles({file});
-    EXPECT_EQ(book.set.GetObjectCount(0), pages + 4);
+    EXPECT_EQ(book.set.GetObjectCount(0), pages + 1);
     EXPECT_TRUE(book.set.GetPage(whole)->MemoryContent().contains("five"));
 }
 
@@ -303,7 +350,8 @@ TEST(RtfImport, HeadingsMakeAContentsPage) {
     const QString file = testing::scratchFile("chapters.rtf");
     testing::writeFile(file,
                        "{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1 heading 1;}{\\s2 heading 2;}}"
-                       "\\pard\\s1 Intro\\par\\pard text a\\par\\pard\\s1 Second\\par\\pard text b\\par\\pard\\s2 Minor\\par\\pard text c\\par}");
+                       "\\pard\\s1 Intro\\par\\pard text a\\par\\pard\\s1 Second\\par\\pard text b\\par\\pard\\s2 "
+                       "Minor\\par\\pard text c\\par}");
     TAEHtortf conv;
     conv.LinkedAEHset = &book.set;
     conv.ContentsPage = true;
@@ -373,8 +421,8 @@ TEST(RtfImport, ReadsWhatLibreOfficeWrites) {
                        "<html><body><p>Normal <b>bold words</b> and caf\xc3\xa9 cr\xc3\xa8me.</p>"
                        "<table border=\"1\"><tr><td>north</td><td>south</td></tr><tr><td>east</td><td>west</td></tr>"
                        "</table><p>Last line.</p></body></html>");
-    const QByteArray rtf = testing::convertWithLibreOffice(html, QStringLiteral("rtf"), QStringLiteral("Rich Text Format"),
-                                                            QStringLiteral("HTML (StarWriter)"));
+    const QByteArray rtf = testing::convertWithLibreOffice(
+        html, QStringLiteral("rtf"), QStringLiteral("Rich Text Format"), QStringLiteral("HTML (StarWriter)"));
     ASSERT_FALSE(rtf.isEmpty());
     Book book;
     TAEHtortf conv;
