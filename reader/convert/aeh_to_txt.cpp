@@ -124,6 +124,7 @@ bool TAEHtoTxt::ExportPages(const QList<qint32>& pages) {
         return false;
     }
     bool written = true;
+    bool firstPage = true;
     for (int k = 0; k < pages.size() && written; ++k) {
         reportProgress(k, static_cast<int>(pages.size()), 1);
         std::unique_ptr<engine::TAEHtesto> copy = workingCopyOfPage(pages[k]);
@@ -131,8 +132,14 @@ bool TAEHtoTxt::ExportPages(const QList<qint32>& pages) {
             continue;
         }
         setCurrent(copy.get());
-        const QByteArray text = TextOf(copy->MemoryContent());
+        QByteArray text = TextOf(copy->MemoryContent());
         setCurrent(nullptr);
+        // A page's first paragraph starts a line as every later paragraph does, after an
+        // empty line that marks where the page begins.
+        if (!firstPage) {
+            text.prepend(PageSeparator);
+        }
+        firstPage = false;
         written = file.write(text) == text.size();
         processEvents();
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Plain text from the text markup: paragraphs on lines, table cells separated by tabs,
-// rows on lines, reference codes for reference objects; and text files in as pages.
+// rows on lines, pages of an export apart by an empty line, reference codes for reference
+// objects; and text files in as pages.
 
 #include "reader/convert/aeh_conv.h"
 
@@ -8,6 +9,10 @@ namespace convert {
 
 class TAEHtoTxt : public TAEHconv {
 public:
+    // What stands between two pages of an export: the line break of a new paragraph and
+    // an empty line.
+    static constexpr const char* PageSeparator = "\r\n\r\n";
+
     bool ExportStream(const QByteArray& source, QIODevice& target) override;
     bool ExportPages(const QList<qint32>& pages) override;
     bool ExportPage(qint32 page) override;

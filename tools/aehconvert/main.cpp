@@ -1,12 +1,14 @@
 // aehconvert book.aeh out.rtf|out.txt [--pages 3,4,7] [--help-source]
 // aehconvert --read file.rtf|file.txt
+// aehconvert --help
 //
 // The first form exports pages of a book (every page unless --pages names them) as one RTF
 // document or as plain text, by the output's extension; --help-source writes the RTF
 // as a help compiler's source. The second reads an RTF or text
 // file as an import would and prints the markup it makes. A book that cannot be opened, a
 // page that is not there or a file that cannot be read or written gives a message naming
-// it and exit code 1.
+// it and exit code 1; --help prints the usage on standard output (exit 0), wrong
+// arguments print it on standard error (exit 2).
 
 #include "platform/dialogs/dialogs.h"
 #include "reader/convert/aeh_to_rtf.h"
@@ -28,10 +30,32 @@ void say(const QString& text) {
     std::fprintf(stderr, "aehconvert: %s\n", text.toLocal8Bit().constData());
 }
 
+const char* const UsageText =
+    "usage: aehconvert book.aeh out.rtf|out.txt [--pages 3,4,7] [--help-source]\n"
+    "       aehconvert --read file.rtf|file.txt\n"
+    "       aehconvert --help\n"
+    "\n"
+    "Exports the pages of a book (all of them, or those --pages names, in that order) as one\n"
+    "RTF document or as plain text, chosen by the output's extension; --help-source writes\n"
+    "the RTF as a help compiler's source. In plain text each paragraph is a line and an\n"
+    "empty line stands between two pages.\n"
+    "--read prints the markup that importing an RTF or text file makes.\n"
+    "\n"
+    "A picture placed inside a page's text is not exported: each one left out is reported\n"
+    "as \"ko\" with that explanation.\n";
+
 int usage() {
-    say(QStringLiteral("usage: aehconvert book.aeh out.rtf|out.txt [--pages 3,4,7] [--help-source]\n"
-                       "       aehconvert --read file.rtf|file.txt"));
+    std::fputs("aehconvert: ", stderr);
+    std::fputs(UsageText, stderr);
     return 2;
+}
+
+// The converters report a picture placed in a text that they leave out with a bare "ko".
+QString explained(const QString& message) {
+    if (message == QStringLiteral("ko")) {
+        return QStringLiteral("ko: a picture placed in the text was left out (pictures are not exported)");
+    }
+    return message;
 }
 
 int readFile(const QString& path) {
@@ -66,16 +90,22 @@ int readFile(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     // Messages go to standard error; questions answer Yes, so a large export runs to its end.
     platform::dialogs::setHandler([](const platform::dialogs::Request& request) {
-        say(request.text);
-        return platform::dialogs::Reply{request.kind == platform::dialogs::Kind::Question ? platform::dialogs::Button::Yes
-                                                                                         : platform::dialogs::Button::Ok,
+        say(explained(request.text));
+        return platform::dialogs::Reply{request.kind == platform::dialogs::Kind::Question
+                                            ? platform::dialogs::Button::Yes
+                                            : platform::dialogs::Button::Ok,
                                         {}};
     });
     QStringList args = app.arguments().mid(1);
+    if (args.size() == 1 && (args[0] == QStringLiteral("--help") || args[0] == QStringLiteral("-h"))) {
+        std::fputs(UsageText, stdout);
+        return 0;
+    }
     if (args.size() == 2 && args[0] == QStringLiteral("--read")) {
         return readFile(args[1]);
     }

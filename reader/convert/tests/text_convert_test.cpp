@@ -41,23 +41,30 @@ TEST(PlainText, TablesAndReferenceObjects) {
     TAEHtoTxt conv;
     conv.LinkedAEHset = &book.set;
     const QByteArray markup = "<Z S0 >T:" + mark(8, table) +
-                              "<Z S1 >a<T><Z S1 >b<Z S1 >b2<T><Z S1 >c<T><Z S1 >d<T><Z S0 >end " + mark(11, ref) +
-                              " " + mark(11, copy);
+                              "<Z S1 >a<T><Z S1 >b<Z S1 >b2<T><Z S1 >c<T><Z S1 >d<T><Z S0 >end " + mark(11, ref) + " " +
+                              mark(11, copy);
     EXPECT_EQ(conv.TextOf(markup), "T:a\tbb2\r\nc\td\r\n\r\nend !RefP:0000002A !ReCP:quoted!");
 }
 
+// A page's first paragraph starts on a line of its own, after an empty line that marks
+// the page's start; a single page has nothing before it.
 TEST(PlainText, ExportsPagesOneAfterAnother) {
     Book book;
-    const qint32 first = book.addPage("<Z S0 >first");
-    const qint32 second = book.addPage("<Z S0 >second<Z S0 >line");
+    const qint32 first = book.addPage("<Z S0 >About Duruduz.");
+    const qint32 second = book.addPage("<Z S0 >Next page<Z S0 >line");
+    const qint32 empty = book.addPage("");
     TAEHtoTxt conv;
     conv.LinkedAEHset = &book.set;
     conv.ExportFileName = testing::scratchFile("pages.txt");
     QList<int> progress;
     conv.OnExpProgress = [&](TAEHconv&, int pag, int tot, int phase) { progress << pag << tot << phase; };
     ASSERT_TRUE(conv.ExportPages({second, first}));
-    EXPECT_EQ(testing::readFile(conv.ExportFileName), "second\r\nlinefirst");
+    EXPECT_EQ(testing::readFile(conv.ExportFileName), "Next page\r\nline\r\n\r\nAbout Duruduz.");
     EXPECT_EQ(progress, (QList<int>{0, 2, 1, 1, 2, 1}));
+    ASSERT_TRUE(conv.ExportPages({first, empty, first}));
+    EXPECT_EQ(testing::readFile(conv.ExportFileName), "About Duruduz.\r\n\r\n\r\n\r\nAbout Duruduz.");
+    ASSERT_TRUE(conv.ExportPage(second));
+    EXPECT_EQ(testing::readFile(conv.ExportFileName), "Next page\r\nline");
 
     QBuffer stream;
     stream.open(QIODevice::WriteOnly);
