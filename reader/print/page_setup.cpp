@@ -4,10 +4,13 @@
 #include "platform/registry/registry.h"
 #include "reader/widgets/ini_file.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 #include <cmath>
 #include <utility>
@@ -28,29 +31,50 @@ struct PaperEntry {
     QPageSize::PageSizeId size;
 };
 constexpr PaperEntry kPapers[] = {
-    {1, QPageSize::Letter},           {3, QPageSize::Tabloid},          {4, QPageSize::Ledger},
-    {5, QPageSize::Legal},            {6, QPageSize::Statement},        {7, QPageSize::Executive},
-    {8, QPageSize::A3},               {9, QPageSize::A4},               {11, QPageSize::A5},
-    {12, QPageSize::JisB4},           {13, QPageSize::JisB5},           {14, QPageSize::Folio},
-    {15, QPageSize::Quarto},          {16, QPageSize::Imperial10x14},   {18, QPageSize::Note},
-    {19, QPageSize::Envelope9},       {20, QPageSize::Envelope10},      {21, QPageSize::Envelope11},
-    {22, QPageSize::Envelope12},      {23, QPageSize::Envelope14},      {27, QPageSize::EnvelopeDL},
-    {28, QPageSize::EnvelopeC5},      {29, QPageSize::EnvelopeC3},      {30, QPageSize::EnvelopeC4},
-    {31, QPageSize::EnvelopeC6},      {32, QPageSize::EnvelopeC65},     {33, QPageSize::EnvelopeB4},
-    {34, QPageSize::EnvelopeB5},      {35, QPageSize::EnvelopeB6},      {36, QPageSize::EnvelopeItalian},
-    {37, QPageSize::EnvelopeMonarch}, {38, QPageSize::EnvelopePersonal}, {66, QPageSize::A2},
+    {1, QPageSize::Letter},
+    {3, QPageSize::Tabloid},
+    {4, QPageSize::Ledger},
+    {5, QPageSize::Legal},
+    {6, QPageSize::Statement},
+    {7, QPageSize::Executive},
+    {8, QPageSize::A3},
+    {9, QPageSize::A4},
+    {11, QPageSize::A5},
+    {12, QPageSize::JisB4},
+    {13, QPageSize::JisB5},
+    {14, QPageSize::Folio},
+    {15, QPageSize::Quarto},
+    {16, QPageSize::Imperial10x14},
+    {18, QPageSize::Note},
+    {19, QPageSize::Envelope9},
+    {20, QPageSize::Envelope10},
+    {21, QPageSize::Envelope11},
+    {22, QPageSize::Envelope12},
+    {23, QPageSize::Envelope14},
+    {27, QPageSize::EnvelopeDL},
+    {28, QPageSize::EnvelopeC5},
+    {29, QPageSize::EnvelopeC3},
+    {30, QPageSize::EnvelopeC4},
+    {31, QPageSize::EnvelopeC6},
+    {32, QPageSize::EnvelopeC65},
+    {33, QPageSize::EnvelopeB4},
+    {34, QPageSize::EnvelopeB5},
+    {35, QPageSize::EnvelopeB6},
+    {36, QPageSize::EnvelopeItalian},
+    {37, QPageSize::EnvelopeMonarch},
+    {38, QPageSize::EnvelopePersonal},
+    {66, QPageSize::A2},
     {70, QPageSize::A6},
 };
 constexpr int kUserPaper = 256;
 
-const char* const kModeNames[] = {"dmPaperSize",   "dmPaperLength", "dmPaperWidth",    "dmOrientation",
-                                  "dmScale",       "dmCopies",      "dmDefaultSource", "dmPrintQuality",
-                                  "dmColor",       "dmDuplex"};
+const char* const kModeNames[] = {"dmPaperSize", "dmPaperLength",   "dmPaperWidth",   "dmOrientation", "dmScale",
+                                  "dmCopies",    "dmDefaultSource", "dmPrintQuality", "dmColor",       "dmDuplex"};
 const char* const kMarginNames[] = {"Left", "Right", "Top", "Bottom"};
 
 int* modeField(DeviceMode& m, int i) {
-    int* fields[] = {&m.dmPaperSize,  &m.dmPaperLength,   &m.dmPaperWidth,    &m.dmOrientation, &m.dmScale,
-                     &m.dmCopies,     &m.dmDefaultSource, &m.dmPrintQuality, &m.dmColor,       &m.dmDuplex};
+    int* fields[] = {&m.dmPaperSize, &m.dmPaperLength,   &m.dmPaperWidth,   &m.dmOrientation, &m.dmScale,
+                     &m.dmCopies,    &m.dmDefaultSource, &m.dmPrintQuality, &m.dmColor,       &m.dmDuplex};
     return fields[i];
 }
 int* marginField(Margins& m, int i) {
@@ -74,7 +98,9 @@ int binOf(QPrinter::PaperSource source) {
     return v >= 0 && v <= 10 ? v + 1 : 7;
 }
 
-QString sectionName(const QString& profile) { return QStringLiteral("PrnSettings_") + profile; }
+QString sectionName(const QString& profile) {
+    return QStringLiteral("PrnSettings_") + profile;
+}
 
 }  // namespace
 
@@ -101,11 +127,17 @@ std::optional<Factors> ComputeFactors(double widthPixels, double heightPixels, d
     return Factors{static_cast<float>(widthPixels / paperW), static_cast<float>(heightPixels / paperH)};
 }
 
-int Nearest(double x) { return static_cast<int>(std::nearbyint(x)); }
+int Nearest(double x) {
+    return static_cast<int>(std::nearbyint(x));
+}
 
-PageSetupAnswerer SetPageSetupAnswerer(PageSetupAnswerer a) { return std::exchange(answerer(), std::move(a)); }
+PageSetupAnswerer SetPageSetupAnswerer(PageSetupAnswerer a) {
+    return std::exchange(answerer(), std::move(a));
+}
 
-bool NoPrinter() { return noPrinter; }
+bool NoPrinter() {
+    return noPrinter;
+}
 
 struct TPageSetupDialog::Profile {
     QString device, driver, port;
@@ -124,6 +156,7 @@ TPageSetupDialog::TPageSetupDialog(QPrinter* printer) : printer_(printer) {
             printer_->setOutputFormat(QPrinter::PdfFormat);
         }
     }
+    nameFileOutput();
     // The print rectangle is placed at the margins by the renderer, from the paper edge.
     printer_->setFullPage(true);
     noPrinter = !printer_->isValid();
@@ -146,14 +179,30 @@ void TPageSetupDialog::SetOptions(TPageOptions options) {
     options_ = options;
 }
 
-void TPageSetupDialog::SetMarginLeft(int v) { if (v > min_.left) margins_.left = v; }
-void TPageSetupDialog::SetMarginTop(int v) { if (v >= min_.top) margins_.top = v; }
-void TPageSetupDialog::SetMarginRight(int v) { if (v >= min_.right) margins_.right = v; }
-void TPageSetupDialog::SetMarginBottom(int v) { if (v >= min_.bottom) margins_.bottom = v; }
-void TPageSetupDialog::SetMinMarginLeft(int v) { if (v <= margins_.left) min_.left = v; }
-void TPageSetupDialog::SetMinMarginTop(int v) { if (v <= margins_.top) min_.top = v; }
-void TPageSetupDialog::SetMinMarginRight(int v) { if (v <= margins_.right) min_.right = v; }
-void TPageSetupDialog::SetMinMarginBottom(int v) { if (v <= margins_.bottom) min_.bottom = v; }
+void TPageSetupDialog::SetMarginLeft(int v) {
+    if (v > min_.left) margins_.left = v;
+}
+void TPageSetupDialog::SetMarginTop(int v) {
+    if (v >= min_.top) margins_.top = v;
+}
+void TPageSetupDialog::SetMarginRight(int v) {
+    if (v >= min_.right) margins_.right = v;
+}
+void TPageSetupDialog::SetMarginBottom(int v) {
+    if (v >= min_.bottom) margins_.bottom = v;
+}
+void TPageSetupDialog::SetMinMarginLeft(int v) {
+    if (v <= margins_.left) min_.left = v;
+}
+void TPageSetupDialog::SetMinMarginTop(int v) {
+    if (v <= margins_.top) min_.top = v;
+}
+void TPageSetupDialog::SetMinMarginRight(int v) {
+    if (v <= margins_.right) min_.right = v;
+}
+void TPageSetupDialog::SetMinMarginBottom(int v) {
+    if (v <= margins_.bottom) min_.bottom = v;
+}
 
 void TPageSetupDialog::SetUpAsMainWindow() {
     SetOptions(poDefaultMinMargins | poMargins | poHundredthsOfMillimeters);
@@ -163,6 +212,25 @@ void TPageSetupDialog::SetUpAsMainWindow() {
     SetMarginBottom(2500);
     SetRegString(QStringLiteral("\\Software\\OW\\printerProfiles"));
     SetIniFile({});
+}
+
+QString DefaultPdfFileName() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QDir::homePath();
+    }
+    const QString stem = folder + QStringLiteral("/Tarnview");
+    QString name = stem + QStringLiteral(".pdf");
+    for (int n = 2; QFileInfo::exists(name); ++n) {
+        name = stem + QStringLiteral(" (%1).pdf").arg(n);
+    }
+    return name;
+}
+
+void TPageSetupDialog::nameFileOutput() {
+    if (printer_->outputFormat() == QPrinter::PdfFormat && printer_->outputFileName().isEmpty()) {
+        printer_->setOutputFileName(DefaultPdfFileName());
+    }
 }
 
 QString TPageSetupDialog::deviceName() const {
@@ -185,9 +253,15 @@ DeviceMode TPageSetupDialog::ReadDeviceMode() const {
     m.dmPrintQuality = printer_->resolution();
     m.dmColor = printer_->colorMode() == QPrinter::GrayScale ? 1 : 2;
     switch (printer_->duplex()) {
-        case QPrinter::DuplexLongSide: m.dmDuplex = 2; break;
-        case QPrinter::DuplexShortSide: m.dmDuplex = 3; break;
-        default: m.dmDuplex = 1; break;
+        case QPrinter::DuplexLongSide:
+            m.dmDuplex = 2;
+            break;
+        case QPrinter::DuplexShortSide:
+            m.dmDuplex = 3;
+            break;
+        default:
+            m.dmDuplex = 1;
+            break;
     }
     return m;
 }
@@ -195,8 +269,8 @@ DeviceMode TPageSetupDialog::ReadDeviceMode() const {
 void TPageSetupDialog::ApplyDeviceMode(const DeviceMode& m) {
     if (m.dmPaperSize == kUserPaper) {
         if (m.dmPaperWidth > 0 && m.dmPaperLength > 0) {
-            printer_->setPageSize(QPageSize(QSizeF(m.dmPaperWidth / 10.0, m.dmPaperLength / 10.0),
-                                            QPageSize::Millimeter));
+            printer_->setPageSize(
+                QPageSize(QSizeF(m.dmPaperWidth / 10.0, m.dmPaperLength / 10.0), QPageSize::Millimeter));
         }
     } else if (std::optional<int> id = PageSizeIdOf(m.dmPaperSize)) {
         printer_->setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(*id)));
@@ -341,6 +415,7 @@ std::optional<TPageSetupDialog::Profile> TPageSetupDialog::readProfile(const QSt
 void TPageSetupDialog::applyProfile(const Profile& p) {
     if (p.device == QLatin1String("PDF")) {
         printer_->setOutputFormat(QPrinter::PdfFormat);
+        nameFileOutput();
     } else if (!p.device.isEmpty() && !QPrinterInfo::printerInfo(p.device).isNull()) {
         printer_->setOutputFormat(QPrinter::NativeFormat);
         printer_->setPrinterName(p.device);

@@ -34,16 +34,16 @@ using TPageOptions = unsigned;
 
 // The device-mode values of a printer, as a profile stores them.
 struct DeviceMode {
-    int dmPaperSize = 9;     // paper id; 256 = user-defined size from length and width
-    int dmPaperLength = 0;   // tenths of a millimetre, portrait
+    int dmPaperSize = 9;    // paper id; 256 = user-defined size from length and width
+    int dmPaperLength = 0;  // tenths of a millimetre, portrait
     int dmPaperWidth = 0;
-    int dmOrientation = 1;   // 1 portrait, 2 landscape
-    int dmScale = 100;       // kept only
+    int dmOrientation = 1;  // 1 portrait, 2 landscape
+    int dmScale = 100;      // kept only
     int dmCopies = 1;
-    int dmDefaultSource = 7; // paper bin id (7 = automatic)
+    int dmDefaultSource = 7;   // paper bin id (7 = automatic)
     int dmPrintQuality = 600;  // dots per inch; negative = quality level
-    int dmColor = 2;         // 1 monochrome, 2 colour
-    int dmDuplex = 1;        // 1 simplex, 2 long side, 3 short side
+    int dmColor = 2;           // 1 monochrome, 2 colour
+    int dmDuplex = 1;          // 1 simplex, 2 long side, 3 short side
 };
 
 // The paper id of a page size and back, through one table. Unknown ids answer nothing.
@@ -73,6 +73,11 @@ PageSetupAnswerer SetPageSetupAnswerer(PageSetupAnswerer answerer);
 
 // Set when the printer cannot be obtained; cleared when it can.
 bool NoPrinter();
+
+// Where printing to a file goes when nothing named a file: "Tarnview.pdf" in the user's
+// documents folder (the home folder when there is none), numbered " (2)", " (3)", ...
+// past a file that is already there, so that no file of the user's is overwritten.
+QString DefaultPdfFileName();
 
 class TPageSetupDialog {
 public:
@@ -117,7 +122,7 @@ public:
 
     float HorizontalFactor() const { return factors_.horizontal; }
     float VerticalFactor() const { return factors_.vertical; }
-    int PaperWidth() const { return paperWidth_; }    // hundredths of a millimetre
+    int PaperWidth() const { return paperWidth_; }  // hundredths of a millimetre
     int PaperHeight() const { return paperHeight_; }
 
     QPrinter& Printer() { return *printer_; }
@@ -134,6 +139,8 @@ private:
     std::optional<Profile> readProfile(const QString& name) const;
     void applyProfile(const Profile& profile);
     QString deviceName() const;
+    // Printing to a file without a file name gets the default one.
+    void nameFileOutput();
 
     std::unique_ptr<QPrinter> ownPrinter_;
     QPrinter* printer_;

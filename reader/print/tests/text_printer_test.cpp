@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -18,7 +19,9 @@ namespace {
 
 using testing::pdfPages;
 using testing::pdfWords;
-QImage sheet(const QString& pdf, int page) { return testing::pdfSheet(pdf, page); }
+QImage sheet(const QString& pdf, int page) {
+    return testing::pdfSheet(pdf, page);
+}
 
 struct Fixture {
     explicit Fixture(const QString& name) : pdf(testsupport::scratchDir() + QLatin1Char('/') + name) {
@@ -133,6 +136,56 @@ TEST(TextPrinter, AnUnwritableOutputIsAnErrorWithItsReason) {
     EXPECT_FALSE(job.End());
     EXPECT_TRUE(job.Error().contains(f.pdf)) << job.Error().toStdString();
     EXPECT_FALSE(QFile::exists(f.pdf));
+}
+
+// Printing to a file that nobody named (no printer installed, nothing chosen) goes to the
+// user's documents folder, never over a file that is already there.
+TEST(TextPrinter, WithoutANamedFileTheOutputGoesToTheDocumentsFolder) {
+    const QString home = testsupport::scratchDir() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    const testsupport::ScopedEnvironmentVariable homeVariable("HOME", QFile::encodeName(home));
+    const struct {
+        const char* name;
+        bool documentsFolder;
+        bool earlierFile;
+        QString expected;
+    } cases[] = {
+        {"no documents folder", false, false, home + QStringLiteral("/Tarnview.pdf")},
+        {"documents folder", true, false, home + QStringLiteral("/Documents/Tarnview.pdf")},
+        {"a file of that name is kept", true, true, home + QStringLiteral("/Documents/Tarnview (2).pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home).removeRecursively();
+        QDir().mkpath(c.documentsFolder ? home + QStringLiteral("/Documents") : home);
+        if (c.earlierFile) {
+            QFile earlier(home + QStringLiteral("/Documents/Tarnview.pdf"));
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("the user's own file");
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(300);
+        TPageSetupDialog setup(&printer);
+        setup.SetUpAsMainWindow();
+        EXPECT_EQ(printer.outputFileName(), c.expected);
+        render::FakeMarkupContext book;
+        TextPrintJob job(setup);
+        ASSERT_TRUE(job.PrintText("<Z S0 >Printed without a printer", book, 0xFFFFFF, QStringLiteral("one")));
+        ASSERT_TRUE(job.End()) << job.Error().toStdString();
+        EXPECT_EQ(pdfWords(c.expected), (QStringList{"Printed", "without", "a", "printer"}));
+        if (c.earlierFile) {
+            QFile earlier(home + QStringLiteral("/Documents/Tarnview.pdf"));
+            ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+            EXPECT_EQ(earlier.readAll(), QByteArray("the user's own file"));
+        }
+    }
+    // A machine without printers: the page setup's own printer prints to that file too.
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        TPageSetupDialog setup;
+        EXPECT_EQ(setup.Printer().outputFormat(), QPrinter::PdfFormat);
+        EXPECT_TRUE(setup.Printer().outputFileName().startsWith(home + QStringLiteral("/Documents/Tarnview")));
+    }
 }
 
 }  // namespace
