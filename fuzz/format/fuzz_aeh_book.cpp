@@ -18,6 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const engine::ReadStatus status =
         engine::readEbook(file, QStringLiteral("fuzz.aeh"), book, [&] { return ++counter; });
     if (status != engine::ReadStatus::Ok) return 0;
+    // Reading the book in place (records checked on their stored bytes, objects left to
+    // be built) counts the same objects whose blocks the file does not hold.
+    {
+        engine::AehBook inPlace;
+        engine::LeftMarks left;
+        quint32 names = 0;
+        const engine::ReadStatus again = engine::readEbookObjects(
+            bytes, QStringLiteral("fuzz.aeh"), inPlace, [](engine::StoredObject&) { return true; },
+            [&] { return ++names; }, &left);
+        if (again == engine::ReadStatus::Ok && inPlace.unreadObjects != book.unreadObjects) std::abort();
+    }
+    qint64 stored = 0;
+    for (const auto& kind : book.objects) stored += kind.size();
+    if (book.unreadObjects < 0 || book.unreadObjects > stored) std::abort();
     for (const auto& kind : book.objects) {
         for (const engine::StoredObject& object : kind) {
             if (object.filePosition >= 0) {
