@@ -61,7 +61,7 @@ void RestoreActiveRecords() {
     if (contactId != 0) state.CurrentContact->Read_From_Recordset();
 
     const qint32 companyId = liveRowOrZero("Companies", "Company_Id",
-                                           GetRegistryNumber(Root::CurrentUser, activeKey(), "ACTIVE_COMPANY_ID", "0"));
+                                           GetRegistryNumber(Root::CurrentUser, activeKey(), "ACTIVE_COMPANY_ID", "1"));
     state.CurrentCompany->setLng_Company_Id(companyId);
     if (companyId != 0) state.CurrentCompany->Read_From_Recordset();
 }

@@ -6,7 +6,8 @@
 namespace addin {
 
 // Reads "Personal_Work_Mode", "ACTIVE_CONTACT_ID" and "ACTIVE_COMPANY_ID" under
-// "Software\Carrow & Tessel\Active" (missing values are written: "No", "0", "0").
+// "Software\Carrow & Tessel\Active" (missing values are written: "No", "0", "1", so a
+// first start makes company 1 current when the data set has it).
 // Work mode "No" selects the corporate data set (CurrentUserId -1), anything else the
 // user's own. A stored id that is not a number, or names no live row of the selected
 // data set (another user's, a deleted one), counts as 0: the record stays empty.

@@ -34,6 +34,7 @@ constexpr ContactField kFields[] = {
     ContactField::User2,
     ContactField::User3,
     ContactField::User4,
+    ContactField::CompanyName,
 };
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform::dialogs {
@@ -45,10 +48,31 @@ Button fromStandard(int button) {
     }
 }
 
+// Makes the box wide enough for its caption: a window manager cuts a caption wider than
+// the title bar ("Perso… Title"), and a short message makes a narrow box. Title bars
+// commonly use a bold face of the application's size, beside an icon and three buttons.
+void fitCaption(QDialog& box) {
+    if (box.windowTitle().isEmpty()) return;
+    QFont font = box.font();
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    if (auto* message = qobject_cast<QMessageBox*>(&box)) {
+        // A message box sizes itself to its layout when shown: a spacer in its grid
+        // carries the width.
+        if (auto* grid = qobject_cast<QGridLayout*>(message->layout())) {
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                          grid->columnCount());
+        }
+    } else {
+        box.setMinimumWidth(std::max(box.minimumWidth(), width));
+    }
+}
+
 // Runs the box modally for the whole program; with a timeout a timer owned by the box
 // closes exactly this box (never another window) and `timedOut` tells so.
 int runModal(QDialog& box, int timeoutMs, bool& timedOut) {
     box.setWindowModality(Qt::ApplicationModal);
+    fitCaption(box);
     timedOut = false;
     if (timeoutMs > 0) {
         auto* timer = new QTimer(&box);

@@ -6,8 +6,11 @@
 namespace platform::dialogs {
 
 // Shows the request as a modal Qt box and answers what the user chose. A request with
-// a timeout closes its own box after that time and answers its default button.
+// a timeout closes its own box after that time and answers its default button. Every box
+// is at least as wide as its caption in a bold face plus kTitleBarExtras pixels, so that
+// a window manager shows the caption whole.
 Reply showQtDialog(const Request& request);
+inline constexpr int kTitleBarExtras = 160;
 
 // Makes showQtDialog the handler of every request; answers the previous handler.
 Handler installQtDialogs();

@@ -94,11 +94,11 @@ qint32 FaxDocument::send() {
                                        twoDigits(server_.discountStartMinute) + "-" +
                                        twoDigits(server_.discountEndHour) + ":" + twoDigits(server_.discountEndMinute)
                                  : QStringLiteral("now");
-    const QString lines = "number=" + number + "\n" + "recipient=" + jobValue(recipient_) + "\n" +
-                          "schedule=" + schedule + "\n" + "folder=" + jobValue(folder_) + "\n" +
-                          "branding=" + (server_.branding_ ? "yes" : "no") + "\n" +
-                          "machine=" + jobValue(server_.machine_) + "\n" + "document=" + jobValue(file_) + "\n" +
-                          "queued=" + QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + "\n";
+    const QString lines =
+        "number=" + number + "\n" + "recipient=" + jobValue(recipient_) + "\n" + "schedule=" + schedule + "\n" +
+        "folder=" + jobValue(folder_) + "\n" + "branding=" + (server_.branding_ ? "yes" : "no") + "\n" +
+        "machine=" + jobValue(server_.machine_) + "\n" + "document=" + jobValue(QFileInfo(pdf).absoluteFilePath()) +
+        "\n" + "queued=" + QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + "\n";
     const QString jobFile = spool.filePath(QString::number(job) + ".job");
     QSaveFile out(jobFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(lines.toUtf8()) < 0 || !out.commit()) {

@@ -4,7 +4,9 @@
 //
 // On disk the service is a spool folder that a fax sender drains: each job is
 // "<job>.pdf" (the document printed) and "<job>.job", key=value lines (number, recipient,
-// schedule, folder, time queued). Both are written under temporary names and renamed
+// schedule, folder, time queued, and "document", the job's own PDF by its full path: the
+// file the caller printed from is often a temporary one, gone before a sender reads the
+// job). Both are written under temporary names and renamed
 // into place, the PDF first: a ".job" file never exists without its PDF, and a job that
 // cannot be written completely leaves neither.
 //

@@ -148,6 +148,8 @@ QString readField(const VCard& card, ContactField field) {
             return single(card, "FN");
         case ContactField::JobTitle:
             return single(card, "TITLE");
+        case ContactField::CompanyName:
+            return component(card, "ORG", 0);
         case ContactField::Department:
             return component(card, "ORG", 1);
         case ContactField::HomeTelephoneNumber:
@@ -182,6 +184,8 @@ void writeField(VCard& card, ContactField field, const QString& value) {
             return setSingle(card, "FN", value, true);
         case ContactField::JobTitle:
             return setSingle(card, "TITLE", value, false);
+        case ContactField::CompanyName:
+            return setComponent(card, "ORG", 0, 1, value, false);
         case ContactField::Department:
             return setComponent(card, "ORG", 1, 2, value, false);
         case ContactField::HomeTelephoneNumber:

@@ -135,12 +135,18 @@ QByteArray MailItem::compose(const QDateTime& date) const {
     out += "\n--" + boundary + '\n';
     out += "Content-Type: text/plain; charset=utf-8\n";
     out += "Content-Transfer-Encoding: base64\n\n";
-    out += base64Lines(body_.toUtf8());
+    // A text part's lines end in CR LF (its canonical form), whatever the text was typed with.
+    QString canonical = body_;
+    canonical.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
+    canonical.replace('\n', QLatin1String("\r\n"));
+    out += base64Lines(canonical.toUtf8());
 
     static const QMimeDatabase mimeTypes;
     for (std::size_t i = 0; i < attachments_.size(); ++i) {
         const MailAttachment& attachment = attachments_[i];
-        QByteArray type = mimeTypes.mimeTypeForFile(attachment.path, QMimeDatabase::MatchExtension).name().toLatin1();
+        // Typed by the name the recipient sees, which is what the receiving program goes by.
+        QByteArray type =
+            mimeTypes.mimeTypeForFile(attachment.displayName, QMimeDatabase::MatchExtension).name().toLatin1();
         if (type.isEmpty() || type == "text/plain") type = "application/octet-stream";  // bytes as they stand
         out += "\n--" + boundary + '\n';
         out += "Content-Type: " + type + "; " + nameParameter("name", attachment.displayName) + '\n';

@@ -1,6 +1,7 @@
 #pragma once
 // Mail items of the mail client's Outbox. An outbox is a Maildir (tmp/, new/, cur/):
-// send() writes one Internet message (MIME, UTF-8 text, base64 attachments) into tmp/
+// send() writes one Internet message (MIME, UTF-8 text with CR LF line ends, base64
+// attachments typed by the extension of the name they travel under) into tmp/
 // and renames it into new/, where any Maildir-reading sender picks it up. Nothing is
 // left in tmp/ when writing fails, and a missing attachment stops the send before any
 // file is made.

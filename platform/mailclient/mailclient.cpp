@@ -99,6 +99,7 @@ std::optional<ContactField> contactFieldByName(const QString& name) {
         {"User2", ContactField::User2},
         {"User3", ContactField::User3},
         {"User4", ContactField::User4},
+        {"CompanyName", ContactField::CompanyName},
     };
     for (const auto& [text, field] : names)
         if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0) return field;

@@ -53,6 +53,7 @@ enum class ContactField {
     User2,
     User3,
     User4,
+    CompanyName,  // with Department, the card's ORG (organisation name; unit)
 };
 
 // The field named as in filters ("User1", "FullName", ...); nothing for an unknown name.
@@ -79,6 +80,7 @@ public:
     QString fullName() const { return get(ContactField::FullName); }
     QString jobTitle() const { return get(ContactField::JobTitle); }
     QString department() const { return get(ContactField::Department); }
+    QString companyName() const { return get(ContactField::CompanyName); }
     QString homeTelephoneNumber() const { return get(ContactField::HomeTelephoneNumber); }
     QString mobileTelephoneNumber() const { return get(ContactField::MobileTelephoneNumber); }
     QString homeFaxNumber() const { return get(ContactField::HomeFaxNumber); }

@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <pugixml.hpp>
 
+#include <cstdint>
+#include <langinfo.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -856,6 +859,69 @@ void Document::saveAs(const QString& path) {
     fullName_ = full;
     saved_ = true;
     readOnly_ = false;
+    emit changed();
+}
+
+QSize pageSizeForPaper(int widthMm, int heightMm) {
+    if (widthMm == 216 && heightMm == 279) return {12240, 15840};  // US Letter, 8.5 x 11 in
+    return {11906, 16838};                                         // A4, 210 x 297 mm
+}
+
+QSize localePageSize() {
+#ifdef _NL_PAPER_WIDTH
+    // glibc gives the numbers themselves in place of the text pointer.
+    const auto width = static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_WIDTH)));
+    const auto height = static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_HEIGHT)));
+    return pageSizeForPaper(width, height);
+#else
+    return pageSizeForPaper(210, 297);
+#endif
+}
+
+std::optional<QSize> Document::pageSize() const {
+    const pugi::xml_node size = impl_->main.child("w:document").child("w:body").child("w:sectPr").child("w:pgSz");
+    const int width = size.attribute("w:w").as_int(0);
+    const int height = size.attribute("w:h").as_int(0);
+    if (width <= 0 || height <= 0) return std::nullopt;
+    return QSize(width, height);
+}
+
+void Document::setPageSize(QSize twips) {
+    pugi::xml_node body = impl_->main.child("w:document").child("w:body");
+    if (!body) return;
+    pugi::xml_node section = body.child("w:sectPr");
+    if (!section) section = body.append_child("w:sectPr");  // the body's last child, as the format asks
+    pugi::xml_node size = section.child("w:pgSz");
+    if (!size) {
+        // In the schema's order: after the header and footer references, notes settings
+        // and section type, before everything else.
+        pugi::xml_node before;
+        for (pugi::xml_node child : section.children()) {
+            for (const char* name :
+                 {"w:headerReference", "w:footerReference", "w:footnotePr", "w:endnotePr", "w:type"}) {
+                if (named(child, name)) before = child;
+            }
+        }
+        size = before ? section.insert_child_after("w:pgSz", before) : section.prepend_child("w:pgSz");
+    }
+    auto set = [&size](const char* name, const QByteArray& value) {
+        pugi::xml_attribute attribute = size.attribute(name);
+        if (!attribute) attribute = size.append_attribute(name);
+        attribute.set_value(value.constData());
+    };
+    set("w:w", QByteArray::number(twips.width()));
+    set("w:h", QByteArray::number(twips.height()));
+    if (twips.width() > twips.height()) {
+        set("w:orient", "landscape");
+    } else {
+        size.remove_attribute("w:orient");
+    }
+    touch();
+}
+
+void Document::restoreName(const QString& fullName, bool readOnly) {
+    fullName_ = fullName;
+    readOnly_ = readOnly;
     emit changed();
 }
 

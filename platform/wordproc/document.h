@@ -9,6 +9,7 @@
 #include "platform/wordproc/docx_package.h"
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -130,6 +131,9 @@ public:
     // A failure raises DocumentError and changes neither the file nor the name.
     void save();
     void saveAs(const QString& path);
+    // Gives the document back the name it had before a saveAs whose purpose failed (the
+    // caller removes the file written under the new name); nothing is written.
+    void restoreName(const QString& fullName, bool readOnly);
     // A document opened read-only refuses save() under its own name; saveAs gives it
     // a new name and makes it writable.
     bool readOnly() const { return readOnly_; }
@@ -202,6 +206,14 @@ public:
     void setCustomProperty(const CustomProperty& property);
     bool deleteCustomProperty(const QString& name);
 
+    // The page size the document states for its body (the body's section settings,
+    // w:sectPr/w:pgSz), width and height in twentieths of a point; nothing when it states
+    // none, and other word processors then lay it out on a paper of their own choosing.
+    std::optional<QSize> pageSize() const;
+    // States the page size (section settings made when missing, their other settings
+    // kept; a landscape orientation follows the size). Marks the document changed.
+    void setPageSize(QSize twips);
+
     int viewType() const { return viewType_; }
     void setViewType(int type) { viewType_ = type; }
 
@@ -225,5 +237,11 @@ private:
     bool readOnly_ = false;
     int viewType_ = 1;
 };
+
+// The paper of the user's locale (LC_PAPER) in twentieths of a point: US Letter
+// (12240 x 15840) where the locale says so, else A4 (11906 x 16838).
+QSize localePageSize();
+// The same choice from a paper's width and height in millimetres.
+QSize pageSizeForPaper(int widthMm, int heightMm);
 
 }  // namespace platform::wordproc

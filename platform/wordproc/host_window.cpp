@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QPageSize>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QMenu>
@@ -51,6 +52,9 @@ void fillTextDocument(QTextDocument& target, const Document& document) {
 }
 
 void printDocument(const Document& document, QPrinter& printer) {
+    // On the paper the document states; without one, on the printer's own.
+    if (const std::optional<QSize> paper = document.pageSize())
+        printer.setPageSize(QPageSize(QSizeF(*paper) / 20.0, QPageSize::Point));
     QTextDocument text;
     fillTextDocument(text, document);
     text.print(&printer);

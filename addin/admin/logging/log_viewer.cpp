@@ -24,6 +24,7 @@ namespace {
 
 constexpr qint16 kDate = 473;
 constexpr qint16 kTopic = 476;
+constexpr qint16 kTime = 474;
 constexpr qint16 kPrintOnlyThisSubject = 477;
 constexpr qint16 kDetailsSentToPrinter = 478;
 constexpr qint16 kLogfileDeleted = 399;
@@ -82,7 +83,8 @@ void frmLogging::Form_Load() {
         }
     }
     grd_Topics->setColumnCount(ColumnCount);
-    grd_Topics->setHorizontalHeaderLabels({QString(), LoadResString(kDate), "Tijd", LoadResString(kTopic)});
+    grd_Topics->setHorizontalHeaderLabels(
+        {QString(), LoadResString(kDate), LoadResString(kTime), LoadResString(kTopic)});
     const int widths[] = {0, 100, 70, 170};
     for (int c = 0; c < ColumnCount; ++c) grd_Topics->setColumnWidth(c, widths[c]);
     grd_Topics->setColumnHidden(ColTopicId, true);

@@ -393,6 +393,19 @@ bool frmSettings::writeAll() {
 }
 
 void frmSettings::cmd_Update_Settings_Click() {
+    // The folder shown is the folder that will be used: one that cannot be used is said
+    // so here, with nothing written, and the Folders page comes to the front to choose
+    // another (saving it anyway would only fail the reload and ask again).
+    const QString folder = lbl_Path[4]->text();
+    if (const QString why = PreparePersonalFolder(folder); !why.isEmpty()) {
+        cmdMenu_Click(3);
+        platform::dialogs::error(
+            messageTitle(),
+            QStringLiteral("%1 cannot be your personal work-environment: %2.\r\nChoose a folder with the "
+                           "\"...\" button beside it.")
+                .arg("\"" + folder + "\"", why));
+        return;
+    }
     if (!writeAll()) return;  // the window stays open, the add-in state as it was
     ModRegistry& reg = modRegistry();
     reg.NormalForeColor = viewColors_[0];

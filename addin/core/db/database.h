@@ -14,6 +14,7 @@
 #include <QString>
 
 class QListWidget;
+class QListWidgetItem;
 
 namespace duruduz {
 
@@ -67,6 +68,11 @@ qint32 ListItemData(const QListWidget* list, int row);
 // has it). Returns the number of items.
 int FillList(platform::ado::Connection& connection, const QString& sql, QListWidget* list, const QString& textField,
              const QString& idField, qint32 selectId);
+
+// Adds an item with its datum where it belongs among items sorted by text (before the
+// first whose text follows it, letter case ignored), as the lists are filled in name
+// order; returns it.
+QListWidgetItem* AddSortedListItem(QListWidget* list, const QString& text, qint32 id);
 
 // The whole text of a text or long-text field; "" for Null.
 QString ReadMemoField(const platform::ado::Field& field);

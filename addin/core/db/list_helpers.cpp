@@ -38,6 +38,15 @@ int FillList(platform::ado::Connection& connection, const QString& sql, QListWid
     return list->count();
 }
 
+QListWidgetItem* AddSortedListItem(QListWidget* list, const QString& text, qint32 id) {
+    int row = 0;
+    while (row < list->count() && list->item(row)->text().compare(text, Qt::CaseInsensitive) <= 0) ++row;
+    auto* item = new QListWidgetItem(text);
+    item->setData(kItemDataRole, id);
+    list->insertItem(row, item);
+    return item;
+}
+
 void SelectFirstListItem(QListWidget* list, int index) {
     if (list->count() == 0) {
         return;

@@ -37,6 +37,16 @@ QString user1Filter(qint32 contactId) {
     return "[User1] = '" + number(contactId) + "'";
 }
 
+// The name of the company the contact is linked to (its first link), or nothing.
+QString linkedCompanyName(qint32 contactId) {
+    platform::ado::Recordset rs = connection().execute(
+        "SELECT Companies.Bedrijfsnaam FROM RelationContactsAndCompanies INNER JOIN Companies ON "
+        "RelationContactsAndCompanies.Company_Id = Companies.Company_Id WHERE RelationContactsAndCompanies.Contact_Id "
+        "= " +
+        number(contactId));
+    return rs.eof() ? QString() : textField(rs, "Bedrijfsnaam");
+}
+
 }  // namespace
 
 void Duruduz::setStrFax(const QString& value) {
@@ -211,11 +221,25 @@ void Duruduz::Write_To_Outlook() {
     item->set(ContactField::User4, StrSalutation_);
     item->set(ContactField::JobTitle, strFunction_);
     item->set(ContactField::Department, strDepartment_);
+    // The card's organisation is the linked company with the department as its unit.
+    item->set(ContactField::CompanyName, linkedCompanyName(Contact_Id_));
     item->set(ContactField::HomeTelephoneNumber, strPhone_);
     item->set(ContactField::MobileTelephoneNumber, strMobile_);
     item->set(ContactField::HomeFaxNumber, strFax_);
     item->set(ContactField::Email1Address, strEmail_);
     item->save();
+}
+
+void MirrorCompanyLink(qint32 contactId) {
+    if (publieken().CurrentUserId == -1 || !mailClientAvailable()) return;
+    try {
+        std::optional<platform::mailclient::ContactItem> item = contactsFolder().find(user1Filter(contactId));
+        if (!item) return;
+        item->set(ContactField::CompanyName, linkedCompanyName(contactId));
+        item->save();
+    } catch (const platform::mailclient::MailClientError& error) {
+        qCWarning(lcMirror) << "company of contact" << contactId << "not mirrored:" << error.what();
+    }
 }
 
 std::optional<platform::mailclient::ContactItem> Duruduz::Find_In_Outlook() {

@@ -127,4 +127,9 @@ private:
     QString strFaxNumberForMerge_;
 };
 
+// Puts the name of the company a personal contact is now linked to into its mail-client
+// mirror (the card's ORG); nothing in the corporate data set, without a mail client or
+// without a mirror. A mirror that cannot be written is logged, the link stays.
+void MirrorCompanyLink(qint32 contactId);
+
 }  // namespace addin::records

@@ -4,6 +4,7 @@
 #include "addin/core/ui/routines.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace addin {
 
@@ -90,10 +91,12 @@ bool LoadPersonalSettings() {
     reg.FaxWindow.EndMinute = toShort(GetRegistryNumber(user, fax, "Personal_Fax_End_Minute", "59"), 59);
     GetRegistryValue(user, subKey("Active"), "Personal_Work_Mode", "Yes");
 
-    // The personal folder is always the one below the add-in folder; the stored value
-    // is only written as its default.
-    const QString personal = addinFolder() + "/Personal";
-    GetRegistryValue(user, subKey("Dirs"), "Personal_Environment", personal);
+    // The folder chosen in the settings window is the one used; without a usable choice
+    // the folder below the add-in folder is used, and stored so that the window shows it.
+    const QString defaultFolder = addinFolder() + "/Personal";
+    const QString stored = GetRegistryValue(user, subKey("Dirs"), "Personal_Environment", defaultFolder);
+    const QString personal = PersonalFolderFor(stored);
+    if (stored != personal) SetRegistryValue(subKey("Dirs"), "Personal_Environment", personal);
     reg.PersonalFolder = personal;
     for (const char* sub : {"", "/Documents", "/Templates", "/Backups"}) {
         QDir().mkpath(personal + sub);
@@ -114,6 +117,32 @@ bool LoadPersonalSettings() {
         }
     }
     return answer;
+}
+
+QString PersonalFolderFor(const QString& stored) {
+    const QString folder = stored.trimmed();
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) return addinFolder() + "/Personal";
+    return QDir::cleanPath(folder);
+}
+
+QString PreparePersonalFolder(const QString& folder) {
+    if (folder.trimmed().isEmpty() || !QDir::isAbsolutePath(folder)) return QStringLiteral("no folder has been chosen");
+    for (const char* sub : {"", "/Documents", "/Templates", "/Backups"}) {
+        const QString path = QDir::cleanPath(folder) + sub;
+        const QFileInfo info(path);
+        if (info.exists() && !info.isDir()) return QStringLiteral("%1 is a file, not a folder").arg(path);
+        if (!info.exists() && !QDir().mkpath(path)) {
+            // The nearest folder that exists says why nothing could be made in it.
+            QFileInfo parent(info.absolutePath());
+            while (!parent.exists() && !parent.isRoot()) parent.setFile(parent.absolutePath());
+            if (parent.exists() && !parent.isDir())
+                return QStringLiteral("%1 is a file, not a folder").arg(parent.absoluteFilePath());
+            return QStringLiteral("%1 cannot be made (no permission to write in %2)")
+                .arg(path, parent.absoluteFilePath());
+        }
+        if (!QFileInfo(path).isWritable()) return QStringLiteral("no permission to write in %1").arg(path);
+    }
+    return {};
 }
 
 void CreateUserFolders() {

@@ -23,9 +23,18 @@ qint32 GetRegistryNumber(platform::registry::Root root, const QString& keyPath, 
 bool SetRegistryValue(const QString& keyPath, const QString& valueName, const QString& value);
 
 // Reads every personal setting into the add-in state and makes the personal folders.
-// False when the personal folder does not exist and cannot be made (then
-// Personal_Environment and PersonalFolder become "Not set").
+// The personal folder is the one Personal_Environment names (the folder chosen in the
+// settings window) when that is a full path; otherwise (absent, "Not set", a relative
+// text) it is the add-in folder's "Personal", which is then stored. False when the
+// personal folder does not exist and cannot be made (then Personal_Environment and
+// PersonalFolder become "Not set").
 bool LoadPersonalSettings();
+// The personal folder that a stored Personal_Environment value stands for.
+QString PersonalFolderFor(const QString& stored);
+// Makes a personal work folder with its Documents, Templates and Backups, as
+// LoadPersonalSettings will. Nothing when the folder can be used; otherwise the reason,
+// in words for the user ("no folder has been chosen", "… is a file, not a folder", …).
+QString PreparePersonalFolder(const QString& folder);
 // Makes the user's own folders below the personal Documents, Templates and Backups.
 void CreateUserFolders();
 

@@ -284,6 +284,10 @@ TEST_P(ConnectionTest, WorkModeAndStoredIdsSelectTheDataSetAndTheCurrentRecords)
             const QString expectedContact =
                 stored == Missing || stored == NotANumber ? "0" : QString::number(contact[stored]);
             EXPECT_EQ(activeValue("ACTIVE_CONTACT_ID"), expectedContact);
+            // A missing company id is created as "1" (a bad one is replaced by it).
+            const QString expectedCompany =
+                stored == Missing || stored == NotANumber ? "1" : QString::number(company[stored]);
+            EXPECT_EQ(activeValue("ACTIVE_COMPANY_ID"), expectedCompany);
             EXPECT_EQ(app_.caption(), restored ? (corporate ? "Corporate BV (Cora Corporate) / " + LoadResString(336)
                                                             : QString("Own BV (Olga Own)"))
                                                : LoadResString(210));

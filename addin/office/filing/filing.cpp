@@ -29,7 +29,9 @@ qint32 idProperty(const Document& document, const QString& name) {
     return ok ? value : 0;
 }
 
-QString jetBool(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString jetBool(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 void setFiled(Document& document, const QString& value) {
     document.setCustomProperty({kFiled, PropertyType::String, value, false});
@@ -67,9 +69,8 @@ HistoryIds DocumentHistoryIds(const Document& document) {
 QString CompanyDocumentFolder(qint32 companyId) {
     const qint32 user = publieken().CurrentUserId;
     const QString company = QString::number(companyId);
-    const QString folder = user == -1
-                               ? modRegistry().CorporateDocumentsFolder + "/" + company
-                               : modRegistry().UserDocumentsFolder + "/" + QString::number(user) + "/" + company;
+    const QString folder = user == -1 ? modRegistry().CorporateDocumentsFolder + "/" + company
+                                      : modRegistry().UserDocumentsFolder + "/" + QString::number(user) + "/" + company;
     QDir().mkpath(folder);
     return folder;
 }
@@ -78,6 +79,8 @@ bool FileDocument(Document& document, const HistoryIds& ids, const QString& desc
     Publieken& state = publieken();
     platform::ado::Connection* connection = state.AdoConnection.get();
     const bool wasSaved = document.saved();
+    const QString nameBefore = document.fullName();
+    const bool readOnlyBefore = document.readOnly();
     const std::optional<CustomProperty> filedBefore = document.customProperty(kFiled);
     QString statement;
     QString location;
@@ -87,12 +90,13 @@ bool FileDocument(Document& document, const HistoryIds& ids, const QString& desc
         const QString flag = jetBool(state.CurrentUserId == -1);
         connection->beginTrans();
         inTransaction = true;
-        statement = "Insert into DocumentHistory (DateCreated,TimeCreated,Description,Contact_Id,Company_Id,"
-                    "Template_Id,User_id,Company_doc) Values(#" +
-                    duruduz::SqlDate(QDate::currentDate()) + "#,'" + QTime::currentTime().toString("HH:mm:ss") +
-                    "','" + duruduz::SqlQuote(description) + "'," + QString::number(ids.contactId) + "," +
-                    QString::number(ids.companyId) + "," + QString::number(ids.templateId) + "," +
-                    QString::number(state.OwnUserId) + "," + flag + ")";
+        statement =
+            "Insert into DocumentHistory (DateCreated,TimeCreated,Description,Contact_Id,Company_Id,"
+            "Template_Id,User_id,Company_doc) Values(#" +
+            duruduz::SqlDate(QDate::currentDate()) + "#,'" + QTime::currentTime().toString("HH:mm:ss") + "','" +
+            duruduz::SqlQuote(description) + "'," + QString::number(ids.contactId) + "," +
+            QString::number(ids.companyId) + "," + QString::number(ids.templateId) + "," +
+            QString::number(state.OwnUserId) + "," + flag + ")";
         // The new row is known by the id its own insert generated, never by a search that
         // an earlier interrupted filing's row would also match.
         const qint32 id = duruduz::InsertAndNumber(*connection, statement, "DocumentHistory", "Doc_Id");
@@ -115,8 +119,12 @@ bool FileDocument(Document& document, const HistoryIds& ids, const QString& desc
             } catch (const std::exception&) {
                 // A connection that cannot roll back has lost the transaction with itself.
             }
-            // A commit that failed after the save leaves no row for the file it wrote.
-            if (statement == "Commit" && !location.isEmpty()) QFile::remove(location);
+            // A commit that failed after the save leaves no row for the file it wrote:
+            // the file goes, and the letter is known by its own name again.
+            if (statement == "Commit" && !location.isEmpty()) {
+                QFile::remove(location);
+                document.restoreName(nameBefore, readOnlyBefore);
+            }
         }
         if (filedBefore) {
             setFiled(document, "No");
@@ -134,6 +142,8 @@ bool FileDocument(Document& document, const HistoryIds& ids, const QString& desc
     return true;
 }
 
-void SaveDocumentUnfiled(Document& document) { document.save(); }
+void SaveDocumentUnfiled(Document& document) {
+    document.save();
+}
 
 }  // namespace addin::office

@@ -239,7 +239,9 @@ QString MailingDocumentName() {
 
 MailingDocumentBuilder::MailingDocumentBuilder()
     : joined_(Document::fromPackage(Document::packageWithBody(QStringLiteral("<w:p/>")),
-                                    QFileInfo(MailingDocumentName()).absoluteFilePath())) {}
+                                    QFileInfo(MailingDocumentName()).absoluteFilePath())) {
+    joined_->setPageSize(platform::wordproc::localePageSize());
+}
 
 MailingDocumentBuilder::~MailingDocumentBuilder() = default;
 
@@ -255,6 +257,8 @@ int MailingDocumentBuilder::nextPosition() {
 }
 
 void MailingDocumentBuilder::append(const Document& letter) {
+    // The joined letters are laid out on the first letter's paper.
+    if (count_ == 0 && letter.pageSize()) joined_->setPageSize(*letter.pageSize());
     joined_->insertDocument(letter, nextPosition());
     ++count_;
 }

@@ -6,6 +6,7 @@
 #include "platform/wordproc/application.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include <vector>
 
@@ -140,11 +141,14 @@ SyncCounts SynchroniseOutlookContacts(bool importAll) {
     if (state.CurrentUserId == -1)
         throw SyncRefused("The contacts of the corporate data set are not kept in the mail client.");
     platform::ado::Connection& db = connection();
-    WriteLog(db, state.CurrentUserId, QStringLiteral("Outlook: ## items"), true, 0);
-
-    SyncCounts counts;
     Folder folder = contactsFolder();
     std::vector<ContactItem> items = folder.items();
+    const auto contacts = std::count_if(items.begin(), items.end(), [](const ContactItem& item) {
+        return item.itemClass() == platform::mailclient::ClassContact;
+    });
+    WriteLog(db, state.CurrentUserId, QStringLiteral("Outlook: %1 items").arg(contacts), true, 0);
+
+    SyncCounts counts;
     std::vector<ContactItem*> added;  // items without a row, in folder order
     for (ContactItem& item : items) {
         showProgress(counts);
@@ -168,8 +172,10 @@ SyncCounts SynchroniseOutlookContacts(bool importAll) {
 
     showProgress(counts);  // the last item's counts too
 
-    // Cards that cannot be read are no items: left on disk as they are, and counted.
-    counts.damaged = qint32(folder.damagedFiles().size());
+    // Cards that cannot be read are no items: left on disk as they are, counted, and
+    // each named in the log so that the user can find it.
+    const QStringList damaged = folder.damagedFiles();
+    counts.damaged = qint32(damaged.size());
 
     std::vector<QString> gone;
     for (platform::ado::Recordset rs =
@@ -190,6 +196,8 @@ SyncCounts SynchroniseOutlookContacts(bool importAll) {
     if (counts.updated > 0) WriteLog(db, state.CurrentUserId, QString::number(counts.updated) + "\t Updated", false, 1);
     if (counts.damaged > 0)
         WriteLog(db, state.CurrentUserId, QString::number(counts.damaged) + "\t Damaged cards skipped", false, 1);
+    for (const QString& name : damaged)
+        WriteLog(db, state.CurrentUserId, folder.path() + "/" + name + "\t cannot be read, skipped", false, 2);
     return counts;
 }
 

@@ -41,9 +41,8 @@ std::shared_ptr<platform::mailclient::Namespace> CreateOutlookSession();
 // import); otherwise linked items update their rows and the others are imported. Rows of
 // the data set that no item links to are soft-deleted with their mailing and company
 // links. The word processor's status bar shows "Contacts added: n  contacts updated: m"
-// as the items are read. Writes the topic "Outlook: ## items" with the counts (and the number of card
-// files that could not be read, which are skipped) into the log. Throws
-// SyncRefused in the corporate set.
+// as the items are read. Writes the topic "Outlook: <n> items" (n contact items read) with the counts (and the number
+// of card files that could not be read, which are skipped) into the log. Throws SyncRefused in the corporate set.
 SyncCounts SynchroniseOutlookContacts(bool importAll);
 
 // Inserts a Contacts row of the current data set from a contact item; returns its Id.

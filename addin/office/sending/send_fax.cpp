@@ -60,12 +60,12 @@ qint32 queueFax(const QString& file, const SendEntry& entry, bool atDiscountRate
 void PrintDocumentToPdf(const QString& documentFile, const QString& pdfFile) {
     std::unique_ptr<platform::wordproc::Document> document = platform::wordproc::Document::open(documentFile);
     // The fax is the letter as the word processor prints it (its line and page breaks
-    // among it), on the fax service's A4 pages.
+    // among it), on the paper the letter states, else on A4.
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfFile);
-        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageSize(QPageSize(QPageSize::A4));  // printDocument takes the letter's own
         printer.setDocName(document->name());
         printer.setCreator(QStringLiteral("Duruduz"));
         platform::wordproc::printDocument(*document, printer);

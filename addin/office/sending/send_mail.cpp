@@ -7,6 +7,7 @@
 #include "platform/wordproc/application.h"
 #include "platform/wordproc/document.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace duruduz {
@@ -37,6 +38,18 @@ QString documentText(const platform::wordproc::Document& document) {
     return text.replace('\r', QLatin1String("\r\n"));
 }
 
+// The name a file travels under. The add-in's documents keep ".doc" names over
+// word-processing packages (Office Open XML); attached under that name, a receiving
+// program would take them for the older binary format, so they travel as ".docx". Any
+// other file keeps its own name.
+QString attachmentName(const QString& path) {
+    const QFileInfo info(path);
+    if (info.suffix().compare(QLatin1String("doc"), Qt::CaseInsensitive) != 0) return info.fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(4) != QByteArrayLiteral("PK\x03\x04")) return info.fileName();
+    return info.completeBaseName() + QStringLiteral(".docx");
+}
+
 platform::mailclient::Namespace& mailNamespace() {
     auto& state = addin::publieken();
     if (!state.OutlookNamespace) ConnectOutlook();
@@ -54,8 +67,10 @@ void SendDocumentAsEmailMessage(const SendEntry& entry, bool asAttachment, bool 
     platform::mailclient::MailItem message = mail.defaultFolder(platform::mailclient::FolderOutbox).addMailItem();
     message.setBody(QStringLiteral("\r\n\r\n") + (asAttachment ? entry.body : documentText(document)));
     if (asAttachment && !entry.documentPath.isEmpty())
-        message.addAttachment(entry.documentPath, platform::mailclient::AttachByValue, 1);  // under its own name
-    for (const QString& path : extraFiles) message.addAttachment(path);
+        message.addAttachment(entry.documentPath, platform::mailclient::AttachByValue, 1,
+                              attachmentName(entry.documentPath));
+    for (const QString& path : extraFiles)
+        message.addAttachment(path, platform::mailclient::AttachByValue, 0, attachmentName(path));
     message.setTo(entry.emailAddress);
     message.setSubject(entry.subject);
     message.send();

@@ -151,6 +151,9 @@ void FinishMerge() {
          {std::pair{kGuardedOpen, kPlaceholderOpen}, {kGuardedClose, kPlaceholderClose}}) {
         document.replaceAll(QString(guarded), mark, options, document.contentRange());
     }
+    // A letter states its paper, so that another word processor lays it out on the pages
+    // the add-in prints and faxes it on, not on a paper of its own choosing.
+    if (!document.pageSize()) document.setPageSize(platform::wordproc::localePageSize());
 }
 
 void MergeContactFields(bool recordIsEmpty, const Duruduz& contact) {

@@ -31,6 +31,10 @@ namespace addin {
 namespace {
 
 constexpr qint16 kDeleteQuestion = 484;  // "Delete this document"
+constexpr qint16 kHistoryFor = 471;      // "History for:"
+constexpr qint16 kDescription = 229;
+constexpr qint16 kDate = 473;
+constexpr qint16 kTime = 474;
 
 platform::ado::Connection& database() {
     return *publieken().AdoConnection;
@@ -71,8 +75,9 @@ QString timeText(const QVariant& value) {
 // documents listed (a left join) with an empty template cell, so they can still be
 // opened and deleted.
 QString historySelect(bool perDocument) {
-    return QStringLiteral(" SELECT Documenthistory.Doc_Id,  Documenthistory.Description ,  Documenthistory.DateCreated , "
-                          " Documenthistory.TimeCreated , ") +
+    return QStringLiteral(
+               " SELECT Documenthistory.Doc_Id,  Documenthistory.Description ,  Documenthistory.DateCreated , "
+               " Documenthistory.TimeCreated , ") +
            (perDocument ? QStringLiteral(" Documenthistory.Template_Id ,  Contacts.Contact_Id as Contact_Id, "
                                          " Documenthistory.Contact_Id as History_Contact_Id, ")
                         : QString()) +
@@ -102,9 +107,8 @@ frmHistoryTotal::frmHistoryTotal(QWidget* parent) : AddinForm(parent) {
     layout->addWidget(FG);
     HistoryMenu = new PopupMenu(this);
     HistoryMenu->setOwner(this);
-    connect(HistoryMenu, &PopupMenu::clicked, this, [this](const QString& key) {
-        guarded([this, key] { HistoryMenu_Click(key); });
-    });
+    connect(HistoryMenu, &PopupMenu::clicked, this,
+            [this](const QString& key) { guarded([this, key] { HistoryMenu_Click(key); }); });
     connect(FG, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row >= 0 && FG->item(row, ColDocId)) {
             const qint32 id = FG->item(row, ColDocId)->text().toInt();
@@ -132,16 +136,18 @@ void frmHistoryTotal::Form_Load() {
         for (QAction* action : bar->actions()) {
             const QString key = action->data().toString();
             if (action->isSeparator() || key.isEmpty()) continue;
-            connect(action, &QAction::triggered, this, [this, key] { guarded([this, key] { RunHistoryCommand(key); }); });
+            connect(action, &QAction::triggered, this,
+                    [this, key] { guarded([this, key] { RunHistoryCommand(key); }); });
         }
     }
     DocumentContact = std::make_unique<records::Duruduz>();
     if (modRegistry().FaxInstalled == "No") HistoryMenu->setEnabled(HistoryMenu->find("Fax"), false);
-    setWindowTitle("Geschiedenis voor: " + publieken().CurrentCompany->strBedrijfsnaam());
+    setWindowTitle(LoadResString(kHistoryFor) + " " + publieken().CurrentCompany->strBedrijfsnaam());
 
     FG->clear();
     FG->setColumnCount(ColumnCount);
-    const QStringList headers = {QString(), "Omschrijving", "Datum", "Tijd", "Duruduz", "Template"};
+    const QStringList headers = {
+        QString(), LoadResString(kDescription), LoadResString(kDate), LoadResString(kTime), "Duruduz", "Template"};
     const int widths[] = {0, 240, 70, 70, 177, 176};
     FG->setHorizontalHeaderLabels(headers);
     FG->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -271,7 +277,8 @@ void frmHistoryTotal::RunHistoryCommand(const QString& key) {
         if (QToolBar* bar = toolbar()) {
             for (QAction* action : bar->actions()) {
                 if (action->data().toString() == key) {
-                    if (QWidget* button = bar->widgetForAction(action)) at = button->mapTo(this, QPoint(0, button->height()));
+                    if (QWidget* button = bar->widgetForAction(action))
+                        at = button->mapTo(this, QPoint(0, button->height()));
                 }
             }
         }

@@ -493,10 +493,7 @@ void frmData::EditContact(bool isNew, QListWidget* source) {
         } else {
             const QString name = contact->StrFullName();
             if (isNew) {
-                auto* item = new QListWidgetItem(name);
-                item->setData(duruduz::kItemDataRole, contact->Contact_Id());
-                lst_Contacts->addItem(item);
-                lst_Contacts->setCurrentItem(item);
+                lst_Contacts->setCurrentItem(duruduz::AddSortedListItem(lst_Contacts, name, contact->Contact_Id()));
             } else {
                 source->currentItem()->setText(name);
                 for (QListWidget* other : {lst_Contacts, lst_Company_Contacts, lst_Mailing_Contacts}) {
@@ -534,9 +531,7 @@ void frmData::EditCompany(bool isNew) {
         return;
     }
     if (isNew) {
-        auto* item = new QListWidgetItem(company->strBedrijfsnaam());
-        item->setData(duruduz::kItemDataRole, company->lng_Company_Id());
-        lst_Companies->addItem(item);
+        duruduz::AddSortedListItem(lst_Companies, company->strBedrijfsnaam(), company->lng_Company_Id());
     } else {
         lst_Companies->currentItem()->setText(company->strBedrijfsnaam());
     }
@@ -559,9 +554,7 @@ void frmData::EditMailing(bool isNew) {
         dialog.ShowModal();
         if (!dialog.blnNoTemplates) {
             if (isNew && !dialog.blnNewCancelled) {
-                auto* item = new QListWidgetItem(dialog.strSavedMailingName);
-                item->setData(duruduz::kItemDataRole, dialog.lngNewMailingId);
-                lst_Mailingen->addItem(item);
+                duruduz::AddSortedListItem(lst_Mailingen, dialog.strSavedMailingName, dialog.lngNewMailingId);
                 NotifyConnectedUsers(kMailingsList);
             } else if (!isNew && !dialog.blnChangeCancelled) {
                 lst_Mailingen->currentItem()->setText(dialog.strSavedMailingName);
@@ -650,6 +643,7 @@ void frmData::LinkContactToCompany() {
                  : "Insert into RelationContactsAndCompanies (Contact_Id, Company_Id) VALUES (" + contact + "," +
                        company + ")";
     run(strSQL);
+    records::MirrorCompanyLink(contactId);
     fill(lst_Company_Contacts,
          "Select Contacts.Contact_Id, Contacts.fullname from Contacts, RelationContactsandCompanies  where "
          "RelationContactsandCompanies.Company_Id = " +

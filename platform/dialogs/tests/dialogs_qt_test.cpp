@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QTimer>
@@ -70,6 +71,27 @@ TEST_F(QtDialogs, TimedBoxesCloseThemselvesAndAnswerTheirDefault) {
         EXPECT_EQ(reply.text, c.expected.text);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(other.isVisible());
+    }
+}
+
+// A short message under a long caption: the box is wide enough for the caption, which a
+// window manager would otherwise cut ("Perso… Title").
+TEST_F(QtDialogs, BoxesAreWideEnoughForTheirCaption) {
+    for (Kind kind : {Kind::Information, Kind::Question, Kind::TextPrompt}) {
+        SCOPED_TRACE(int(kind));
+        Request request;
+        request.kind = kind;
+        request.caption = "Personal Dialog Title of a rather long company name";
+        request.text = "Done";
+        request.timeoutMs = 400;
+        int width = 0;
+        QTimer::singleShot(200, [&width] {
+            if (QWidget* box = QApplication::activeModalWidget()) width = box->width();
+        });
+        ask(request);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(request.caption) + kTitleBarExtras);
     }
 }
 

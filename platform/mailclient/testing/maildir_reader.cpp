@@ -22,7 +22,8 @@ for key in box.keys():
         "date": str(m["Date"].datetime) if m["Date"] else "", "id": str(m["Message-ID"] or ""),
         "headers": list(m.keys()),
         "body": body.get_content() if body is not None else None,
-        "attachments": [{"name": a.get_filename(), "bytes": base64.b64encode(a.get_payload(decode=True)).decode()}
+        "attachments": [{"name": a.get_filename(), "type": a.get_content_type(),
+                         "bytes": base64.b64encode(a.get_payload(decode=True)).decode()}
                         for a in m.iter_attachments()],
     })
 print(json.dumps(out))

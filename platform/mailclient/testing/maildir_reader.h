@@ -8,7 +8,8 @@
 namespace platform::mailclient::testing {
 
 // One object per message: "from", "to", "subject", "date", "id", "headers" (names),
-// "body" (the plain-text part, decoded) and "attachments" ({"name", "bytes" as base64}).
+// "body" (the plain-text part, decoded, line ends as sent) and "attachments" ({"name",
+// "type" (the MIME type), "bytes" as base64}).
 // A failing reader fails the running test and gives an empty array.
 QJsonArray readMaildir(const QString& path);
 

@@ -42,6 +42,7 @@ const std::pair<ContactField, QString> kAllFields[] = {
     {ContactField::User2, "Deleted"},
     {ContactField::User3, QString::fromUtf8("T.a.v. de heer Müller\nafdeling inkoop")},
     {ContactField::User4, "Geachte heer O'Brien,"},
+    {ContactField::CompanyName, "Berg & Zn; Holding"},
 };
 
 }  // namespace

@@ -19,7 +19,9 @@ from docx.oxml.ns import qn
 d = docx.Document(sys.argv[1])
 out = {"paragraphs": [p.text for p in d.paragraphs],
        "bookmarks": [b.get(qn("w:name")) for b in d.element.body.iter(qn("w:bookmarkStart"))],
-       "properties": {}}
+       "properties": {},
+       "page": [round(v.mm, 1) if v is not None else 0
+                for v in (d.sections[-1].page_width, d.sections[-1].page_height)] if len(d.sections) else [0, 0]}
 for part in d.part.package.iter_parts():
     if str(part.partname) == "/docProps/custom.xml":
         from lxml import etree
@@ -41,7 +43,8 @@ QJsonObject runPython(const char* script, const QString& argument, QString& erro
     QProcess python;
     python.start("/usr/bin/python3", {"-c", QString::fromUtf8(script), argument});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        error = QStringLiteral("python3 failed on %1: %2").arg(argument, QString::fromUtf8(python.readAllStandardError()));
+        error =
+            QStringLiteral("python3 failed on %1: %2").arg(argument, QString::fromUtf8(python.readAllStandardError()));
         return {};
     }
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
@@ -58,6 +61,9 @@ DocxReading readWithPythonDocx(const QString& path) {
     for (const QJsonValue& b : result.value("bookmarks").toArray()) {
         reading.bookmarks.append(b.toString());
     }
+    const QJsonArray page = result.value("page").toArray();
+    reading.pageWidthMm = page.at(0).toDouble();
+    reading.pageHeightMm = page.at(1).toDouble();
     const QJsonObject properties = result.value("properties").toObject();
     for (auto it = properties.begin(); it != properties.end(); ++it) {
         reading.properties.insert(it.key(), it.value().toString());
@@ -69,7 +75,12 @@ QString convertWithLibreOffice(const QStringList& files, const QString& format, 
     QTemporaryDir profile;
     QProcess office;
     QStringList arguments = {"-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
-                             "--headless", "--norestore", "--convert-to", format, "--outdir", outDir};
+                             "--headless",
+                             "--norestore",
+                             "--convert-to",
+                             format,
+                             "--outdir",
+                             outDir};
     arguments += files;
     office.start("soffice", arguments);
     if (!office.waitForStarted(10000)) {

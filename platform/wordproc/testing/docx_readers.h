@@ -9,10 +9,12 @@
 namespace platform::wordproc::testing {
 
 struct DocxReading {
-    QString error;           // empty when the reader succeeded
-    QStringList paragraphs;  // the body's paragraphs as python-docx gives their text
-    QStringList bookmarks;   // names of the bookmark starts, in order
+    QString error;                      // empty when the reader succeeded
+    QStringList paragraphs;             // the body's paragraphs as python-docx gives their text
+    QStringList bookmarks;              // names of the bookmark starts, in order
     QMap<QString, QString> properties;  // custom properties, values as text
+    double pageWidthMm = 0;             // the last section's paper, 0 when not stated
+    double pageHeightMm = 0;
 };
 
 DocxReading readWithPythonDocx(const QString& path);

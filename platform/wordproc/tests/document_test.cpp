@@ -201,6 +201,46 @@ TEST(DocumentPackage, BookmarksPropertiesAndUnknownPartsSurviveASave) {
     EXPECT_EQ(reading.properties.value("Note"), "a < b & \u00E9");
 }
 
+// A stated paper is read by python-docx as stated; section settings that were there stay,
+// in the schema's order (page size after the header reference, before the margins).
+TEST(DocumentPackage, ThePageSizeIsStatedAndReadBackElsewhere) {
+    struct Case {
+        const char* name;
+        QString section;  // the body's section settings before, or none
+        QSize paper;
+        double widthMm, heightMm;
+    };
+    const Case cases[] = {
+        {"none stated", "", pageSizeForPaper(210, 297), 210.0, 297.0},
+        {"letter over settings",
+         "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId9\"/>"
+         "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" "
+         "w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>",
+         pageSizeForPaper(216, 279), 215.9, 279.4},
+        {"margins only",
+         "<w:sectPr><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\" "
+         "w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>",
+         QSize(16838, 11906), 297.0, 210.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = testsupport::scratchDir() + "/paper.doc";
+        auto document = Document::fromPackage(Document::packageWithBody(P.arg("Dear Sir,") + c.section), path);
+        document->setPageSize(c.paper);
+        EXPECT_EQ(document->pageSize(), c.paper);
+        EXPECT_EQ(document->content(), "Dear Sir,\r");
+        document->saveAs(path);
+        const QByteArray xml = Package::fromFile(path).part("word/document.xml");
+        if (xml.contains("headerReference")) EXPECT_LT(xml.indexOf("headerReference"), xml.indexOf("pgSz"));
+        if (xml.contains("pgMar")) EXPECT_LT(xml.indexOf("pgSz"), xml.indexOf("pgMar"));
+        EXPECT_EQ(Document::open(path)->pageSize(), c.paper);
+        const DocxReading reading = readWithPythonDocx(path);
+        ASSERT_TRUE(reading.error.isEmpty()) << reading.error.toStdString();
+        EXPECT_EQ(reading.pageWidthMm, c.widthMm);
+        EXPECT_EQ(reading.pageHeightMm, c.heightMm);
+    }
+}
+
 TEST(DocumentPackage, DamagedFilesAreRefusedWithTheirName) {
     const QString dir = testsupport::scratchDir();
     auto write = [&](const QString& name, const QByteArray& bytes) {

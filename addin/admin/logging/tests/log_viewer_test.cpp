@@ -107,6 +107,7 @@ TEST_P(LogViewerTest, ListsTheDataSetsTopicsByDateWithTheLatestTimeFirstAndTheLi
               (QStringList{"30-10-2026", "02-11-2026", "02-11-2026", "03-11-2026"}));
     EXPECT_EQ(column(window, frmLogging::ColTijd), (QStringList{"11:00", "16:40", "09:15", "07:00"}));
     EXPECT_EQ(window.grd_Topics->horizontalHeaderItem(frmLogging::ColDatum)->text(), "Date");
+    EXPECT_EQ(window.grd_Topics->horizontalHeaderItem(frmLogging::ColTijd)->text(), "Time");
     EXPECT_EQ(window.Picture1->toPlainText(), "From Folder: /backups/30-10-26-11-00");  // row 1 on activation
 
     window.grd_Topics->setCurrentCell(2, frmLogging::ColDatum);

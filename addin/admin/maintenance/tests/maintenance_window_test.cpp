@@ -421,7 +421,7 @@ TEST_P(MaintenanceWindowTest, SynchroniseIsAskedAlwaysAndRunsTheImportUnderItsTo
         window.CompleteBackupMenu_Click("Synchronise");
         EXPECT_EQ(dialogs.seen()[1].text, "\r\nView logfile ?");
     }
-    EXPECT_EQ(topics(), (QStringList{"Synchronise executed", "Outlook: ## items"}));
+    EXPECT_EQ(topics(), (QStringList{"Synchronise executed", "Outlook: 1 items"}));
     EXPECT_EQ(connection().execute("Select Id from Contacts where User_Id = 5").recordCount(), 1);
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.bln_Skip_Activate);

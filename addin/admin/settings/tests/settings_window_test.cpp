@@ -57,11 +57,15 @@ protected:
     QString dataDir_;
 };
 
-TEST_F(SettingsWindowTest, FirstTimeOffersNoCancelAndSaveStoresAndReloads) {
+// Start-up shows the window when the personal folder cannot be made. Saving without a
+// usable folder says why and keeps the window (nothing written); the folder then chosen is
+// the one used, and saving closes the window: it never asks for a folder again.
+TEST_F(SettingsWindowTest, FirstTimeSaveUsesTheChosenFolderOrSaysWhyNot) {
     modRegistry().PersonalTitle = "Old title";
     modRegistry().PersonalFolder = "Not set";
+    const QString chosen = dataDir_ + "/elsewhere/My work";
     addin::testing::ScriptedModal modal;
-    modal.then([](QDialog& dialog) {
+    modal.then([&](QDialog& dialog) {
         auto& window = static_cast<frmSettings&>(dialog);
         EXPECT_FALSE(window.cmdCancel->isEnabled());
         EXPECT_EQ(window.lbl_Path[6]->text(), "Old title");
@@ -69,13 +73,29 @@ TEST_F(SettingsWindowTest, FirstTimeOffersNoCancelAndSaveStoresAndReloads) {
         ScriptedDialogs dialogs;
         dialogs.expect(Kind::TextPrompt, Reply(Button::Ok, "Jansen & O'Brien"));
         window.Command1_Click("PersonalDialogTitle");
+        dialogs.expect(Kind::Error);
         window.cmd_Update_Settings->click();
+        ASSERT_EQ(dialogs.seen().size(), 2u);
+        EXPECT_EQ(dialogs.seen()[1].text,
+                  "\"Not set\" cannot be your personal work-environment: no folder has been "
+                  "chosen.\r\nChoose a folder with the \"...\" button beside it.");
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.pages->currentWidget(), window.SelScreen[3]);
+        EXPECT_FALSE(stored("Misc", "Personal_Dialog_Title"));
+
+        dialogs.expect(Kind::FolderPrompt, Reply(Button::Ok, chosen));
+        window.Command1_Click("PersonalDocuments");
+        window.cmd_Update_Settings->click();
+        EXPECT_EQ(dialogs.seen().size(), 3u);  // no message: saved and closed
     });
     frmSettings::showFirstTime();
     EXPECT_EQ(modal.shown(), 1);
     EXPECT_EQ(stored("Misc", "Personal_Dialog_Title"), "Jansen & O'Brien");
+    EXPECT_EQ(stored("Dirs", "Personal_Environment"), chosen);
     EXPECT_EQ(modRegistry().PersonalTitle, "Jansen & O'Brien");
-    EXPECT_EQ(modRegistry().PersonalFolder, dataDir_ + "/Personal");
+    EXPECT_EQ(modRegistry().PersonalFolder, chosen);
+    EXPECT_EQ(modRegistry().UserDocumentsFolder, chosen + "/Documents");
+    for (const char* sub : {"Documents", "Templates", "Backups"}) EXPECT_TRUE(QDir(chosen + "/" + sub).exists()) << sub;
 }
 
 TEST_F(SettingsWindowTest, FromTheOptionsMenuItIsDressedAndCancelStoresNothing) {
@@ -206,28 +226,40 @@ TEST_F(SettingsWindowTest, SafetySwitchIsReadBackUnderItsOtherSpelling) {
     EXPECT_EQ(modRegistry().ShowSplash, "No");
 }
 
-// The personal folder cannot be made (a file is in its place): the reload fails, the
-// user is told, "Not set" is stored and the window stays open.
-TEST_F(SettingsWindowTest, UnusableFolderKeepsTheWindowOpenWithNotSet) {
-    QFile blocker(dataDir_ + "/Personal");
+// A folder that cannot be used (a file in its place or in its path) is named with the
+// reason; nothing is written and the window stays open with the state as it was.
+TEST_F(SettingsWindowTest, UnusableFolderIsNamedAndNothingIsWritten) {
+    QFile blocker(dataDir_ + "/blocker");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    addin::testing::ScriptedModal modal;
-    modal.then([](QDialog& dialog) {
-        auto& window = static_cast<frmSettings&>(dialog);
-        ScriptedDialogs dialogs;
-        dialogs.expect(Kind::Information);
-        window.cmd_Update_Settings->click();
-        ASSERT_EQ(dialogs.seen().size(), 1u);
-        EXPECT_EQ(dialogs.seen()[0].text,
-                  "Select folder for your personal environment\r\nPlease use next screen to fill in");
-        EXPECT_EQ(dialogs.seen()[0].timeoutMs, 2000);
-        EXPECT_TRUE(window.isVisible());
-        window.cmdCancel->click();
-    });
-    ShowPersonalSettings(nullptr);
-    EXPECT_EQ(stored("Dirs", "Personal_Environment"), "Not set");
-    EXPECT_EQ(modRegistry().PersonalFolder, "Not set");
+    const struct {
+        QString folder;
+        QString reason;
+    } cases[] = {
+        {dataDir_ + "/blocker", dataDir_ + "/blocker is a file, not a folder"},
+        {dataDir_ + "/blocker/inside", dataDir_ + "/blocker is a file, not a folder"},
+        {"relative/folder", "no folder has been chosen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        addin::testing::ScriptedModal modal;
+        modal.then([&](QDialog& dialog) {
+            auto& window = static_cast<frmSettings&>(dialog);
+            ScriptedDialogs dialogs;
+            dialogs.expect(Kind::FolderPrompt, Reply(Button::Ok, c.folder)).expect(Kind::Error);
+            window.Command1_Click("PersonalDocuments");
+            window.cmd_Update_Settings->click();
+            ASSERT_EQ(dialogs.seen().size(), 2u);
+            EXPECT_TRUE(dialogs.seen()[1].text.startsWith("\"" + c.folder + "\" cannot be your personal"))
+                << dialogs.seen()[1].text.toStdString();
+            EXPECT_TRUE(dialogs.seen()[1].text.contains(c.reason)) << dialogs.seen()[1].text.toStdString();
+            EXPECT_TRUE(window.isVisible());
+            window.cmdCancel->click();
+        });
+        ShowPersonalSettings(nullptr);
+        EXPECT_FALSE(Key::exists(Root::CurrentUser, kRoot + "Dirs"));
+        EXPECT_EQ(modRegistry().PersonalFolder, dataDir_ + "/Personal");
+    }
 }
 
 // A write that fails midway: what was written before gets its old value back (or goes

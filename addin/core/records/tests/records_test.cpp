@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QUuid>
 
 #include <optional>
@@ -556,6 +557,44 @@ TEST_P(RecordsTest, PersonalContactsAreMirroredIntoTheContactsFolder) {
     Duruduz unmirrored;
     unmirrored.setContact_Id(contact.Contact_Id() + 1000);
     EXPECT_FALSE(unmirrored.Delete_From_Outlook());
+}
+
+// The card carries the linked company as its organisation, with the department as its
+// unit (ORG:company;department), as a vCard client reads it; a new link is mirrored at
+// once.
+TEST_P(RecordsTest, TheMirrorCarriesTheCompanyAndDepartmentAsItsOrganisation) {
+    const qint32 noordzee = storeCompany("Noordzee BV", kUser);
+    const qint32 smit = storeCompany("Smit & Zn; Holding", kUser);
+    const qint32 jan = storeContact("Jan", "Berg", kUser);
+    link(jan, noordzee);
+    Duruduz contact;
+    contact.setContact_Id(jan);
+    ASSERT_TRUE(contact.Read_From_Recordset());
+    contact.setBlnNewContact(false);
+    contact.setStrDepartment("Sales");
+    ASSERT_TRUE(contact.Write_To_Recordset());
+    const qint32 anna = storeContact("Anna", "Vos", kUser);  // no company, no department
+    link(anna, smit);
+    MirrorCompanyLink(anna);
+
+    const QString config = testsupport::scratchDir() + "/khard-" + QUuid::createUuid().toString(QUuid::Id128);
+    QDir().mkpath(config + "/khard");
+    {
+        QFile conf(config + "/khard/khard.conf");
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("[addressbooks]\n[[mail]]\npath = " + (mailRoot_ + "/Contacts").toUtf8() +
+                   "\n[general]\ndefault_action = list\n");
+    }
+    QProcess khard;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config);
+    khard.setProcessEnvironment(env);
+    khard.setStandardInputFile(QProcess::nullDevice());
+    khard.start("khard", {"list", "--parsable", "-F", "name,organisations"});
+    ASSERT_TRUE(khard.waitForFinished(60000) && khard.exitCode() == 0) << khard.readAllStandardError().toStdString();
+    const QString list = QString::fromUtf8(khard.readAllStandardOutput());
+    EXPECT_TRUE(list.contains("Jan Berg\t[['Noordzee BV', 'Sales']]")) << list.toStdString();
+    EXPECT_TRUE(list.contains("Anna Vos\t[['Smit & Zn; Holding']]")) << list.toStdString();
 }
 
 TEST_P(RecordsTest, TheCorporateDataSetNeverTouchesTheContactsFolder) {

@@ -107,12 +107,31 @@ TEST_F(PersonalSettingsTest, OddStoredValuesAreReadOrReplacedByTheirDefault) {
     }
 }
 
-TEST_F(PersonalSettingsTest, StoredEnvironmentDoesNotMoveThePersonalFolder) {
-    Key::open(Root::CurrentUser, "Software\\Carrow & Tessel\\Dirs", true)
-        ->writeString("Personal_Environment", "/elsewhere");
-    ASSERT_TRUE(LoadPersonalSettings());
-    EXPECT_EQ(modRegistry().PersonalFolder, folder_ + "/Personal");
-    EXPECT_EQ(stored("Dirs", "Personal_Environment"), "/elsewhere");
+// The folder chosen in the settings window is the folder used; a value that names no
+// folder falls back to the add-in folder's "Personal", which is then stored.
+TEST_F(PersonalSettingsTest, StoredEnvironmentIsThePersonalFolderWhenItIsAFullPath) {
+    const QString chosen = folder_ + "-chosen/My work";
+    const struct {
+        QString stored, used;
+    } cases[] = {
+        {chosen, chosen},
+        {chosen + "/", chosen},
+        {"Not set", folder_ + "/Personal"},
+        {"", folder_ + "/Personal"},
+        {"relative/folder", folder_ + "/Personal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        Key::open(Root::CurrentUser, "Software\\Carrow & Tessel\\Dirs", true)
+            ->writeString("Personal_Environment", c.stored);
+        ASSERT_TRUE(LoadPersonalSettings());
+        const ModRegistry& reg = modRegistry();
+        EXPECT_EQ(reg.PersonalFolder, c.used);
+        EXPECT_EQ(reg.UserDocumentsFolder, c.used + "/Documents");
+        EXPECT_EQ(reg.PersonalBackupsFolder, c.used + "/Backups");
+        EXPECT_TRUE(QDir(c.used + "/Templates").exists());
+        EXPECT_EQ(stored("Dirs", "Personal_Environment"), c.used);
+    }
 }
 
 TEST_F(PersonalSettingsTest, UnwritableFolderGivesNotSet) {

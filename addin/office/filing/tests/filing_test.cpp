@@ -39,12 +39,15 @@ protected:
         OfficeTest::SetUp();
         if (IsSkipped()) return;
         registerMenuBuilders();
-        connection().execute("insert into Template_Definition (Template_Id, Template_Name, Deleted, User_Id) "
-                             "values (7, 'Offer', false, 3), (8, 'Old offer', true, 3)");
-        connection().execute("insert into Contacts (Contact_Id, FullName, Deleted) values (4, 'Eva Berg', false), "
-                             "(5, 'Gone Person', true)");
-        connection().execute("insert into Companies (Company_Id, Bedrijfsnaam, Deleted) values (9, 'Noordzee', false), "
-                             "(10, 'Closed BV', true)");
+        connection().execute(
+            "insert into Template_Definition (Template_Id, Template_Name, Deleted, User_Id) "
+            "values (7, 'Offer', false, 3), (8, 'Old offer', true, 3)");
+        connection().execute(
+            "insert into Contacts (Contact_Id, FullName, Deleted) values (4, 'Eva Berg', false), "
+            "(5, 'Gone Person', true)");
+        connection().execute(
+            "insert into Companies (Company_Id, Bedrijfsnaam, Deleted) values (9, 'Noordzee', false), "
+            "(10, 'Closed BV', true)");
     }
 
     // A produced letter with the given ids, unsaved, active in the word processor.
@@ -146,6 +149,49 @@ TEST_P(FilingTest, AFailedFilingLeavesNoRowAndTheLetterUnfiled) {
     auto log = connection().execute("select * from LoggingDetails order by Id");
     ASSERT_FALSE(log.eof());
     EXPECT_TRUE(log["LineMessage"].toString().contains("blocked")) << log["LineMessage"].toString().toStdString();
+}
+
+// Everything succeeds but the commit (a constraint the database checks only then): the row
+// is rolled back, the file written under the row's id goes, and the letter is known by
+// its own name again, unsaved and unfiled, so that saving it does not make a file that no
+// row names.
+TEST_P(FilingTest, AFailedCommitLeavesTheLetterItsOwnName) {
+    if (GetParam() == platform::ado::testing::Backend::SQLite) {
+        connection().execute("PRAGMA foreign_keys = ON");
+        connection().execute("create table FilingParent (Id integer primary key)");
+        connection().execute(
+            "create table FilingBlock (Ref integer references FilingParent (Id) "
+            "deferrable initially deferred)");
+        connection().execute(
+            "create trigger BlockFiling after insert on DocumentHistory "
+            "begin insert into FilingBlock values (-1); end");
+    } else {
+        connection().execute("create table FilingParent (Id integer primary key)");
+        connection().execute(
+            "create table FilingBlock (Ref integer references FilingParent (Id) "
+            "deferrable initially deferred)");
+        connection().execute(
+            "create function block_filing() returns trigger language plpgsql as "
+            "'begin insert into FilingBlock values (-1); return new; end'");
+        connection().execute(
+            "create trigger BlockFiling after insert on DocumentHistory "
+            "for each row execute function block_filing()");
+    }
+    Document* letter = openLetter({"7", "4", "9"});
+    const QString folder = CompanyDocumentFolder(9);
+    ScriptedDialogs dialogs;
+    dialogs.expect(Kind::Information);
+    EXPECT_FALSE(FileDocument(*letter, DocumentHistoryIds(*letter), "x", folder));
+    EXPECT_EQ(historyRows(), 0);
+    EXPECT_EQ(letter->fullName(), root_ + "/MERGEDOCUMENT1.DOC");
+    EXPECT_FALSE(letter->readOnly());
+    EXPECT_FALSE(letter->saved());
+    EXPECT_EQ(letter->customPropertyValue(kFiled).toString(), "No");
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty())
+        << QDir(folder).entryList(QDir::Files).join(", ").toStdString();
+    auto log = connection().execute("select * from LoggingDetails order by Id");
+    ASSERT_FALSE(log.eof());
+    EXPECT_TRUE(log["LineMessage"].toString().contains("Commit")) << log["LineMessage"].toString().toStdString();
 }
 
 TEST_P(FilingTest, TheWindowNamesTheLetterAndFilesOrLetsGo) {

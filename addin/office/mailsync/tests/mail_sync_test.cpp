@@ -156,7 +156,7 @@ TEST_P(MailSyncTest, FirstImportLinksEveryContactAndRetiresOlderRows) {
         ++linkedNames[row.fullName];
     }
     EXPECT_EQ(linkedNames, (std::map<QString, int>{{"Jan Smit", 2}, {"Sean O'Brien", 1}}));
-    EXPECT_EQ(logLines(), (QStringList{"Outlook: ## items", "1:2\t Deleted", "1:3\t Added"}));
+    EXPECT_EQ(logLines(), (QStringList{"Outlook: 3 items", "1:2\t Deleted", "1:3\t Added"}));
 }
 
 TEST_P(MailSyncTest, LinkedItemsUpdateTheirRowsAndOthersAreImported) {
@@ -211,8 +211,10 @@ TEST_P(MailSyncTest, LinkedItemsUpdateTheirRowsAndOthersAreImported) {
     const std::optional<ContactItem> found = FindOutlookContactItem(*typedId);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->fullName(), "Typed Link");
-    EXPECT_EQ(logLines(), (QStringList{"Outlook: ## items", "1:1\t Deleted", "1:2\t Added", "1:2\t Updated",
-                                       "1:1\t Damaged cards skipped"}));
+    // The topic counts the contact items read; the card that cannot be read is named.
+    EXPECT_EQ(logLines(),
+              (QStringList{"Outlook: 4 items", "1:1\t Deleted", "1:2\t Added", "1:2\t Updated",
+                           "1:1\t Damaged cards skipped", "2:" + folder_ + "/damaged.vcf\t cannot be read, skipped"}));
     QFile left(folder_ + "/damaged.vcf");
     ASSERT_TRUE(left.open(QIODevice::ReadOnly));
     EXPECT_EQ(left.readAll(), damaged);

@@ -39,7 +39,8 @@ std::map<QString, QString> readJob(const QString& path) {
 
 QString pdfText(const QString& pdf, const QStringList& options = {}) {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), options + QStringList{QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  options + QStringList{QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     if (!process.waitForFinished(30000)) return {};
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -109,8 +110,10 @@ TEST_F(SendFaxTest, TheMergeDocumentBecomesAJobForItsRecipientAndIsOpenAgain) {
         EXPECT_EQ(values.at("schedule"), c.schedule);
         EXPECT_EQ(values.at("folder"), c.folder == "TMP" ? dir_ + "/tmp" : c.folder);
         EXPECT_EQ(values.at("machine"), "desk-3");
-        EXPECT_TRUE(values.at("document").endsWith(".tmp.DOC")) << values.at("document").toStdString();
-        const QString text = pdfText(spool() + "/" + QString::number(job) + ".pdf");
+        // The job names a file a fax sender can still read: its own PDF in the spool, not
+        // the temporary letter printed from, which is gone by now.
+        EXPECT_EQ(values.at("document"), spool() + "/" + QString::number(job) + ".pdf");
+        const QString text = pdfText(values.at("document"));
         EXPECT_TRUE(text.contains("Dear Mrs Bakker,")) << text.toStdString();
         EXPECT_TRUE(text.contains("Your order ships today.")) << text.toStdString();
 
@@ -126,8 +129,8 @@ TEST_F(SendFaxTest, TheFaxIsLaidOutAsTheWordProcessorPrintsTheLetter) {
     // one: a paragraph of its own) before the second page.
     auto letter = Document::fromPackage(
         Document::packageWithBody("<w:p><w:r><w:t>Smit BV</w:t><w:br/><w:t>Dorpsstraat 1</w:t></w:r></w:p>" +
-                                  para("Dear Mrs Bakker,") +
-                                  "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" + para("Terms of delivery")),
+                                  para("Dear Mrs Bakker,") + "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" +
+                                  para("Terms of delivery")),
         "merge");
     const QString path = dir_ + "/MERGEDOCUMENT1.DOC";
     letter->saveAs(path);

@@ -120,6 +120,54 @@ TEST_F(SendMailTest, AsAttachmentTheLetterKeepsItsNameAndExtraFilesFollowInOrder
     }
 }
 
+// Filed letters and merge documents are word-processing packages under ".doc" names: they
+// travel as ".docx" with that type, so that the receiving program opens them as what they
+// are. A real older ".doc" and other files keep their names. The typed text's lines end
+// in CR LF, whatever it was typed with.
+TEST_F(SendMailTest, PackagesUnderDocNamesTravelAsDocxAndTheTextUsesCrLf) {
+    struct Case {
+        QString file;      // the attached file's name
+        QByteArray bytes;  // empty: a letter saved by the word processor
+        QString name;      // the name it travels under
+        QString type;
+    };
+    const QString docx = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+    const Case cases[] = {
+        {"12.Doc", {}, "12.docx", docx},
+        {"MERGEDOCUMENT3.DOC", {}, "MERGEDOCUMENT3.docx", docx},
+        {"old letter.doc", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), "old letter.doc", "application/msword"},
+        {"notes.txt", "plain", "notes.txt", "application/octet-stream"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QDir(outbox_ + "/new").removeRecursively();
+        QString path;
+        if (c.bytes.isEmpty()) {
+            path = openLetter(c.file)->fullName();
+        } else {
+            path = writeFile(c.file, c.bytes);
+            openLetter();
+        }
+        SendEntry entry;
+        entry.emailAddress = "jan@example.nl";
+        entry.subject = "Your letter";
+        entry.body = "First line\nsecond line\rthird line\r\nlast";
+        entry.documentPath = path;
+        SendDocumentAsEmailMessage(entry, true, true);
+
+        const QJsonArray messages = readMaildir(outbox_);
+        ASSERT_EQ(messages.size(), 1);
+        const QJsonObject m = messages[0].toObject();
+        EXPECT_EQ(m["body"].toString(), "\r\n\r\nFirst line\r\nsecond line\r\nthird line\r\nlast");
+        const QJsonArray attachments = m["attachments"].toArray();
+        ASSERT_EQ(attachments.size(), 1);
+        EXPECT_EQ(attachments[0].toObject()["name"].toString(), c.name);
+        EXPECT_EQ(attachments[0].toObject()["type"].toString(), c.type);
+        EXPECT_EQ(QByteArray::fromBase64(attachments[0].toObject()["bytes"].toString().toLatin1()), readFile(path));
+        while (app_.documentCount() > 0) app_.closeDocument(app_.document(1));
+    }
+}
+
 TEST_F(SendMailTest, AMissingAttachmentPutsNothingInTheOutbox) {
     Document* letter = openLetter();
     const QString before = letter->content();

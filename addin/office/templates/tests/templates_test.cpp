@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 using namespace addin;
 using namespace addin::office;
 using platform::dialogs::Button;
@@ -91,8 +90,8 @@ protected:
 };
 
 const QString kLetterBody =
-    para("Dear \u00AB1stName\u00BB \u00ABlName\u00BB,") + para("Attn: \u00ABAttn\u00BB") + para("Role: \u00ABFunct\u00BB") +
-    para("Mail: [\u00ABEmail\u00BB] Fax: \u00ABFax\u00BB") +
+    para("Dear \u00AB1stName\u00BB \u00ABlName\u00BB,") + para("Attn: \u00ABAttn\u00BB") +
+    para("Role: \u00ABFunct\u00BB") + para("Mail: [\u00ABEmail\u00BB] Fax: \u00ABFax\u00BB") +
     "<w:p><w:r><w:t xml:space=\"preserve\">At \u00ABc</w:t></w:r><w:proofErr w:type=\"spellStart\"/><w:r><w:rPr><w:b/>"
     "</w:rPr><w:t>Na</w:t></w:r><w:r><w:t xml:space=\"preserve\">me\u00BB, </w:t></w:r>"
     "<w:bookmarkStart w:id=\"1\" w:name=\"StartTyping\"/><w:bookmarkEnd w:id=\"1\"/></w:p>" +
@@ -123,7 +122,8 @@ TEST_F(TemplatesTest, ListTemplateFieldsRenewsOnlyTheKeyProperties) {
 
 TEST_F(TemplatesTest, ALetterIsFilledFromTheActiveContactAndCompany) {
     fillRecords();
-    const QString templatePath = writeTemplate(7, kLetterBody, {"1stName", "lName", "Attn", "Funct", "Email", "cName", "Phone"});
+    const QString templatePath =
+        writeTemplate(7, kLetterBody, {"1stName", "lName", "Attn", "Funct", "Email", "cName", "Phone"});
     const QByteArray templateBytes = readFile(templatePath);
     // A user's last search must not change a merge.
     app_.openDocument(templatePath);
@@ -146,8 +146,8 @@ TEST_F(TemplatesTest, ALetterIsFilledFromTheActiveContactAndCompany) {
     EXPECT_EQ(readFile(templatePath), templateBytes);
     EXPECT_EQ(readFile(earlier.fileName()), "earlier letter");
     const QString expected = QStringLiteral(
-                                 "Dear Ana\U0001F600 O'Brien & <Sons>,\rAttn: first line\vsecond line\r"
-                                 "Role: \u00ABcName\u00BB\rMail: [] Fax: \u00ABFax\u00BB\rAt Acme, \rKind regards\r");
+        "Dear Ana\U0001F600 O'Brien & <Sons>,\rAttn: first line\vsecond line\r"
+        "Role: \u00ABcName\u00BB\rMail: [] Fax: \u00ABFax\u00BB\rAt Acme, \rKind regards\r");
     EXPECT_EQ(letter->content(), expected);
     const TextRange startTyping = *letter->bookmarkRange(kStartTyping);
     EXPECT_EQ(letter->selection().range(), startTyping);
@@ -170,6 +170,10 @@ TEST_F(TemplatesTest, ALetterIsFilledFromTheActiveContactAndCompany) {
     EXPECT_EQ(reading.bookmarks, QStringList{kStartTyping});
     EXPECT_EQ(reading.properties.value(kContactIdProperty), "12");
     EXPECT_EQ(reading.properties.value(kFiled), "No");
+    // The template states no paper; the letter does (A4 in this locale), so that another
+    // word processor lays it out on the pages the add-in prints.
+    EXPECT_EQ(reading.pageWidthMm, 210.0);
+    EXPECT_EQ(reading.pageHeightMm, 297.0);
     const QString out = root_ + "/odt";
     QDir().mkpath(out);
     const QString converted =

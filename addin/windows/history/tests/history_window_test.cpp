@@ -68,8 +68,8 @@ protected:
         return cells;
     }
     bool rowExists(qint32 id) {
-        platform::ado::Recordset rs = connection().execute("select Doc_Id from DocumentHistory where Doc_Id = " +
-                                                           QString::number(id));
+        platform::ado::Recordset rs =
+            connection().execute("select Doc_Id from DocumentHistory where Doc_Id = " + QString::number(id));
         return !(rs.bof() && rs.eof());
     }
 };
@@ -78,9 +78,8 @@ TEST_P(HistoryWindowTest, ListsTheCompanysDocumentsNewestFirst) {
     frmHistoryTotal window;
     window.LoadForm();
     window.show();
-    EXPECT_EQ(window.windowTitle(), "Geschiedenis voor: Noordzee Visserij");
+    EXPECT_EQ(window.windowTitle(), "History for: Noordzee Visserij");
     EXPECT_TRUE(window.FG->isColumnHidden(frmHistoryTotal::ColDocId));
-    EXPECT_EQ(window.FG->horizontalHeaderItem(frmHistoryTotal::ColDate)->text(), "Datum");
     // A purged template's document stays listed with an empty cell; a purged contact's too.
     EXPECT_EQ(column(window, frmHistoryTotal::ColDocId), (QStringList{"104", "102", "101", "103"}));
     EXPECT_EQ(column(window, frmHistoryTotal::ColDate),
@@ -105,6 +104,31 @@ TEST_P(HistoryWindowTest, ListsTheCompanysDocumentsNewestFirst) {
     EXPECT_EQ(column(window, frmHistoryTotal::ColDocId), QStringList{"105"});
 }
 
+// The caption and column headers are the user's language, English included.
+TEST_P(HistoryWindowTest, CaptionAndHeadersComeFromTheStringTableOfTheUsersLanguage) {
+    struct Case {
+        const char* locale;
+        QString caption, description, date, time;
+    };
+    const Case cases[] = {
+        {"0409", "History for: Noordzee Visserij", "Description", "Date", "Time"},
+        {"0413", "Geschiedenis voor: Noordzee Visserij", "Omschrijving", "Datum", "Tijd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        publieken().LocaleId = c.locale;
+        frmHistoryTotal window;
+        window.LoadForm();
+        EXPECT_EQ(window.windowTitle(), c.caption);
+        const QString headers[] = {window.FG->horizontalHeaderItem(frmHistoryTotal::ColDescription)->text(),
+                                   window.FG->horizontalHeaderItem(frmHistoryTotal::ColDate)->text(),
+                                   window.FG->horizontalHeaderItem(frmHistoryTotal::ColTime)->text()};
+        EXPECT_EQ(headers[0], c.description);
+        EXPECT_EQ(headers[1], c.date);
+        EXPECT_EQ(headers[2], c.time);
+    }
+}
+
 TEST_P(HistoryWindowTest, FiltersByContactAndTemplate) {
     frmHistoryTotal window;
     window.LoadForm();
@@ -115,11 +139,11 @@ TEST_P(HistoryWindowTest, FiltersByContactAndTemplate) {
         QStringList ids;
     };
     const Case cases[] = {
-        {3, "Duruduz", {"103"}},                 // the purged contact's own document stays
+        {3, "Duruduz", {"103"}},  // the purged contact's own document stays
         {0, "ShowAll", {"104", "102", "101", "103"}},
-        {2, "Duruduz", {"104", "101"}},          // Eva Berg's
+        {2, "Duruduz", {"104", "101"}},  // Eva Berg's
         {0, "ShowAll", {"104", "102", "101", "103"}},
-        {2, "Template", {"101", "103"}},          // "Letter"
+        {2, "Template", {"101", "103"}},  // "Letter"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

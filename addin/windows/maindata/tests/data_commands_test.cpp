@@ -299,6 +299,35 @@ TEST_P(DataCommandsTest, AContactEditedFromTheCompanyIsRenamedInEveryList) {
     EXPECT_FALSE(texts(w.lst_Contacts).contains("Anna"));
 }
 
+// A new contact or company takes its place in name order, as the lists are filled, and
+// the new contact is selected.
+TEST_P(DataCommandsTest, NewContactsAndCompaniesAreShownInNameOrder) {
+    frmData& w = openIn(kOwn);
+    ASSERT_EQ(texts(w.lst_Contacts), (QStringList{"Anna", "Bert"}));
+    for (const QString& name : {QString("ben"), QString("Aaron"), QString("Zoe")}) {
+        addin::testing::ScriptedModal modal;
+        modal.then([&](QDialog& d) {
+            auto& dialog = dynamic_cast<addin::frmEditContact&>(d);
+            dialog.Text1[0]->setText(name);
+            dialog.Text1[2]->setText("");
+            dialog.Text1[3]->setText(name);
+            dialog.ToolbarClick("SaveAndClose");
+        });
+        w.EditContact(true, w.lst_Contacts);
+        EXPECT_EQ(selectedText(w.lst_Contacts), name);
+    }
+    EXPECT_EQ(texts(w.lst_Contacts), (QStringList{"Aaron", "Anna", "ben", "Bert", "Zoe"}));
+
+    addin::testing::ScriptedModal modal;
+    modal.then([](QDialog& d) {
+        auto& dialog = dynamic_cast<addin::frmEditCompany&>(d);
+        dialog.Text1[0]->setText("Aa Bouw");
+        dialog.ToolbarClick("SaveAndClose");
+    });
+    w.EditCompany(true);
+    EXPECT_EQ(texts(w.lst_Companies).first(), "Aa Bouw");
+}
+
 TEST_P(DataCommandsTest, DeletesAskAndNoKeepsEveryRow) {
     frmData& w = openIn(kOwn);
     struct Case {
