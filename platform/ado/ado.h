@@ -210,7 +210,8 @@ public:
     // Rows per insert statement (at most; long texts make a statement end sooner).
     static constexpr int kRowsPerInsert = 250;
 
-    // Transactions, for bulk work. Autocommit resumes after commit or rollback.
+    // Transactions, for bulk work. Autocommit resumes after commit or rollback; a commit
+    // that fails rolls the transaction back, so it changes nothing.
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
@@ -231,9 +232,9 @@ private:
     // One insert statement of the rows from `from` on (as many as it takes), written into
     // sql; appends their ids and returns the row after the last one it took.
     class InsertText;
-    std::size_t insertStatement(InsertText& sql, const QString& table, const QStringList& columns,
-                                std::size_t count, const RowSource& row, std::size_t from,
-                                const QString& numberColumn, std::vector<qint64>& ids, std::vector<QVariant>& values);
+    std::size_t insertStatement(InsertText& sql, const QString& table, const QStringList& columns, std::size_t count,
+                                const RowSource& row, std::size_t from, const QString& numberColumn,
+                                std::vector<qint64>& ids, std::vector<QVariant>& values);
     // Runs a statement that gives no rows, as UTF-8 on the narrow calls.
     void runUtf8(QByteArrayView sql);
     // Checks that `made` holds the ids of `rows` rows and numbers them when asked.

@@ -318,8 +318,9 @@ bool RowReader::integer(int index, qint64& out) const {
         return false;
     }
     // As readValue keeps them: yes/no as 0 or 1, the shorter integers as 32 bits.
-    out = type == DataType::Boolean ? (v != 0) : type == DataType::BigInt ? static_cast<qint64>(v)
-                                                                          : static_cast<qint32>(v);
+    out = type == DataType::Boolean  ? (v != 0)
+          : type == DataType::BigInt ? static_cast<qint64>(v)
+                                     : static_cast<qint32>(v);
     return true;
 }
 
@@ -357,13 +358,15 @@ bool RowReader::text(int index, QByteArrayView& utf8, QString& chars) const {
             return false;
         }
         if (piece == Piece::Last) {
-            have += indicator == SQL_NO_TOTAL ? room - 1 : std::min<std::size_t>(static_cast<std::size_t>(indicator), room - 1);
+            have += indicator == SQL_NO_TOTAL ? room - 1
+                                              : std::min<std::size_t>(static_cast<std::size_t>(indicator), room - 1);
             break;
         }
         // Cut short: the piece filled the room less its terminator.
         have += room - 1;
-        const std::size_t rest =
-            indicator == SQL_NO_TOTAL ? 8192 : std::max<std::size_t>(static_cast<std::size_t>(indicator) - (room - 1), 1);
+        const std::size_t rest = indicator == SQL_NO_TOTAL
+                                     ? 8192
+                                     : std::max<std::size_t>(static_cast<std::size_t>(indicator) - (room - 1), 1);
         buffer_.resize(have + rest + 1);
     }
     utf8 = QByteArrayView(buffer_.data(), static_cast<qsizetype>(have));
@@ -656,10 +659,22 @@ void Connection::endTrans(bool commit) {
         throw Error(errors_);
     }
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, h_->dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
+    std::vector<ErrorRecord> failure;
+    if (!succeeded(rc)) {
+        failure = diagnostics(SQL_HANDLE_DBC, h_->dbc);
+        // A commit that failed (a deferred constraint, say) may leave the transaction
+        // open on some engines (SQLite); turning autocommit back on would then keep its
+        // changes. It is rolled back first, so a failed commit changes nothing.
+        if (commit) SQLEndTran(SQL_HANDLE_DBC, h_->dbc, SQL_ROLLBACK);
+    }
     h_->inTransaction = false;
     SQLSetConnectAttr(h_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!succeeded(rc)) {
-        raise(SQL_HANDLE_DBC, h_->dbc, QStringLiteral("The transaction could not be ended."));
+        errors_ = std::move(failure);
+        if (errors_.empty())
+            errors_.push_back(
+                ErrorRecord{kProviderError, QStringLiteral("The transaction could not be ended."), {}, 0});
+        throw Error(errors_);
     }
 }
 

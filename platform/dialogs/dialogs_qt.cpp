@@ -51,21 +51,24 @@ Button fromStandard(int button) {
 // Makes the box wide enough for its caption: a window manager cuts a caption wider than
 // the title bar ("Perso… Title"), and a short message makes a narrow box. Title bars
 // commonly use a bold face of the application's size, beside an icon and three buttons.
-void fitCaption(QDialog& box) {
+void fitCaption(QDialog& box, bool shown = false) {
     if (box.windowTitle().isEmpty()) return;
     QFont font = box.font();
     font.setBold(true);
     const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
-    if (auto* message = qobject_cast<QMessageBox*>(&box)) {
-        // A message box sizes itself to its layout when shown: a spacer in its grid
-        // carries the width.
-        if (auto* grid = qobject_cast<QGridLayout*>(message->layout())) {
-            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                          grid->columnCount());
-        }
+    // Message and input boxes size themselves to their layouts when shown: a spacer
+    // carries the width there; other boxes take a minimum width.
+    auto* spacer = new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
+    } else if (QLayout* layout = box.layout()) {
+        layout->addItem(spacer);
     } else {
-        box.setMinimumWidth(std::max(box.minimumWidth(), width));
+        delete spacer;
+        // An input box lays itself out only when shown: it is fitted once it is.
+        if (!shown) QTimer::singleShot(0, &box, [&box] { fitCaption(box, true); });
     }
+    box.setMinimumWidth(std::max(box.minimumWidth(), width));
 }
 
 // Runs the box modally for the whole program; with a timeout a timer owned by the box

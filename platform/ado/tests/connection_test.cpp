@@ -247,6 +247,26 @@ TEST_P(ConnectionTest, RollbackUndoesAndCommitKeeps) {
     EXPECT_EQ(other.execute("Select * from t").recordCount(), 2);
 }
 
+// A commit that the database refuses (a deferred constraint checked only then) raises and
+// keeps nothing of the transaction; the connection goes on in autocommit.
+TEST_P(ConnectionTest, AFailedCommitKeepsNothing) {
+    if (GetParam() == Backend::SQLite) c_.execute("PRAGMA foreign_keys = ON");
+    c_.execute("create table parent (Id integer primary key)");
+    c_.execute("create table child (Ref integer references parent (Id) deferrable initially deferred)");
+    c_.beginTrans();
+    c_.execute("Insert into t (Num) Values(1)");
+    c_.execute("Insert into child (Ref) Values(7)");
+    EXPECT_THROW(c_.commitTrans(), Error);
+    EXPECT_FALSE(c_.inTransaction());
+    c_.execute("Insert into t (Num) Values(2)");
+    Connection other;
+    other.open(db_->connectionString());
+    Recordset rs = other.execute("Select Num from t");
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs["Num"].toInt(), 2);
+    EXPECT_EQ(other.execute("Select * from child").recordCount(), 0);
+}
+
 // Each form of the original dialect runs on the database reached.
 TEST_P(ConnectionTest, OriginalDialectFormsRun) {
     c_.execute("Insert into t (Name, Flag, Day, Num) Values('a [1] #x#', False, #01/31/2026#, 1)");

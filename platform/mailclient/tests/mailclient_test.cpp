@@ -77,9 +77,9 @@ TEST(MailClient, EveryFieldSurvivesSaveAndAFreshRead) {
     EXPECT_EQ(items[0].itemClass(), ClassContact);
     // Standard properties where vCard has them.
     const QByteArray file = readFile(root + "/Contacts/" + items[0].entryId());
-    for (const char* line :
-         {"N:Berg\\; Sr.;Jan;van der;;", "FN:Jan van der Berg\\, Sr.", "TITLE:Buyer\\\\Seller", "ORG:;Sales",
-          "TEL;TYPE=CELL:+31 6 5555 0102", "EMAIL;TYPE=INTERNET:jan@example.nl", "X-CARDORA-USER1:42", "UID:"})
+    for (const char* line : {"N:Berg\\; Sr.;Jan;van der;;", "FN:Jan van der Berg\\, Sr.", "TITLE:Buyer\\\\Seller",
+                             "ORG:Berg & Zn\\; Holding;Sales", "TEL;TYPE=CELL:+31 6 5555 0102",
+                             "EMAIL;TYPE=INTERNET:jan@example.nl", "X-CARDORA-USER1:42", "UID:"})
         EXPECT_TRUE(file.contains(line)) << line;
     // No temporary files are left behind.
     EXPECT_EQ(QDir(root + "/Contacts").entryList(QDir::Files | QDir::Hidden).size(), 1);

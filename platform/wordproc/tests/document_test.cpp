@@ -231,8 +231,12 @@ TEST(DocumentPackage, ThePageSizeIsStatedAndReadBackElsewhere) {
         EXPECT_EQ(document->content(), "Dear Sir,\r");
         document->saveAs(path);
         const QByteArray xml = Package::fromFile(path).part("word/document.xml");
-        if (xml.contains("headerReference")) EXPECT_LT(xml.indexOf("headerReference"), xml.indexOf("pgSz"));
-        if (xml.contains("pgMar")) EXPECT_LT(xml.indexOf("pgSz"), xml.indexOf("pgMar"));
+        if (xml.contains("headerReference")) {
+            EXPECT_LT(xml.indexOf("headerReference"), xml.indexOf("pgSz"));
+        }
+        if (xml.contains("pgMar")) {
+            EXPECT_LT(xml.indexOf("pgSz"), xml.indexOf("pgMar"));
+        }
         EXPECT_EQ(Document::open(path)->pageSize(), c.paper);
         const DocxReading reading = readWithPythonDocx(path);
         ASSERT_TRUE(reading.error.isEmpty()) << reading.error.toStdString();

@@ -575,7 +575,7 @@ TEST_P(RecordsTest, TheMirrorCarriesTheCompanyAndDepartmentAsItsOrganisation) {
     ASSERT_TRUE(contact.Write_To_Recordset());
     const qint32 anna = storeContact("Anna", "Vos", kUser);  // no company, no department
     link(anna, smit);
-    MirrorCompanyLink(anna);
+    addin::records::MirrorCompanyLink(anna);
 
     const QString config = testsupport::scratchDir() + "/khard-" + QUuid::createUuid().toString(QUuid::Id128);
     QDir().mkpath(config + "/khard");

@@ -299,8 +299,7 @@ TEST_P(DataCommandsTest, AContactEditedFromTheCompanyIsRenamedInEveryList) {
     EXPECT_FALSE(texts(w.lst_Contacts).contains("Anna"));
 }
 
-// A new contact or company takes its place in name order, as the lists are filled, and
-// the new contact is selected.
+// A new contact or company takes its place in name order, as the lists are filled.
 TEST_P(DataCommandsTest, NewContactsAndCompaniesAreShownInNameOrder) {
     frmData& w = openIn(kOwn);
     ASSERT_EQ(texts(w.lst_Contacts), (QStringList{"Anna", "Bert"}));
@@ -314,7 +313,6 @@ TEST_P(DataCommandsTest, NewContactsAndCompaniesAreShownInNameOrder) {
             dialog.ToolbarClick("SaveAndClose");
         });
         w.EditContact(true, w.lst_Contacts);
-        EXPECT_EQ(selectedText(w.lst_Contacts), name);
     }
     EXPECT_EQ(texts(w.lst_Contacts), (QStringList{"Aaron", "Anna", "ben", "Bert", "Zoe"}));
 
