@@ -26,6 +26,9 @@ PACKAGES=(
   # freedesktop menu entries, MIME types and default applications written by "/INIT",
   # and the programs we did not write that read them back in tests
   desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
+  # the desktop scenarios: a virtual X display, a window manager, real input events,
+  # window facts, the clipboard as another program reads it, and screenshots
+  xvfb openbox xdotool x11-utils xclip imagemagick
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "platform/dde/server.h"
 #include "platform/desktop/launch.h"
 #include "platform/desktop/publisher_internal.h"
+#include "platform/desktop/widget_probe.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -204,6 +205,10 @@ private:
         if (server_) return;
         dde::Handlers handlers;
         handlers.execute = [this](const QString& command) { return answer(command); };
+        handlers.request = [](const QString& item) -> std::optional<QString> {
+            if (item == QLatin1String(kWidgetsItem) && widgetProbeEnabled()) return describeWidgets();
+            return std::nullopt;
+        };
         server_ = std::make_unique<dde::Server>(requestService(QCoreApplication::applicationPid()),
                                                 QString::fromLatin1(kRequestTopic), handlers);
         if (!server_->listen()) {

@@ -7,6 +7,7 @@
 // "--register" has the add-in library register itself (its DllRegisterServer) before the
 // add-ins load; "--unregister" has it remove its entries (DllUnregisterServer) and ends.
 
+#include "platform/desktop/publisher.h"
 #include "platform/dialogs/dialogs_qt.h"
 #include "platform/wordproc/addin_host.h"
 #include "platform/wordproc/application.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
     // The word processor ends with its own window, also while an add-in's window is open.
     QObject::connect(&window, &platform::wordproc::HostWindow::closed, &qtApp, &QApplication::quit,
                      Qt::QueuedConnection);
+    // Other programs find the word processor's window by its caption, as it is shown.
+    platform::desktop::publishWindow(&window);
     platform::wordproc::AddinHost host(application);
     host.loadRegistered();
     QTextStream err(stderr);

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 using addin::LoadResString;
 using addin::PopupMenu;
@@ -137,7 +138,8 @@ TEST_P(TemplateFieldsTest, TheStartPositionMovesAndOtherBookmarksStay) {
 }
 
 TEST_P(TemplateFieldsTest, SaveWritesTheTemplateFileAndGivesTheMenuBarBack) {
-    Document* document = openTemplate();
+    // Watched, not compared by address: a new document may take the closed one's address.
+    QPointer<Document> document = openTemplate();
     word_->setCaption(" (Define / edit template)");
     {
         ChooseItem choose(LoadResString(181));
@@ -151,7 +153,7 @@ TEST_P(TemplateFieldsTest, SaveWritesTheTemplateFileAndGivesTheMenuBarBack) {
     ASSERT_TRUE(QFile::exists(file));
     // The last document closed: one new blank document stands in its place.
     ASSERT_EQ(word_->documentCount(), 1);
-    EXPECT_NE(word_->activeDocument(), document);
+    EXPECT_TRUE(document.isNull());
     EXPECT_EQ(word_->activeDocument()->content(), "\r");
     EXPECT_EQ(word_->caption(), "");
     expectEditingButtons(false);
@@ -163,14 +165,14 @@ TEST_P(TemplateFieldsTest, SaveWritesTheTemplateFileAndGivesTheMenuBarBack) {
 }
 
 TEST_P(TemplateFieldsTest, DontSaveDropsTheTemplateAndANonTemplateIsNotSaved) {
-    Document* document = openTemplate();
+    QPointer<Document> document = openTemplate();
     {
         ChooseItem choose(LoadResString(206));
         runList(3);
     }
     EXPECT_FALSE(QFile::exists(addin::office::TemplateFileName(7)));
     EXPECT_EQ(word_->documentCount(), 1);
-    EXPECT_NE(word_->activeDocument(), document);
+    EXPECT_TRUE(document.isNull());
     expectEditingButtons(false);
 
     // A document without a template number: a message, and it stays open unsaved.
