@@ -42,6 +42,10 @@ function(tarn_add_tests name)
   endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
   tarn_warnings(${name})
+  # In a Debug build the test code itself is not optimised: the code it tests keeps the
+  # build's own flags, and test sources (whose test macros expand to much code) compile
+  # in a fraction of the time.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -70,7 +70,8 @@ widgets() { "$PROBE" "$@" 2>/dev/null; }
 
 # find_widget [-p pid] [-k kind] [-c class] [-n objectName] [-t text] [-T text-regex]
 #             [-w window-caption-regex] [-e] [-i index]
-# Prints "x y width height" of the first matching widget (-i: the index-th match, from
+# A class matches with or without its namespace ("TMainForm" matches
+# "readerapp::TMainForm"). Prints "x y width height" of the first matching widget (-i: the index-th match, from
 # 0; -e: enabled ones only) and succeeds, or fails when none is on the screen.
 find_widget() {
   local pid="" kind="" class="" name="" text="" textre="" window="" enabled="" index=0 OPTIND=1 opt
@@ -91,11 +92,11 @@ find_widget() {
   local args=()
   [ -n "$pid" ] && args=(--pid "$pid")
   widgets "${args[@]}" | awk -F'\t' -v kind="$kind" -v class="$class" -v name="$name" -v text="$text" \
-    -v textre="$textre" -v window="$window" -v enabled="$enabled" -v index="$index" '
-    (kind == "" || $2 == kind) && (class == "" || $3 == class) && (name == "" || $4 == name) &&
+    -v textre="$textre" -v window="$window" -v enabled="$enabled" -v which="$index" '
+    (kind == "" || $2 == kind) && (class == "" || $3 == class || substr($3, length($3) - length(class) - 1) == "::" class) && (name == "" || $4 == name) &&
     (text == "" || $5 == text) && (textre == "" || $5 ~ textre) && (window == "" || $11 ~ window) &&
     (enabled == "" || $10 == "1") && $8 > 0 && $9 > 0 {
-      if (n++ == index) { print $6, $7, $8, $9; found = 1; exit }
+      if (n++ == which) { print $6, $7, $8, $9; found = 1; exit }
     }
     END { exit found ? 0 : 1 }'
 }

@@ -100,7 +100,7 @@ if [ ! -s "$work/display" ]; then
   exit 1
 fi
 export DISPLAY=":$(head -n 1 "$work/display")"
-openbox --sm-disable --config-file /dev/null >"$OUT/openbox.log" 2>&1 &
+openbox --sm-disable >"$OUT/openbox.log" 2>&1 &
 # openbox announces itself on the root window once it manages windows.
 for _ in $(seq 1 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break

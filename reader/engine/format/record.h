@@ -84,9 +84,10 @@ private:
         if (!inside(at, width)) {
             return 0;
         }
+        const quint8* in = bytes_.data() + at;
         quint32 value = 0;
         for (int i = width - 1; i >= 0; --i) {
-            value = (value << 8) | bytes_[static_cast<std::size_t>(at + i)];
+            value = (value << 8) | in[i];
         }
         return value;
     }

@@ -78,7 +78,8 @@ TEST(SmallVectorTest, CopiesAndMovesInlineAndHeapStates) {
         moveAssigned = std::move(assigned);
         EXPECT_EQ(asVector(moveAssigned), expected);
         EXPECT_TRUE(assigned.empty());
-        moveAssigned = std::move(moveAssigned);  // assigning to itself keeps the elements
+        Small& itself = moveAssigned;
+        moveAssigned = std::move(itself);  // assigning to itself keeps the elements
         EXPECT_EQ(asVector(moveAssigned), expected);
 
         Small other = filled(count == 0 ? 4 : 1);
