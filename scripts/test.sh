@@ -15,7 +15,8 @@ build=${TARN_TEST_BUILD:-build/test}
 # Line tables are all a sanitizer's report needs, and cost far less to compile and link
 # than full debug information.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
+  -DCMAKE_C_FLAGS="-O1" -DCMAKE_CXX_FLAGS="-O1" \
+  -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" \
   -DTARN_FUZZ=ON -DTARN_TESTS=ON -DTARN_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
