@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything once with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer (the libraries also carry libFuzzer's coverage, so the fuzz
-# targets link the same objects as the tests), runs every test (the desktop scenarios on
-# a virtual X display among them), then runs each fuzz target on its seed corpus within a
-# fixed total time.
+# Installs what is missing, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every test (the desktop scenarios on a virtual X display
+# among them), then builds the fuzz targets with clang and runs them on their seed corpora
+# within a fixed total time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -12,12 +11,11 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 build=${TARN_TEST_BUILD:-build/test}
-# Line tables are all a sanitizer's report needs, and cost far less to compile and link
-# than full debug information.
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_FLAGS="-O1" -DCMAKE_CXX_FLAGS="-O1" \
-  -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" \
-  -DTARN_FUZZ=ON -DTARN_TESTS=ON -DTARN_BENCH=ON >/dev/null
+# Line tables (-g1) are all a sanitizer's report needs, and cost far less to compile and
+# link than full debug information; test code itself compiles unoptimised (see
+# cmake/TarnHelpers.cmake).
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+  -DTARN_SANITIZE=ON -DTARN_TESTS=ON -DTARN_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
@@ -37,16 +35,20 @@ if [ "${TARN_SKIP_FUZZ:-0}" = "1" ]; then
   exit 0
 fi
 
-# Fuzz targets: built above with the libraries they test. Each runs on its seed corpus and
-# then searches on: the targets share a fixed total time, TARN_FUZZ_BUDGET seconds of
-# wall time (default 180) with one target per core, each at least 10 and at most 60
-# seconds unless TARN_FUZZ_SECONDS sets its time.
-if ! grep -q '=' "$build/fuzzers.txt" 2>/dev/null; then
+# Fuzz targets: built with clang and libFuzzer, each run for a short bounded time.
+fuzz_build=${TARN_FUZZ_BUILD:-build/fuzz}
+CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
+  -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" \
+  -DTARN_FUZZ=ON -DTARN_TESTS=OFF >/dev/null
+if ! grep -q '=' "$fuzz_build/fuzzers.txt" 2>/dev/null; then
   echo "no fuzz targets"
   exit 0
 fi
-fuzz_build=$build
-targets=$(grep -c '=' "$build/fuzzers.txt")
+cmake --build "$fuzz_build" -j "$jobs" --target fuzzers
+# The targets share a fixed total time, TARN_FUZZ_BUDGET seconds of wall time (default
+# 180) with one target per core: each gets its share, at least 10 and at most 60 seconds,
+# unless TARN_FUZZ_SECONDS sets its time.
+targets=$(grep -c '=' "$fuzz_build/fuzzers.txt")
 parallel=${TARN_FUZZ_JOBS:-$jobs}
 budget=${TARN_FUZZ_BUDGET:-180}
 seconds=${TARN_FUZZ_SECONDS:-$(( budget * parallel / targets ))}
