@@ -32,8 +32,6 @@ done
 # shellcheck disable=SC1090
 source "$env_file"
 export TARNVIEW MANUAL WORDPROC ADDIN AEHBUILD PROBE BUILD SRC
-# Scenarios written to run on their own find the build through this too.
-export TARN_BUILD_DIR="$BUILD"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarn-desktop-XXXXXX")
 OUT="$RESULTS/$name"

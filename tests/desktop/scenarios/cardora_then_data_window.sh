@@ -1,42 +1,12 @@
-#!/usr/bin/env bash
 # The "&Cardora" menu used once (Escape), then again to open the data window: every
 # window still takes clicks and keys. A contact added with the mouse lands in the data
 # set's database, and File › Exit ends the word processor while the data window is open.
-set -euo pipefail
-root=$(cd "$(dirname "$0")/../../.." && pwd)
-# The build: $TARN_BUILD_DIR, the folder the test runs in, or the first build folder of
-# the source tree that holds the word processor.
-build=${TARN_BUILD_DIR:-}
-if [ -z "$build" ]; then
-  for candidate in "$PWD" "$root/build/test" "$root"/build/*; do
-    if [ -x "$candidate/platform/wordproc/wordproc" ]; then build=$candidate; break; fi
-  done
-fi
-[ -x "$build/platform/wordproc/wordproc" ] || { echo "FAIL: no built word processor (set TARN_BUILD_DIR)" >&2; exit 1; }
-work=$(mktemp -d)
+# Run by tests/desktop/run-scenario.sh, which gives it a display, a window manager and a
+# private home (HOME, XDG folders, ODBCINI) and ends every process it starts.
+build=$BUILD
+work=$WORK
 pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -n "${TARN_DESKTOP_SHOTS:-}" ] && import -window root "$TARN_DESKTOP_SHOTS/cardora_then_data_window.png" || true; exit 1; }
-
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 120); do [ -e /tmp/.X11-unix/X$n ] || break; done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  openbox >/dev/null 2>&1 & pids+=($!)
-  sleep 1
-fi
-
-mkdir -p "$work/home" "$work/config" "$work/data" "$work/runtime"
-chmod 700 "$work/runtime"
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
-export ODBCINI=$work/home/.odbc.ini
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-"$build/platform/wordproc/wordproc" --register "$build/addin/library/libduruduz.so" >"$work/wordproc.log" 2>&1 &
+"$build/platform/wordproc/wordproc" --register "$build/addin/library/libduruduz.so" >"$OUT/wordproc.log" 2>&1 &
 wp=$!
 pids+=($wp)
 
@@ -65,7 +35,7 @@ geometry() {
 # The word processor's own window: the wide one under the add-in's caption.
 host=$(window "selected" 600) || fail "the word processor shows no window"
 sleep 3  # the first start's import runs and goes
-db=$(find "$work/data" -name '*.sqlite' | head -1)
+db=$(find "$XDG_DATA_HOME" -name '*.sqlite' | head -1)
 [ -n "$db" ] || fail "no database made"
 
 # The menu, dismissed with Escape.
