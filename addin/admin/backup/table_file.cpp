@@ -500,8 +500,9 @@ std::optional<std::vector<ManifestEntry>> ReadManifest(const QByteArray& bytes, 
     const std::vector<TableLayout>& tables = BackupTables();
     if (lines.size() != static_cast<qsizetype>(tables.size()) + 1)
         return refuse(QStringLiteral("%1 table files listed, %2 expected").arg(lines.size() - 1).arg(tables.size()));
+    // Counts only as written (no leading zeros): a manifest in any other form is damage.
     static const QRegularExpression form(
-        QStringLiteral("^(\\d\\.txt)\u00BB([A-Za-z_]+)\u00BB(\\d{1,15})\u00BB(\\d{1,15})$"));
+        QStringLiteral("^(\\d\\.txt)\u00BB([A-Za-z_]+)\u00BB(0|[1-9]\\d{0,14})\u00BB(0|[1-9]\\d{0,14})$"));
     std::vector<ManifestEntry> entries;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         QByteArray line = lines[static_cast<qsizetype>(i) + 1];
