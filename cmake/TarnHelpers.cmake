@@ -5,12 +5,12 @@ function(tarn_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
 endfunction()
 
+# A fuzz build is a sanitizer build: one compile of the libraries serves the tests and the
+# fuzz targets (see tarn_library for libFuzzer's coverage).
 if(TARN_FUZZ)
-  # Coverage for libFuzzer in every library a fuzz target links.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
-elseif(TARN_SANITIZE)
+  set(TARN_SANITIZE ON)
+endif()
+if(TARN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -24,16 +24,26 @@ function(tarn_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   tarn_warnings(${name})
+  if(TARN_FUZZ)
+    # Coverage for libFuzzer in the code the fuzz targets reach. Programs that do not link
+    # libFuzzer (the tests) find the sanitizer runtime's empty coverage hooks.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
-# tarn_add_tests(name SOURCES ... [LIBS ...] [WIDGETS])
+# tarn_add_tests(name SOURCES ... [LIBS ...] [WIDGETS] [PROCESS_PER_TEST])
 # A GoogleTest program whose main starts Qt on the offscreen platform with a private
 # configuration, data and runtime folder per test process (see platform/testsupport).
+# ctest runs the whole program as one test, so a run starts one process per program rather
+# than one per test case (with sanitizers and Qt, starting a process costs more than most
+# tests do); --gtest_brief keeps the output to the failures. PROCESS_PER_TEST declares that
+# the program's tests need a fresh process each (they share a per-process store or data
+# folder): ctest then lists and runs every test case on its own.
 function(tarn_add_tests name)
   if(NOT TARN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "WIDGETS;PROCESS_PER_TEST" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_WIDGETS)
     target_link_libraries(${name} PRIVATE tarn_testmain_widgets)
@@ -46,10 +56,15 @@ function(tarn_add_tests name)
   # build's own flags, and test sources (whose test macros expand to much code) compile
   # in a fraction of the time.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(A_PROCESS_PER_TEST)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+  endif()
 endfunction()
 
 # tarn_add_fuzzer(name SOURCES ... [LIBS ...] [CORPUS dir] [MAX_LEN bytes])

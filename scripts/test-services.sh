@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the services the tests need and stops them when the calling shell exits.
 # Sourced by scripts/test.sh before ctest; a developer can source it too:
-#   source scripts/test-services.sh && ctest --test-dir build/test -R Db
+#   source scripts/test-services.sh && ctest --test-dir build/test -R db_tests
 #
 # PostgreSQL: a private server in a temporary folder, owned by the "postgres" user when
 # running as root (initdb refuses root), on 127.0.0.1 and a free port (several copies of

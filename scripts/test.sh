@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and
+# Installs what is missing, builds everything with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs every test (the desktop scenarios on a virtual X display
-# among them), then builds the fuzz targets with clang and runs them on their seed corpora
-# within a fixed total time.
+# among them), then runs the fuzz targets on their seed corpora within a fixed total time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -11,11 +10,18 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 build=${TARN_TEST_BUILD:-build/test}
-# Line tables (-g1) are all a sanitizer's report needs, and cost far less to compile and
-# link than full debug information; test code itself compiles unoptimised (see
-# cmake/TarnHelpers.cmake).
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
-  -DTARN_SANITIZE=ON -DTARN_TESTS=ON -DTARN_BENCH=ON >/dev/null
+# One clang build with AddressSanitizer and UndefinedBehaviorSanitizer serves the tests and
+# the fuzz targets: the libraries compile once, with libFuzzer's coverage, and clang
+# compiles the test sources in about half GCC's time. Line tables are all a sanitizer's
+# report needs; test code itself compiles unoptimised (see cmake/TarnHelpers.cmake).
+# A build folder configured earlier with another compiler is laid anew.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_FLAGS="-O1" -DCMAKE_CXX_FLAGS="-O1" \
+  -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" \
+  -DTARN_FUZZ=ON -DTARN_TESTS=ON -DTARN_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
@@ -35,16 +41,12 @@ if [ "${TARN_SKIP_FUZZ:-0}" = "1" ]; then
   exit 0
 fi
 
-# Fuzz targets: built with clang and libFuzzer, each run for a short bounded time.
-fuzz_build=${TARN_FUZZ_BUILD:-build/fuzz}
-CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
-  -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" \
-  -DTARN_FUZZ=ON -DTARN_TESTS=OFF >/dev/null
+# Fuzz targets: each runs on its seed corpus for a bounded time.
+fuzz_build=$build
 if ! grep -q '=' "$fuzz_build/fuzzers.txt" 2>/dev/null; then
   echo "no fuzz targets"
   exit 0
 fi
-cmake --build "$fuzz_build" -j "$jobs" --target fuzzers
 # The targets share a fixed total time, TARN_FUZZ_BUDGET seconds of wall time (default
 # 180) with one target per core: each gets its share, at least 10 and at most 60 seconds,
 # unless TARN_FUZZ_SECONDS sets its time.
