@@ -18,12 +18,34 @@ endif()
 # Every target sees the source root, so includes read "platform/registry/registry.h".
 include_directories(${PROJECT_SOURCE_DIR})
 
+# Qt's meta-object compiler runs for a target only when one of its sources, or the header
+# beside a source, declares a meta-object (Q_OBJECT, Q_GADGET, Q_NAMESPACE): the automatic
+# step costs a process per target even when it finds nothing, and most targets have none.
+function(tarn_automoc_when_needed target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE)
+    get_filename_component(dir ${path} DIRECTORY)
+    get_filename_component(base ${path} NAME_WLE)
+    foreach(file IN ITEMS ${path} ${dir}/${base}.h ${dir}/${base}_p.h)
+      if(EXISTS ${file})
+        file(STRINGS ${file} found REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(found)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # tarn_library(name SOURCES ... [LIBS ...])
 function(tarn_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   tarn_warnings(${name})
+  tarn_automoc_when_needed(${name})
   if(TARN_FUZZ)
     # Coverage for libFuzzer in the code the fuzz targets reach. Programs that do not link
     # libFuzzer (the tests) find the sanitizer runtime's empty coverage hooks.
@@ -52,6 +74,7 @@ function(tarn_add_tests name)
   endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
   tarn_warnings(${name})
+  tarn_automoc_when_needed(${name})
   # In a Debug build the test code itself is not optimised: the code it tests keeps the
   # build's own flags, and test sources (whose test macros expand to much code) compile
   # in a fraction of the time.

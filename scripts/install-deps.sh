@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build ccache clang clang-format libclang-rt-14-dev pkg-config
+  build-essential cmake ninja-build ccache clang lld clang-format libclang-rt-14-dev pkg-config
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
   # codecs, crypto, compression used by benchmarks

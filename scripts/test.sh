@@ -13,7 +13,8 @@ build=${TARN_TEST_BUILD:-build/test}
 # One clang build with AddressSanitizer and UndefinedBehaviorSanitizer serves the tests and
 # the fuzz targets: the libraries compile once, with libFuzzer's coverage, and clang
 # compiles the test sources in about half GCC's time. Line tables are all a sanitizer's
-# report needs; test code itself compiles unoptimised (see cmake/TarnHelpers.cmake).
+# report needs; test code itself compiles unoptimised (see cmake/TarnHelpers.cmake). LLVM's
+# linker links the sanitized programs in a fraction of the GNU linker's time.
 # A build folder configured earlier with another compiler is laid anew.
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
   rm -rf "$build"
@@ -21,6 +22,8 @@ fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS="-O1" -DCMAKE_CXX_FLAGS="-O1" \
   -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" -DCMAKE_SHARED_LINKER_FLAGS="-fuse-ld=lld" \
+  -DCMAKE_MODULE_LINKER_FLAGS="-fuse-ld=lld" \
   -DTARN_FUZZ=ON -DTARN_TESTS=ON -DTARN_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
