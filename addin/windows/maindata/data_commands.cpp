@@ -288,6 +288,9 @@ void frmData::OptionsMenu_Click(int index) {
     if (key == "Data maintenance") {
         if (!options().maintenance) return;
         blnCloseWindow = false;
+        // The window's return activates this one again; that activation must not select
+        // from the lists, whose ids a restore has just replaced.
+        blnSkipActivate = true;
         blnCloseWindow = options().maintenance(*this);
         blnListsStale = blnListsStale || blnCloseWindow;
     } else if (key == "Settings") {

@@ -201,6 +201,8 @@ void frmData::Form_Load() {
 }
 
 void frmData::Form_Activate() {
+    // After a maintenance that changed the data the window only closes: its lists are stale.
+    if (blnListsStale) return;
     if (blnSkipActivate) {
         blnSkipActivate = false;
         blnFilling = false;

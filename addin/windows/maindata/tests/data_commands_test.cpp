@@ -470,9 +470,10 @@ TEST_P(DataCommandsTest, ToolbarMenusDropBelowTheirButtonsAndRunTheirItems) {
     delete &w;
 }
 
-
 // A restore under the window gives every row its lists show a new id; closing then stores
-// the current records (which followed their rows), never the lists' stale ids.
+// the current records (which followed their rows), never the lists' stale ids. The
+// maintenance window's modal show ends by activating this window again, as a user's
+// closing of it does: that activation must not select from the stale lists either.
 TEST_P(DataCommandsTest, ClosingAfterARestoreStoresTheRenumberedRecords) {
     frmData& w = openIn(kOwn);
     select(w.lst_Companies, "Alfa");
@@ -484,17 +485,21 @@ TEST_P(DataCommandsTest, ClosingAfterARestoreStoresTheRenumberedRecords) {
     int options = 0;
     for (int i = 0; i < toolbar->actions().size(); ++i)
         if (toolbar->actions()[i]->data().toString() == "Options") options = i + 1;
-    addin::setDataWindowOptions({[&](frmData&) {
-                                     // What a restore does: new ids, the current records following.
-                                     exec("Update Companies set Company_Id = Company_Id + 100");
-                                     exec("Update Contacts set Contact_Id = Contact_Id + 100");
-                                     exec("Update RelationContactsAndCompanies set Contact_Id = Contact_Id + 100, "
-                                          "Company_Id = Company_Id + 100");
-                                     addin::records::FollowRenumbering({{anna_, anna_ + 100}, {bert_, bert_ + 100}},
-                                                                       {{alfa_, alfa_ + 100}});
-                                     return true;
-                                 },
-                                 {}, {}});
+    addin::setDataWindowOptions(
+        {[&](frmData&) {
+             // What a restore does: new ids, the current records following.
+             exec("Update Companies set Company_Id = Company_Id + 100");
+             exec("Update Contacts set Contact_Id = Contact_Id + 100");
+             exec(
+                 "Update RelationContactsAndCompanies set Contact_Id = Contact_Id + 100, "
+                 "Company_Id = Company_Id + 100");
+             addin::records::FollowRenumbering({{anna_, anna_ + 100}, {bert_, bert_ + 100}}, {{alfa_, alfa_ + 100}});
+             // The modal runner activates the opener once the window goes.
+             w.Activate();
+             return true;
+         },
+         {},
+         {}});
     MenuUser menus;
     menus.choose = "Data maintenance";
     w.RunToolbarButton(options);
