@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QVariantList>
 #include <QWidget>
 
 namespace platform::desktop {
@@ -123,6 +124,28 @@ void addItems(Lines& lines, const QWidget* w) {
     }
 }
 
+// Lines of text a widget paints itself (a book page) and the links on them, as it lists
+// them through its invokable "probeTextLines" (maps of "kind", "line" or "link", "text"
+// and "rect" in its own coordinates); only what is in sight.
+void addTextLines(Lines& lines, const QWidget* w) {
+    if (w->metaObject()->indexOfMethod("probeTextLines()") < 0) return;
+    QVariantList described;
+    if (!QMetaObject::invokeMethod(const_cast<QWidget*>(w), "probeTextLines", Qt::DirectConnection,
+                                   Q_RETURN_ARG(QVariantList, described))) {
+        return;
+    }
+    const QRect visible = w->visibleRegion().boundingRect();
+    for (const QVariant& entry : described) {
+        const QVariantMap line = entry.toMap();
+        const QRect rect = line.value(QStringLiteral("rect")).toRect().intersected(visible);
+        if (rect.isEmpty()) continue;
+        const QString kind = line.value(QStringLiteral("kind"), QStringLiteral("line")).toString();
+        lines.add(kind == QLatin1String("link") ? "link" : "line", QString::fromLatin1(w->metaObject()->className()),
+                  w->objectName(), line.value(QStringLiteral("text")).toString(), globalRect(w, rect), w->isEnabled(),
+                  w);
+    }
+}
+
 }  // namespace
 
 bool widgetProbeEnabled() {
@@ -151,6 +174,7 @@ QString describeWidgets() {
             addActions(lines, w);
             addTabs(lines, w);
             addItems(lines, w);
+            addTextLines(lines, w);
         }
     }
     QString text = lines.take();

@@ -497,9 +497,8 @@ private:
                 return false;
             }
             const FontWidths* table = para.fonts[static_cast<size_t>(font)].get();
-            const auto known = std::find_if(agreeing_.begin(), agreeing_.end(), [&](const Agreement& a) {
-                return a.table == table && a.font == current_;
-            });
+            const auto known = std::find_if(agreeing_.begin(), agreeing_.end(),
+                                            [&](const Agreement& a) { return a.table == table && a.font == current_; });
             bool agrees = false;
             if (known != agreeing_.end()) {
                 agrees = known->agrees;
@@ -641,9 +640,9 @@ private:
         size_t operator()(const FontSpec& face) const noexcept { return qHash(face); }
     };
     std::unordered_map<FontSpec, Font, FaceHash> fonts_;  // its entries stay in place
-    const Font* current_ = nullptr;                      // the font in force
-    const Font* applied_ = nullptr;  // the font the painter was given last
-    QColor pen_;                     // the pen's colour
+    const Font* current_ = nullptr;                       // the font in force
+    const Font* applied_ = nullptr;                       // the font the painter was given last
+    QColor pen_;                                          // the pen's colour
     // Which width tables agree with which drawn fonts, as far as this paint asked.
     struct Agreement {
         const FontWidths* table;
@@ -1091,6 +1090,40 @@ QString TAEHbox::SelectedText() const {
         text += platform::text::decodeCp1252(bytes.constData() + from, std::max(to - from, 0));
     }
     return text;
+}
+
+QVariantList TAEHbox::probeTextLines() const {
+    QVariantList out;
+    for (int p = 0; p < layout_->Count(); ++p) {
+        const LaidParagraph& laid = layout_->At(p);
+        const TAEHparag& paragraph = *laid.paragraph;
+        // Characters first .. end-1 of the paragraph as one entry, when they show text.
+        const auto add = [&](const char* kind, int first, int end) {
+            const QString text =
+                platform::text::decodeCp1252(paragraph.text.constData() + first, end - first).trimmed();
+            if (text.isEmpty()) return;
+            const TAEHposition from = layout_->PositionOf(p, first);
+            const TAEHposition to = layout_->PositionOf(p, end - 1);
+            out.append(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kind)},
+                                   {QStringLiteral("text"), text},
+                                   {QStringLiteral("rect"), QRect(QPoint(from.left, from.top),
+                                                                  QPoint(to.right - 1, from.top + from.height - 1))}});
+        };
+        for (const TAEHline& line : laid.lines) {
+            const int end = line.firstChar + line.count;
+            if (line.count <= 0) continue;
+            add("line", line.firstChar, end);
+            // Each link's characters on the line.
+            for (int i = line.firstChar; i < end;) {
+                const qint32 link = paragraph.linkAt(i);
+                int next = i + 1;
+                while (next < end && paragraph.linkAt(next) == link) ++next;
+                if (link >= 0) add("link", i, next);
+                i = next;
+            }
+        }
+    }
+    return out;
 }
 
 void TAEHbox::SetBook(MarkupContext* context, FormattedTextObjects* objects) {

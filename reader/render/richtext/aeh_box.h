@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QVariantList>
 
 #include <memory>
 
@@ -155,6 +156,10 @@ public:
     void RestoreSelectionState(const SelectionState& state);
     // The selected characters as text, paragraphs separated by CR LF.
     QString SelectedText() const;
+    // The laid-out lines and the links on them, for the widget probe of the desktop
+    // scenarios (which finds this by name): maps of "kind" ("line" or "link"), "text" and
+    // "rect" (box coordinates).
+    Q_INVOKABLE QVariantList probeTextLines() const;
     // What copy and paste of formatted text need of the book: its styles and measuring,
     // and its objects. Without them copies carry plain text only and nothing is pasted.
     void SetBook(MarkupContext* context, FormattedTextObjects* objects);
