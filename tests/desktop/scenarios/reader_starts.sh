@@ -16,5 +16,12 @@ colours=$(import -window root -crop "${3}x${4}+${1}+${2}" -format '%k' info: 2>/
 wid=$(wait_window "CarrowAndTessel.aeh" 10) || fail "no X window with the reader's caption"
 activate_window "$wid"
 keys alt+F4
-wait_for 15 not running "$TARNVIEW_PID" || fail "the reader did not end after Alt+F4"
+# Ending a program built with the sanitizers takes a while on a loaded machine: the message
+# tells a window that stayed from a program slow to end.
+if ! wait_for 30 not running "$TARNVIEW_PID"; then
+  if find_window "CarrowAndTessel.aeh" >/dev/null; then
+    fail "the reader's window stayed after Alt+F4"
+  fi
+  fail "the reader's window closed after Alt+F4 but the program did not end"
+fi
 shot closed
