@@ -103,7 +103,8 @@ void Connect::OnConnection(platform::wordproc::Application& application, platfor
     if (!publieken().NewUser) {
         PurgeOwnerFiles();
     } else if (publieken().FirstRun) {
-        InstallStarterTemplates();
+        // Their rows are written too: a database that fails is reported like the above.
+        AddinForm::guarded([] { InstallStarterTemplates(); });
     }
     // The fax program is started only off the NT family, and this system counts as one.
     UpdateMainCaption();

@@ -1,5 +1,6 @@
 #include "addin/library/connection_setup.h"
 
+#include "addin/core/db/database.h"
 #include "addin/core/records/company.h"
 #include "addin/core/records/current_records.h"
 #include "addin/core/records/duruduz.h"
@@ -44,6 +45,31 @@ void copyStarter(const QString& baseName, const QString& targetFolder) {
     QFile::copy(source, target);
 }
 
+// A starter in its folder gets a row in the data set that folder belongs to, numbered as
+// its file, so that the template picker and the data window list it. Nothing is added
+// when that data set has a row of the number or the name already (deleted rows too).
+void registerStarter(qint32 number, const QString& name, qint32 dataSet, const QString& folder) {
+    if (!publieken().AdoConnection) return;
+    if (platform::text::findCaseInsensitive(office::DocumentFileName(folder, QString::number(number))).isEmpty()) {
+        return;
+    }
+    platform::ado::Connection& db = *publieken().AdoConnection;
+    const QString user = QString::number(dataSet);
+    if (!db.execute("Select Id from Template_Definition where User_Id = " + user + " and (Template_Id = " +
+                    QString::number(number) + " or Template_Name = '" + duruduz::SqlQuote(name) + "')")
+             .eof()) {
+        return;
+    }
+    const qint32 row = duruduz::InsertAndNumber(db,
+                                                "Insert into Template_Definition (Template_Name,User_Id) Values('" +
+                                                    duruduz::SqlQuote(name) + "'," + user + ")",
+                                                "Template_Definition", "Template_Id");
+    if (row != number) {
+        db.execute("Update Template_Definition set Template_Id = " + QString::number(number) +
+                   " where Id = " + QString::number(row));
+    }
+}
+
 }  // namespace
 
 void RestoreActiveRecords() {
@@ -74,8 +100,12 @@ void PurgeOwnerFiles() {
 }
 
 void InstallStarterTemplates() {
-    copyStarter("1", modRegistry().CorporateTemplatesFolder);
-    copyStarter("2", modRegistry().PersonalTemplatesFolder + "/" + QString::number(publieken().OwnUserId));
+    const QString corporate = modRegistry().CorporateTemplatesFolder;
+    const QString personal = modRegistry().PersonalTemplatesFolder + "/" + QString::number(publieken().OwnUserId);
+    copyStarter("1", corporate);
+    copyStarter("2", personal);
+    registerStarter(1, QStringLiteral("Letter"), -1, corporate);
+    registerStarter(2, QStringLiteral("Fax cover"), publieken().OwnUserId, personal);
 }
 
 }  // namespace addin

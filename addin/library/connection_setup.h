@@ -19,7 +19,11 @@ void PurgeOwnerFiles();
 
 // Copies the starter templates from the library's folder: "1.doc" into the corporate
 // Templates folder and "2.doc" into the user's own personal Templates folder. A template
-// that is already there is kept; a starter that is missing is skipped.
+// that is already there is kept; a starter that is missing is skipped. Each starter in
+// place gets its template row ("Letter", number 1, in the corporate data set; "Fax cover",
+// number 2, in the user's own), unless that data set has a row of that number or name, so
+// that a fresh installation can make letters at once and its first own template is
+// numbered after them.
 void InstallStarterTemplates();
 
 }  // namespace addin

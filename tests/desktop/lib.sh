@@ -115,10 +115,19 @@ app_state() {
 
 # Mouse input at screen coordinates.
 click_at() { # x y [button]
-  xdotool mousemove --sync "$1" "$2" sleep 0.1 click "${3:-1}"
+  move_to "$1" "$2"
+  xdotool sleep 0.1 click "${3:-1}"
 }
 double_click_at() {
-  xdotool mousemove --sync "$1" "$2" sleep 0.1 click --repeat 2 --delay 80 1
+  move_to "$1" "$2"
+  xdotool sleep 0.1 click --repeat 2 --delay 80 1
+}
+# The pointer to x y. A move with --sync to where the pointer already is waits some 15 s
+# for motion that never comes, so the pointer is moved only when it is elsewhere.
+move_to() { # x y
+  local at
+  at=$(xdotool getmouselocation 2>/dev/null | sed -n 's/^x:\([0-9]*\) y:\([0-9]*\).*/\1 \2/p')
+  [ "$at" = "$1 $2" ] || xdotool mousemove --sync "$1" "$2"
 }
 drag() { # x1 y1 x2 y2
   xdotool mousemove --sync "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1 \
@@ -165,4 +174,15 @@ expect_contains() { # haystack needle message
     *"$2"*) ;;
     *) fail "$3 (expected to find \"$2\" in: ${1:0:300})" ;;
   esac
+}
+
+# rect_colours X Y WIDTH HEIGHT: how many colours the screen shows in a rectangle; a
+# window that never painted shows one or two.
+rect_colours() { import -window root -crop "${3}x${4}+${1}+${2}" -format '%k' info: 2>/dev/null || echo 0; }
+
+# Waits until the add-in's first start on a fresh data set is over: the box that says the
+# mail client's contacts will be retrieved (the last of the first-run boxes) showed and went.
+wait_first_start() { # [seconds]
+  wait_widget "${1:-40}" -k widget -T "retrieve your" >/dev/null || fail "the first start's import box did not show"
+  wait_for 10 not find_widget -k widget -T "retrieve your" >/dev/null || fail "the first start's import box stayed"
 }

@@ -311,6 +311,7 @@ TEST_P(ConnectionTest, ANewInstallationGetsStarterTemplatesAndAnOldUserLosesLock
         {"new user, existing database", true, false, false, false, false},
         {"new user, first run", true, true, false, true, false},
         {"new user, first run, another machine made 1.doc", true, true, true, true, false},
+        {"new user, first run, the corporate set has template 1", true, true, true, true, false},
     };
     const QString library = root_ + "/library";
     writeFile(library + "/1.doc", "starter one");
@@ -329,6 +330,13 @@ TEST_P(ConnectionTest, ANewInstallationGetsStarterTemplatesAndAnOldUserLosesLock
         publieken().NewUser = c.newUser;
         publieken().FirstRun = c.firstRun;
         clearActiveKey();  // the corporate data set: CurrentUserId becomes -1
+        connection().execute("Delete from Template_Definition");
+        const bool corporateRowExists = QString(c.name).endsWith("has template 1");
+        if (corporateRowExists) {
+            connection().execute(
+                "Insert into Template_Definition (Template_Id, Template_Name, Deleted, User_Id) "
+                "values (1, 'Offer', true, -1)");
+        }
 
         Connect connect({"wordproc"});
         QVariantList custom;
@@ -341,6 +349,22 @@ TEST_P(ConnectionTest, ANewInstallationGetsStarterTemplatesAndAnOldUserLosesLock
         // The personal starter goes to the user's own folder, not to the set in use.
         EXPECT_EQ(readFile(modRegistry().PersonalTemplatesFolder + "/3/2.doc"), c.templatesCopied ? "starter two" : "");
         EXPECT_FALSE(QFileInfo::exists(modRegistry().PersonalTemplatesFolder + "/-1/2.doc"));
+        // Each starter in place is a template row of its folder's data set, numbered as its
+        // file, so that the picker lists it; a row of that number is never doubled.
+        QStringList rows;
+        for (auto set = connection().execute(
+                 "Select Template_Id, Template_Name, User_Id, Deleted from Template_Definition order by Template_Id");
+             !set.eof(); set.moveNext()) {
+            rows << QString("%1 %2 %3%4")
+                        .arg(set.field(0).toInt())
+                        .arg(set.field(1).toString())
+                        .arg(set.field(2).toInt())
+                        .arg(set.field(3).toBool() ? " deleted" : "");
+        }
+        const QStringList expectedRows = !c.templatesCopied   ? QStringList{}
+                                         : corporateRowExists ? QStringList{"1 Offer -1 deleted", "2 Fax cover 3"}
+                                                              : QStringList{"1 Letter -1", "2 Fax cover 3"};
+        EXPECT_EQ(rows, expectedRows);
         EXPECT_EQ(QFileInfo::exists(own + "/~$letter.doc"), !c.lockFilesPurged);
         EXPECT_EQ(QFileInfo::exists(own + "/~$x"), !c.lockFilesPurged);
         EXPECT_TRUE(QFileInfo::exists(own + "/letter.doc"));

@@ -14,6 +14,7 @@
 #include "addin/windows/templates/edit_template.h"
 #include "addin/windows/templates/template_fields_window.h"
 #include "platform/ado/ado.h"
+#include "platform/text/paths.h"
 #include "platform/wordproc/application.h"
 
 #include <QFileInfo>
@@ -127,7 +128,24 @@ void frmData::Template_Add_New(const QString& name, qint32& id) {
     // deleted namesake could answer.
     strSQL = "Insert into Template_Definition (Template_Name,User_Id) Values('" + duruduz::SqlQuote(name) + "'," +
              number(publieken().CurrentUserId) + ")";
-    id = duruduz::InsertAndNumber(*publieken().AdoConnection, strSQL, "Template_Definition", "Template_Id");
+    const qint32 row =
+        duruduz::InsertAndNumber(*publieken().AdoConnection, strSQL, "Template_Definition", "Template_Id");
+    // The template's document is named by its number: a number that another row of the
+    // data set uses, or whose file is already in the templates folder (a starter template,
+    // a file left by a purged row), would overwrite that document. The next free one is
+    // taken instead.
+    id = row;
+    const QString user = number(publieken().CurrentUserId);
+    const auto taken = [&](qint32 candidate) {
+        if (!platform::text::findCaseInsensitive(office::TemplateFileName(candidate)).isEmpty()) return true;
+        return !run("Select Id from Template_Definition where Template_Id = " + number(candidate) +
+                    " and User_Id = " + user + " and Id <> " + number(row))
+                    .eof();
+    };
+    while (taken(id)) {
+        ++id;
+    }
+    if (id != row) run("Update Template_Definition set Template_Id = " + number(id) + " where Id = " + number(row));
 }
 
 void frmData::Template_Change_Name(qint32 id, const QString& newName) {

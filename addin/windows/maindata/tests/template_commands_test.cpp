@@ -95,6 +95,14 @@ protected:
         w.ShowListPage(w.lst_Templates);
         return w;
     }
+    // "New template" from the list's right-button menu; the name dialog is left as given.
+    void newTemplate(frmData& w, const QString& name, Leave leave) {
+        addin::testing::ScriptedModal modal;
+        modal.then(nameTemplate(name, leave));
+        MenuUser menus;
+        menus.choose = "NewTemplate";
+        w.List_MouseDown(w.lst_Templates, 2, 5, 5);
+    }
     QStringList names() {
         QStringList result;
         auto rows = connection().execute("Select Template_Name from Template_Definition where not deleted order by Id");
@@ -166,11 +174,7 @@ TEST_P(TemplateCommandsTest, TheDialogsOutcomeDecidesWhatIsStored) {
 TEST_P(TemplateCommandsTest, ANewTemplateTakesTheIdOfItsOwnRowAndMakesNoFile) {
     frmData& w = templatesPage();
     const qint64 deletedId = scalar("Select Template_Id from Template_Definition where Template_Name = 'Old'");
-    addin::testing::ScriptedModal modal;
-    modal.then(nameTemplate("Old", Leave::Save));
-    MenuUser menus;
-    menus.choose = "NewTemplate";
-    w.List_MouseDown(w.lst_Templates, 2, 5, 5);
+    newTemplate(w, "Old", Leave::Save);
     const qint64 id = scalar("Select Id from Template_Definition where Template_Name = 'Old' and not deleted");
     EXPECT_EQ(scalar("Select Template_Id from Template_Definition where Id = " + QString::number(id)), id);
     EXPECT_NE(id, deletedId);
@@ -180,6 +184,34 @@ TEST_P(TemplateCommandsTest, ANewTemplateTakesTheIdOfItsOwnRowAndMakesNoFile) {
     EXPECT_EQ(listed.first()->data(duruduz::kItemDataRole).toLongLong(), id);
     EXPECT_FALSE(QFile::exists(addin::office::TemplateFileName(qint32(id))));
     EXPECT_EQ(host_->word->documentCount(), 0);
+}
+
+TEST_P(TemplateCommandsTest, ANewTemplateNeverTakesTheNumberOfADocumentThatIsThere) {
+    // Documents under the next numbers, as a starter template or a purged row leaves them.
+    const qint32 last = qint32(scalar("Select max(Id) from Template_Definition"));
+    QStringList planted;
+    for (qint32 n = last - 1; n <= last + 3; ++n) {
+        planted << addin::office::TemplateFileName(n);
+        QDir().mkpath(QFileInfo(planted.last()).path());
+        QFile file(planted.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("someone's letter");
+    }
+    frmData& w = templatesPage();
+    newTemplate(w, "Offer", Leave::EditInWord);
+    const qint64 id = scalar("Select Template_Id from Template_Definition where Template_Name = 'Offer'");
+    EXPECT_GT(id, last + 3);
+    const auto listed = w.lst_Templates->findItems("Offer", Qt::MatchExactly);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first()->data(duruduz::kItemDataRole).toLongLong(), id);
+    // The new template's document is its own file; the others are as they were.
+    ASSERT_EQ(host_->word->documentCount(), 1);
+    EXPECT_EQ(host_->word->activeDocument()->fullName(), addin::office::TemplateFileName(qint32(id)));
+    for (const QString& path : planted) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "someone's letter") << path.toStdString();
+    }
 }
 
 TEST_P(TemplateCommandsTest, EditingOpensTheTemplateOnlyWhenNothingIsLostOrDamaged) {
@@ -251,11 +283,7 @@ TEST_P(TemplateCommandsTest, ALetterFromATemplateEditedInTheWordProcessor) {
     link(anna, acme);
 
     frmData& w = templatesPage();
-    addin::testing::ScriptedModal modal;
-    modal.then(nameTemplate("Round trip", Leave::EditInWord));
-    MenuUser menus;
-    menus.choose = "NewTemplate";
-    w.List_MouseDown(w.lst_Templates, 2, 5, 5);
+    newTemplate(w, "Round trip", Leave::EditInWord);
     const qint32 id = qint32(scalar("Select Template_Id from Template_Definition where Template_Name = 'Round trip'"));
     ASSERT_GT(id, 0);
     ASSERT_TRUE(host_->editingButtons());
