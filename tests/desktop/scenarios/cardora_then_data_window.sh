@@ -114,8 +114,11 @@ assert filed and filed.group(1) == "Yes", props
 EOF
 
 log "letter filed"
-# The data window again: a second contact by mouse.
-cardora Duruduz
+# The data window again, from the menu that now offers the company's history too: a
+# second contact by mouse.
+click_widget "${p[@]}" -k action -n Cardora
+wait_widget 10 "${p[@]}" -k action -t History -w '^$' >/dev/null || fail "the menu offers no history after filing"
+click_widget "${p[@]}" -k action -t Duruduz -w '^$'
 wait_widget 15 "${p[@]}" -k window -c frmData >/dev/null || fail "the data window did not open a second time"
 new_contact Jan Smit
 shot second-contact
