@@ -54,13 +54,13 @@ while [ "$phase" != done ]; do
 done
 log "windows seen during the first start: ${seen[*]}"
 [[ " ${seen[*]} " == *" QMessageBox "* ]] || fail "no first-run box showed (seen: ${seen[*]})"
-[[ " ${seen[*]} " == *" HostWindow "* ]] || fail "the word processor's window did not show (seen: ${seen[*]})"
 db=$(find "$XDG_DATA_HOME" -name '*.sqlite' | head -n 1)
 [ -n "$db" ] || fail "no database was made"
 [ "$(sqlite3 "$db" 'select count(*) from User_Definition')" = 1 ] || fail "the new user was not noted"
 
 # Nothing is left blocking the word processor: its window is active, no modal remains.
 wait_for 10 host_free || fail "after the first start: $(app_state "$WORDPROC_PID")"
+wait_for 5 painted -p "$WORDPROC_PID" -k window -c HostWindow || fail "the word processor's window is not painted"
 sleep 1
 check_windows
 shot after-first-start
