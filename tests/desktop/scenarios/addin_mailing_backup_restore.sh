@@ -4,10 +4,11 @@
 # and filed by the user, lands in the history of the restored company (its new id).
 #
 # Set-up: the first start makes the database, its tables and the personal folders, and
-# stores company 1 as the active one (its default). The rows this scenario needs (a
-# company with id 1 and its contact, a template row for the personal starter template
-# "2.doc", a standard mailing with the contact as its member) are written with sqlite3
-# before the second start: making them through the dialogs is not what this scenario tests.
+# stores company 1 as the active one (its default) and the row of the personal starter
+# template "2.doc" ("Fax cover"). The other rows this scenario needs (a company with id 1
+# and its contact, a standard mailing of that template with the contact as its member) are
+# written with sqlite3 before the second start: making them through the dialogs is not what
+# this scenario tests.
 
 # The word processor has no modal window or pop-up open.
 idle() { [[ "$(app_state "$WORDPROC_PID")" == "modal=- popup=-"* ]]; }
@@ -38,13 +39,14 @@ user=$(sql "select User_Id from User_Definition")
 personal="$XDG_DATA_HOME/carrow-tessel/Personal"
 documents="$personal/Documents/$user"
 [ -f "$personal/Templates/$user/2.doc" ] || fail "the first start gave no personal starter template"
+template=$(sql "select Template_Id from Template_Definition where Template_Name = 'Fax cover'")
+[ "$template" = 2 ] || fail "the first start wrote no row for the starter template 2.doc (found \"$template\")"
 sql "insert into Companies (Company_Id, Bedrijfsnaam, Contact_Id, User_Id) values (1, 'Harbour Lights Ltd', 1, $user);
      insert into Contacts (Contact_Id, FirstName, LastName, Fullname, Company_Id, User_Id)
        values (1, 'Eva', 'Berg', 'Eva Berg', 1, $user);
      insert into RelationContactsAndCompanies (Contact_Id, Company_Id) values (1, 1);
-     insert into Template_Definition (Template_Id, Template_Name, User_Id) values (2, 'Fax letter', $user);
      insert into Mailing_Definition (Mailing_Id, Template_Id, Mailing_Name, Standard, User_Id)
-       values (1, 2, 'Spring news', 1, $user);
+       values (1, $template, 'Spring news', 1, $user);
      insert into RelationContactsAndMailing (Mailing_Id, Contact_Id) values (1, 1);"
 
 # ---- second start: the company is active (the main window's caption names it)
@@ -118,7 +120,7 @@ shot after-restore
 # and filed with a description and Ctrl+S
 click_widget -p "$WORDPROC_PID" -k action -n Cardora
 click_widget -p "$WORDPROC_PID" -k action -t "Make document"
-wait_widget 10 -p "$WORDPROC_PID" -k item -n lst_Templates -t "Fax letter" >/dev/null || fail "the picker lists no template"
+wait_widget 10 -p "$WORDPROC_PID" -k item -n lst_Templates -t "Fax cover" >/dev/null || fail "the picker lists no template"
 keys Return
 wait_widget 20 -p "$WORDPROC_PID" -n Document -T "Company: Harbour Lights Ltd" >/dev/null ||
   fail "no letter for the active company was made"
