@@ -45,15 +45,14 @@ if [ "${TARN_SKIP_FUZZ:-0}" = "1" ]; then
 fi
 
 # Fuzz targets: each runs on its seed corpus for a bounded time.
-fuzz_build=$build
-if ! grep -q '=' "$fuzz_build/fuzzers.txt" 2>/dev/null; then
+if ! grep -q '=' "$build/fuzzers.txt" 2>/dev/null; then
   echo "no fuzz targets"
   exit 0
 fi
 # The targets share a fixed total time, TARN_FUZZ_BUDGET seconds of wall time (default
 # 180) with one target per core: each gets its share, at least 10 and at most 60 seconds,
 # unless TARN_FUZZ_SECONDS sets its time.
-targets=$(grep -c '=' "$fuzz_build/fuzzers.txt")
+targets=$(grep -c '=' "$build/fuzzers.txt")
 parallel=${TARN_FUZZ_JOBS:-$jobs}
 budget=${TARN_FUZZ_BUDGET:-180}
 seconds=${TARN_FUZZ_SECONDS:-$(( budget * parallel / targets ))}
@@ -70,7 +69,7 @@ run_target() {
   local name=$1 corpus=$2 maxlen=$3
   local work bin
   work=$(mktemp -d)
-  bin=$(find "$fuzz_build" -type f -name "$name" -perm -u+x | head -n 1)
+  bin=$(find "$build" -type f -name "$name" -perm -u+x | head -n 1)
   local extra=()
   if [ -n "$maxlen" ]; then extra+=("-max_len=$maxlen"); fi
   if ASAN_OPTIONS=detect_leaks=1 "$bin" -seed="$seed" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
@@ -94,7 +93,7 @@ while IFS='=' read -r name corpus maxlen; do
   [ -n "$name" ] || continue
   while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do sleep 1; done
   run_target "$name" "$corpus" "$maxlen" &
-done <"$fuzz_build/fuzzers.txt"
+done <"$build/fuzzers.txt"
 wait
 cat "$fuzz_logs"/*.ok 2>/dev/null || true
 fuzz_failed=0
